@@ -1,0 +1,31 @@
+// DOS paths on the host.
+//
+// KAVRO keeps every path as the DOS text it was given (drive letters,
+// backslashes, upper case). Only when a file is opened, created, deleted or
+// queried is that text turned into a host path, here and nowhere else:
+//   - "X:" (either case) stands for the directory named by KAVRO_DRIVE_X;
+//     without that variable the path leads nowhere, like a missing file;
+//   - "\" and "/" both separate components; after the optional drive a
+//     leading separator makes the path absolute (from the drive's directory,
+//     or from the host's root without a drive), anything else is relative to
+//     the current directory (or to the drive's directory for "X:NAME");
+//   - each component is found case-insensitively (ASCII) when no entry has
+//     exactly that name; among several such entries the first in byte order.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kavro {
+
+enum class PathUse {
+    Existing,  // the file must exist (open for reading, stat, delete)
+    Create,    // the last component may be new; it is then created as written
+};
+
+// The host path for a DOS path, or nothing when the path cannot lead to a
+// file (unset drive variable, empty path, missing directory).
+std::optional<std::string> MapDosPath(std::string_view dosPath, PathUse use = PathUse::Existing);
+
+}  // namespace kavro

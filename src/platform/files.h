@@ -1,0 +1,63 @@
+// Files through the DOS path mapping: opening with an intended share mode,
+// line-wise text reading as DOS text mode hands lines over, file status and
+// deletion.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace kavro {
+
+// The sharing a DOS or Windows build would ask for. POSIX has no share modes,
+// so the host layer ignores it; call sites still say what they intend.
+enum class Share {
+    DenyNone,   // others may read and write meanwhile
+    DenyWrite,  // others may read but not write meanwhile
+    Plain,      // no sharing flags: the compatibility-mode open of DOS
+};
+
+struct FileCloser {
+    void operator()(std::FILE* f) const noexcept {
+        if (f != nullptr) std::fclose(f);
+    }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Size of every stream buffer.
+inline constexpr std::size_t kStreamBufferSize = 4096;
+
+// Opens a DOS path with a C stdio mode ("r", "rb", "a", "wb", "wbx" for an
+// exclusive create). Writing modes create a missing last component with the
+// name exactly as given. The stream gets a full buffer of 4096 bytes.
+// Null when the path does not map or the open fails (errno tells why).
+File OpenFile(std::string_view dosPath, const char* mode, Share share);
+
+enum class TextMode {
+    LineEnds,  // LF or CR LF end a line; a CR right before LF is dropped
+    Dos,       // DOS text mode: every CR is dropped, Ctrl-Z ends the file
+};
+
+// Reads one line piece as fgets does: at most size - 1 characters, up to and
+// including the LF, then a NUL. False at the end of the file with nothing
+// read. A NUL byte in the file ends the string early, as it would in C.
+bool ReadTextLine(std::FILE* f, char* buf, std::size_t size, TextMode mode = TextMode::LineEnds);
+
+// Reads up to size bytes; returns how many were read.
+std::size_t ReadBytes(std::FILE* f, void* buf, std::size_t size);
+
+struct FileStatus {
+    std::int32_t size;   // bytes, capped at INT32_MAX
+    std::int32_t mtime;  // seconds since 1970-01-01 00:00 UTC
+};
+
+// Size and modification time of an existing regular file, or nothing.
+std::optional<FileStatus> StatFile(std::string_view dosPath);
+
+// Deletes a file; false when it could not be deleted.
+bool RemoveFile(std::string_view dosPath);
+
+}  // namespace kavro

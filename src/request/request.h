@@ -1,0 +1,104 @@
+// Request resolution: requested names (ReqInfo), candidate files (RspInfo),
+// barricade entries (BarInfo), their status codes and the stages that fill
+// the two lists of a run.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "run/kavro.h"
+
+namespace kavro {
+
+// One numbering shared by requests and candidates.
+enum ReqStatus : std::uint8_t {
+    Matched = 0,     // at least one candidate exists
+    NoFiles = 1,     // nothing matched the name
+    MatchLimit = 5,  // a further match would exceed matchLimit
+};
+
+enum RspStatus : std::uint8_t {
+    Okay = 0,         // to be sent
+    Missing = 1,      // the file does not exist
+    NoUpdate = 2,     // the request's update condition excludes it
+    BadPassword = 3,  // wrong or missing file password
+    NoPrivilege = 4,  // the area demands more privilege
+    FileLimit = 6,
+    ByteLimit = 7,
+    TimeLimit = 8,
+};
+
+// Area and catalogue number of an alias candidate.
+inline constexpr std::uint16_t kAliasArea = 65535;
+
+// One requested name.
+struct ReqInfo {
+    std::string name;                     // upper-cased pattern
+    std::optional<std::string> password;  // upper-cased; absent without "!"
+    std::int32_t since;                   // update time; 0: no condition
+    std::uint16_t matches;                // candidates created so far
+    std::uint8_t status;                  // ReqStatus
+};
+
+// One candidate file.
+struct RspInfo {
+    std::string path;                 // upper-cased; bare name until the area is entered
+    std::optional<std::string> desc;  // from the area's catalogue
+    ReqInfo* req;                     // producing request (not owned)
+    std::uint16_t areaNum;            // kAliasArea for an alias candidate
+    std::uint16_t fileNum;            // record in the area's FILES.DAT
+    std::uint8_t status;              // RspStatus
+};
+
+// One barricade entry: a password, or "!" and an operator name.
+struct BarInfo {
+    std::string name;  // upper-cased
+    Priv priv;
+};
+
+using BarList = FlexList;  // items: one BarInfo* each
+
+// ---- Request list ------------------------------------------------------------
+int CreateReqInfo(ReqInfo** out, std::string_view name,
+                  std::optional<std::string_view> password, std::int32_t since);
+void DestroyReqInfo(ReqInfo* req);
+int CreateReqList(ReqList** out);
+void DestroyReqList(ReqList* list);
+int LoadRequests(Config* cfg);
+
+// ---- Candidates and matching ---------------------------------------------------
+int CreateRspInfo(RspInfo** out, std::string_view path, ReqInfo* req, std::uint16_t areaNum,
+                  std::uint16_t fileNum);
+void DestroyRspInfo(RspInfo* rsp);
+int CreateRspList(RspList** out);
+void DestroyRspList(RspList* list);
+
+// 1 when the pattern ("*" and "?" wildcards) matches the whole text.
+int patmat(const char* text, const char* pattern);
+
+// Compare functions of the two lists; items are RspInfo** / ReqInfo**.
+int CmpRspInfoToRspInfo(const void* a, const void* b);   // descending areaNum
+int CmpReqInfoToStr(const void* item, const void* text);  // 0 when the pattern matches
+int CmpRspInfoToPath(const void* item, const void* text); // 0 when path contains text
+
+// Offers one file name to every request; 0 when memory runs out.
+int AddCandidates(Config* cfg, const char* name, const char* path, std::uint16_t areaNum,
+                  std::uint16_t fileNum);
+
+// ---- Sources of candidates ------------------------------------------------------
+int LoadAliases(Config* cfg);
+int LoadIndex(Config* cfg);
+int LoadAreas(Config* cfg);
+
+// ---- Barricade lists --------------------------------------------------------------
+int CreateBarInfo(BarInfo** out, std::string_view name, Priv priv);
+void DestroyBarInfo(BarInfo* bar);
+void ClearBarList(BarList* list);
+void LoadBarList(BarList* list, const char* path);
+// Privilege of the first matching entry, or def. opName is matched against
+// "!" entries, password against the others; either may be null.
+Priv ChkBarPriv(BarList* list, const char* opName, const char* password, Priv def);
+
+}  // namespace kavro

@@ -1,0 +1,33 @@
+// Text helpers shared by the readers.
+#include "run/text.h"
+
+#include <cstring>
+
+namespace kavro {
+
+char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string UpperCase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = UpperChar(c);
+    return out;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (UpperChar(a[i]) != UpperChar(b[i])) return false;
+    }
+    return true;
+}
+
+std::optional<std::string_view> Tokens::Next() {
+    rest_ += std::strspn(rest_, delims_);
+    if (*rest_ == '\0') return std::nullopt;
+    const std::size_t len = std::strcspn(rest_, delims_);
+    std::string_view token(rest_, len);
+    rest_ += len;
+    return token;
+}
+
+}  // namespace kavro

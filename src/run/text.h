@@ -1,0 +1,36 @@
+// Small text helpers shared by the readers: upper-casing as the program
+// means it (a to z only), comparison without regard to case, and the
+// strtok-like splitting of a line into tokens.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kavro {
+
+// Letters a to z become A to Z; nothing else changes.
+std::string UpperCase(std::string_view text);
+char UpperChar(char c);
+
+// Equal without regard to the case of the letters a to z.
+bool EqualNoCase(std::string_view a, std::string_view b);
+
+// Delimiter sets of the program's text files.
+inline constexpr const char* kTokenDelims = " \t\r\n";
+inline constexpr const char* kConfigDelims = " \t\r\n\f\v";
+
+// Splits a NUL-terminated line into tokens: runs of delimiters count as one
+// and leading delimiters are skipped. The line must outlive the tokens.
+class Tokens {
+public:
+    Tokens(const char* line, const char* delims) : rest_(line), delims_(delims) {}
+    // The next token, or nothing at the end of the line.
+    std::optional<std::string_view> Next();
+
+private:
+    const char* rest_;
+    const char* delims_;
+};
+
+}  // namespace kavro

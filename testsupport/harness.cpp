@@ -1,0 +1,173 @@
+// The end-to-end harness: scratch directories and child processes.
+#include "harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace kavro::testing {
+
+TempDir::TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "kavro-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    root_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+}
+
+std::string TempDir::Path(std::string_view rel) const {
+    if (rel.empty()) return root_;
+    return (fs::path(root_) / fs::path(rel)).string();
+}
+
+void TempDir::Write(std::string_view rel, std::string_view bytes) const {
+    const fs::path p = Path(rel);
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + p.string());
+}
+
+std::string TempDir::Read(std::string_view rel) const {
+    std::ifstream in(Path(rel), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool TempDir::Exists(std::string_view rel) const { return fs::exists(Path(rel)); }
+
+void TempDir::MakeDir(std::string_view rel) const { fs::create_directories(Path(rel)); }
+
+void TempDir::SetMtime(std::string_view rel, std::int64_t seconds) const {
+    struct timespec times[2];
+    times[0].tv_sec = static_cast<time_t>(seconds);
+    times[0].tv_nsec = 0;
+    times[1] = times[0];
+    if (utimensat(AT_FDCWD, Path(rel).c_str(), times, 0) != 0) {
+        throw std::runtime_error("cannot set the time of " + Path(rel));
+    }
+}
+
+std::vector<std::string> TempDir::List(std::string_view rel) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Path(rel))) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+namespace {
+
+// Reads both pipes to their ends without letting either fill up.
+void DrainPipes(int outFd, int errFd, std::string& out, std::string& err) {
+    struct pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+    std::string* sinks[2] = {&out, &err};
+    int open = 2;
+    char buf[4096];
+    while (open > 0) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            const ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n > 0) {
+                sinks[i]->append(buf, static_cast<std::size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+ProcessResult RunProcess(const std::string& binary, const std::vector<std::string>& args,
+                         const std::string& cwd, const std::map<std::string, std::string>& env) {
+    std::vector<std::string> envText;
+    for (const char* keep : {"PATH", "TZ", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        if (env.count(keep) == 0) {
+            if (const char* v = std::getenv(keep)) envText.push_back(std::string(keep) + "=" + v);
+        }
+    }
+    for (const auto& [name, value] : env) envText.push_back(name + "=" + value);
+
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(binary.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    int outPipe[2];
+    int errPipe[2];
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
+
+    ProcessResult result;
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        dup2(outPipe[1], 1);
+        dup2(errPipe[1], 2);
+        close(outPipe[0]);
+        close(outPipe[1]);
+        close(errPipe[0]);
+        close(errPipe[1]);
+        if (chdir(cwd.c_str()) != 0) _exit(126);
+        execve(binary.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+    DrainPipes(outPipe[0], errPipe[0], result.stdoutText, result.stderrText);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+const std::string& KavroBinary() {
+    static const std::string path = KAVRO_BINARY;
+    return path;
+}
+
+std::vector<std::string> SplitCrLf(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            break;
+        }
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+}  // namespace kavro::testing

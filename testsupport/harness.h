@@ -1,0 +1,63 @@
+// The end-to-end harness: a scratch directory that holds a whole system, and
+// a way to run the real kavro binary in it as the mailer would.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavro::testing {
+
+// A fresh directory below the system's temporary directory, removed with
+// everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& root() const { return root_; }
+    // Host path of a file below the root ("a/b.txt"); parent folders of
+    // written files are made as needed.
+    std::string Path(std::string_view rel) const;
+    void Write(std::string_view rel, std::string_view bytes) const;
+    std::string Read(std::string_view rel) const;  // empty when missing
+    bool Exists(std::string_view rel) const;
+    void MakeDir(std::string_view rel) const;
+    void SetMtime(std::string_view rel, std::int64_t seconds) const;
+    // Names of the entries directly in a folder ("" for the root), sorted.
+    std::vector<std::string> List(std::string_view rel = "") const;
+
+private:
+    std::string root_;
+};
+
+struct ProcessResult {
+    int exitStatus = -1;  // -1 when the process did not end normally
+    std::string stdoutText;
+    std::string stderrText;
+};
+
+// Runs a program with exactly these arguments, in cwd, with an environment
+// of PATH, TZ and the given variables only (so FD and KAVRO_DRIVE_x of the
+// test's own environment never leak in).
+ProcessResult RunProcess(const std::string& binary, const std::vector<std::string>& args,
+                         const std::string& cwd, const std::map<std::string, std::string>& env);
+
+// The kavro binary of this build.
+const std::string& KavroBinary();
+
+// Runs kavro with the mailer's options in cwd.
+inline ProcessResult RunKavroProcess(const std::vector<std::string>& args, const std::string& cwd,
+                                     const std::map<std::string, std::string>& env = {}) {
+    return RunProcess(KavroBinary(), args, cwd, env);
+}
+
+// Splits text into lines at "\r\n" (the program's text files); a missing
+// final line end still yields the last line.
+std::vector<std::string> SplitCrLf(std::string_view text);
+
+}  // namespace kavro::testing
