@@ -10,7 +10,10 @@
 //     or from the host's root without a drive), anything else is relative to
 //     the current directory (or to the drive's directory for "X:NAME");
 //   - each component is found case-insensitively (ASCII) when no entry has
-//     exactly that name; among several such entries the first in byte order.
+//     exactly that name; among several such entries the first in byte order;
+//   - "." and ".." work as usual; repeated separators count as one;
+//   - a path that names no component (empty, "C:", "\"), holds a NUL byte,
+//     or grows longer than the host allows leads nowhere.
 #pragma once
 
 #include <optional>
@@ -21,7 +24,8 @@ namespace kavro {
 
 enum class PathUse {
     Existing,  // the file must exist (open for reading, stat, delete)
-    Create,    // the last component may be new; it is then created as written
+    Create,    // the last component may be new: an entry that differs only in
+               // case is taken, else the name is used exactly as written
 };
 
 // The host path for a DOS path, or nothing when the path cannot lead to a

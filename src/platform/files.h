@@ -20,7 +20,12 @@ enum class Share {
     Plain,      // no sharing flags: the compatibility-mode open of DOS
 };
 
+// Closes the stream. A stream from OpenFile works in a buffer that the closer
+// owns and frees after the close; a File made from a bare fopen has none.
+// release() therefore hands over the stream but not its buffer: close such a
+// stream before the File goes.
 struct FileCloser {
+    std::unique_ptr<char[]> buffer;
     void operator()(std::FILE* f) const noexcept {
         if (f != nullptr) std::fclose(f);
     }
@@ -31,9 +36,12 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 inline constexpr std::size_t kStreamBufferSize = 4096;
 
 // Opens a DOS path with a C stdio mode ("r", "rb", "a", "wb", "wbx" for an
-// exclusive create). Writing modes create a missing last component with the
-// name exactly as given. The stream gets a full buffer of 4096 bytes.
-// Null when the path does not map or the open fails (errno tells why).
+// exclusive create). Modes with "w" or "a" map the path for creation: an
+// existing entry that differs only in case is taken, else the last component
+// is created with the name exactly as given. The stream gets a full buffer of
+// 4096 bytes. A directory is not a file and never opens. Null when the path
+// does not map (errno ENOENT) or the open fails (errno tells why).
+// The share mode is only stated, never enforced: POSIX has no share modes.
 File OpenFile(std::string_view dosPath, const char* mode, Share share);
 
 enum class TextMode {
@@ -43,7 +51,9 @@ enum class TextMode {
 
 // Reads one line piece as fgets does: at most size - 1 characters, up to and
 // including the LF, then a NUL. False at the end of the file with nothing
-// read. A NUL byte in the file ends the string early, as it would in C.
+// read (and always false for a size below 2, which could hold no character).
+// A NUL byte in the file ends the string early, as it would in C. Dropped CR
+// bytes take no room in the buffer.
 bool ReadTextLine(std::FILE* f, char* buf, std::size_t size, TextMode mode = TextMode::LineEnds);
 
 // Reads up to size bytes; returns how many were read.
@@ -51,7 +61,7 @@ std::size_t ReadBytes(std::FILE* f, void* buf, std::size_t size);
 
 struct FileStatus {
     std::int32_t size;   // bytes, capped at INT32_MAX
-    std::int32_t mtime;  // seconds since 1970-01-01 00:00 UTC
+    std::int32_t mtime;  // seconds since 1970-01-01 00:00 UTC, clamped to 32 bits
 };
 
 // Size and modification time of an existing regular file, or nothing.

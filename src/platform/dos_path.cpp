@@ -1,0 +1,155 @@
+// DOS paths on the host: drive letters become directories, and each
+// component is found on the host without regard to case.
+#include "platform/dos_path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <climits>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "platform/env.h"
+
+namespace kavro {
+namespace {
+
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool IsAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+char AsciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool EqualAsciiNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    }
+    return true;
+}
+
+// Host paths longer than this cannot be opened anyway; stopping there keeps
+// the work bounded for absurd input.
+constexpr std::size_t kMaxHostPath = PATH_MAX;
+
+struct DirCloser {
+    void operator()(DIR* d) const noexcept { closedir(d); }
+};
+
+// A host path under construction. An empty path is the current directory.
+class HostPath {
+  public:
+    explicit HostPath(std::string start) : path_(std::move(start)) {}
+
+    const std::string& str() const { return path_; }
+
+    void Append(std::string_view name) {
+        if (!path_.empty() && path_.back() != '/') path_ += '/';
+        path_ += name;
+    }
+
+    // True when the directory holds an entry of exactly this name.
+    bool HasExact(std::string_view name) const {
+        HostPath candidate = *this;
+        candidate.Append(name);
+        struct stat st;
+        return lstat(candidate.path_.c_str(), &st) == 0;
+    }
+
+    // The directory's entry whose name equals name but for ASCII case; the
+    // first in byte order when several do.
+    std::optional<std::string> FindNoCase(std::string_view name) const {
+        std::unique_ptr<DIR, DirCloser> dir(opendir(path_.empty() ? "." : path_.c_str()));
+        if (!dir) return std::nullopt;
+        std::optional<std::string> best;
+        while (const dirent* entry = readdir(dir.get())) {
+            const std::string_view entryName(entry->d_name);
+            if (entryName == "." || entryName == "..") continue;
+            if (!EqualAsciiNoCase(entryName, name)) continue;
+            // char_traits<char> compares as unsigned char: byte order.
+            if (!best || entryName < *best) best = std::string(entryName);
+        }
+        return best;
+    }
+
+  private:
+    std::string path_;
+};
+
+// The components between separators; empty ones (repeated separators) and
+// "." add nothing.
+std::vector<std::string_view> Components(std::string_view rest) {
+    std::vector<std::string_view> parts;
+    std::size_t pos = 0;
+    while (pos < rest.size()) {
+        std::size_t end = pos;
+        while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+        const std::string_view part = rest.substr(pos, end - pos);
+        if (!part.empty() && part != ".") parts.push_back(part);
+        pos = end + 1;
+    }
+    return parts;
+}
+
+std::optional<std::string> Map(std::string_view dosPath, PathUse use) {
+    if (dosPath.empty() || dosPath.find('\0') != dosPath.npos) return std::nullopt;
+
+    std::string start;
+    std::string_view rest = dosPath;
+    if (rest.size() >= 2 && rest[1] == ':' && IsAsciiLetter(rest[0])) {
+        std::string var = "KAVRO_DRIVE_";
+        var += AsciiUpper(rest[0]);
+        std::optional<std::string> dir = GetEnv(var);
+        // An empty value names no directory, so the drive leads nowhere.
+        if (!dir || dir->empty()) return std::nullopt;
+        start = std::move(*dir);
+        rest.remove_prefix(2);
+    } else if (IsSeparator(rest[0])) {
+        start = "/";
+    }
+
+    const std::vector<std::string_view> parts = Components(rest);
+    // A drive or root alone names a directory, never a file.
+    if (parts.empty()) return std::nullopt;
+
+    HostPath host(std::move(start));
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (host.str().size() > kMaxHostPath) return std::nullopt;
+        const std::string_view part = parts[i];
+        const bool last = i + 1 == parts.size();
+        if (part == ".." || host.HasExact(part)) {
+            host.Append(part);
+        } else if (std::optional<std::string> found = host.FindNoCase(part)) {
+            host.Append(*found);
+        } else if (last && use == PathUse::Create) {
+            host.Append(part);
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (host.str().size() > kMaxHostPath) return std::nullopt;
+    return host.str();
+}
+
+}  // namespace
+
+std::optional<std::string> MapDosPath(std::string_view dosPath, PathUse use) {
+    try {
+        return Map(dosPath, use);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace kavro
