@@ -50,18 +50,18 @@ struct FlexNodeVFT {
 extern const FlexNodeVFT FlexNodeStrVFT;
 
 struct FlexList {
-    FlexNode* head;            // first node; null when empty
-    FlexNode* cur;             // current node; null when there is none
-    FlexNode* tail;            // last node; null when empty
-    std::uint16_t curIndex;    // position of cur counted from 1; 0 without cur
-    std::uint16_t count;       // number of nodes
-    std::uint16_t maxNodes;    // most nodes accepted; 65535 after construction
-    std::uint16_t dataSize;    // item size of a fixed list; 0 in a variant list
-    std::uint16_t nodeSize;    // bytes of one fixed-list node; 0 in a variant list
-    std::int16_t sorted;       // 1 while known to be in the order of compare
-    FlexCompare compare;       // null when none is set
-    const FlexNodeVFT* vft;    // node operations of a variant list
-    FlexDestroyHook destroy;   // set only in headers from the allocating constructors
+    FlexNode* head;           // first node; null when empty
+    FlexNode* cur;            // current node; null when there is none
+    FlexNode* tail;           // last node; null when empty
+    std::uint16_t curIndex;   // position of cur counted from 1; 0 without cur
+    std::uint16_t count;      // number of nodes
+    std::uint16_t maxNodes;   // most nodes accepted; 65535 after construction
+    std::uint16_t dataSize;   // item size of a fixed list; 0 in a variant list
+    std::uint16_t nodeSize;   // bytes of one fixed-list node; 0 in a variant list
+    std::int16_t sorted;      // 1 while known to be in the order of compare
+    FlexCompare compare;      // null when none is set
+    const FlexNodeVFT* vft;   // node operations of a variant list
+    FlexDestroyHook destroy;  // set only in headers from the allocating constructors
 };
 
 // Largest item of a fixed list and largest extra area of an allocated header.
@@ -79,7 +79,8 @@ inline void* FLitemOf(FlexNode* node) {
     return reinterpret_cast<unsigned char*>(node) + kFlexLinkSize;
 }
 
-// The caller's extra area behind a header from an allocating constructor.
+// The caller's extra area behind a header from an allocating constructor,
+// aligned for any object; null for a header that the caller provided.
 void* FLextra(FlexList* list);
 
 // ---- Constructors, deletion and limits -------------------------------------

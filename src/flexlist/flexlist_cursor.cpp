@@ -1,0 +1,114 @@
+// flexlist: the cursor, and insertion and removal at the cursor.
+#include <cstdlib>
+
+#include "flexlist/flexlist.h"
+#include "flexlist/flexlist_links.h"
+
+namespace kavro {
+
+namespace {
+
+// Where FLmkcur starts walking: the current node, the head or the tail,
+// whichever the halved distances favour. Each value is halved by itself so
+// that no sum leaves 16 bits.
+void WalkTo(FlexList* list, std::uint16_t pos) {
+    const std::uint16_t count = list->count;
+    bool forward;
+    if (list->cur != nullptr && list->curIndex < pos) {
+        forward = count / 2 + list->curIndex / 2 >= pos;
+        if (!forward) {
+            list->cur = list->tail;
+            list->curIndex = count;
+        }
+    } else if (list->cur != nullptr) {
+        forward = !(list->curIndex / 2 < pos);
+        if (forward) {
+            list->cur = list->head;
+            list->curIndex = 1;
+        }
+    } else {
+        forward = count / 2 >= pos;
+        list->cur = forward ? list->head : list->tail;
+        list->curIndex = forward ? 1 : count;
+    }
+    while (list->curIndex != pos) {
+        if (forward) {
+            list->cur = list->cur->next;
+            ++list->curIndex;
+        } else {
+            list->cur = list->cur->prev;
+            --list->curIndex;
+        }
+    }
+}
+
+}  // namespace
+
+void* FLmkcur(FlexList* list, std::uint16_t pos) {
+    if (list == nullptr) return nullptr;
+    if (pos == 0 || pos > list->count) {
+        flex::ClearCursor(list);
+        return nullptr;
+    }
+    if (pos != list->curIndex) WalkTo(list, pos);
+    return FLitemOf(list->cur);
+}
+
+void* FLnextD(FlexList* list, void* out) {
+    if (list == nullptr) return nullptr;
+    FlexNode* was = list->cur;
+    FlexNode* step = (was != nullptr) ? was->next : list->head;
+    if (step == nullptr) {
+        flex::ClearCursor(list);
+        return nullptr;
+    }
+    if (out != nullptr && !flex::CopyItem(list, step, out)) return nullptr;
+    list->cur = step;
+    ++list->curIndex;
+    return FLitemOf(step);
+}
+
+void* FLprevD(FlexList* list, void* out) {
+    if (list == nullptr) return nullptr;
+    FlexNode* was = list->cur;
+    FlexNode* step = (was != nullptr) ? was->prev : list->tail;
+    if (step == nullptr) {
+        flex::ClearCursor(list);
+        return nullptr;
+    }
+    if (out != nullptr && !flex::CopyItem(list, step, out)) return nullptr;
+    list->curIndex =
+        (was != nullptr) ? static_cast<std::uint16_t>(list->curIndex - 1) : list->count;
+    list->cur = step;
+    return FLitemOf(step);
+}
+
+void* FLinsN(FlexList* list, FlexNode* node) {
+    if (list == nullptr || node == nullptr || list->count >= list->maxNodes) return nullptr;
+    flex::LinkAfterCursor(list, node);
+    list->sorted = 0;
+    return FLitemOf(node);
+}
+
+void* FLinsD(FlexList* list, const void* src) {
+    if (list == nullptr || list->count >= list->maxNodes) return nullptr;
+    FlexNode* node = flex::MakeNode(list, src);
+    if (node == nullptr) return nullptr;
+    flex::LinkAfterCursor(list, node);
+    list->sorted = 0;
+    return FLitemOf(node);
+}
+
+FlexNode* FLdelN(FlexList* list) {
+    if (list == nullptr || list->cur == nullptr) return nullptr;
+    return flex::UnlinkCurrent(list);
+}
+
+int FLdelD(FlexList* list, void* out) {
+    if (list == nullptr || list->cur == nullptr) return 0;
+    if (!flex::TakeItem(list, list->cur, out)) return 0;
+    std::free(flex::UnlinkCurrent(list));
+    return 1;
+}
+
+}  // namespace kavro

@@ -1,0 +1,122 @@
+// flexlist internals: the link surgery shared by every insertion and removal.
+#include "flexlist/flexlist_links.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace kavro::flex {
+
+FlexNode* MakeNode(const FlexList* list, const void* src) {
+    if (IsFixed(list)) {
+        auto* node = static_cast<FlexNode*>(std::malloc(list->nodeSize));
+        if (node == nullptr) return nullptr;
+        if (src != nullptr) {
+            std::memcpy(FLitemOf(node), src, list->dataSize);
+        } else {
+            std::memset(FLitemOf(node), 0, list->dataSize);
+        }
+        return node;
+    }
+    if (list->vft == nullptr || src == nullptr || list->vft->makeNode == nullptr) return nullptr;
+    return list->vft->makeNode(src);
+}
+
+void LinkAtHead(FlexList* list, FlexNode* node) {
+    node->prev = nullptr;
+    node->next = list->head;
+    if (list->head != nullptr) {
+        list->head->prev = node;
+    } else {
+        list->tail = node;
+    }
+    list->head = node;
+    ++list->count;
+    if (list->curIndex != 0) ++list->curIndex;
+}
+
+void LinkAtTail(FlexList* list, FlexNode* node) {
+    node->next = nullptr;
+    node->prev = list->tail;
+    if (list->tail != nullptr) {
+        list->tail->next = node;
+    } else {
+        list->head = node;
+    }
+    list->tail = node;
+    ++list->count;
+}
+
+void LinkAfterCursor(FlexList* list, FlexNode* node) {
+    FlexNode* cur = list->cur;
+    if (cur == nullptr) {
+        LinkAtHead(list, node);  // curIndex stays 0 there
+    } else {
+        node->prev = cur;
+        node->next = cur->next;
+        if (cur->next != nullptr) {
+            cur->next->prev = node;
+        } else {
+            list->tail = node;
+        }
+        cur->next = node;
+        ++list->count;
+    }
+    list->cur = node;
+    ++list->curIndex;
+}
+
+FlexNode* UnlinkHead(FlexList* list) {
+    FlexNode* node = list->head;
+    if (node == list->tail) {
+        list->tail = nullptr;
+    } else {
+        node->next->prev = nullptr;
+    }
+    list->head = node->next;
+    --list->count;
+    if (list->curIndex != 0 && --list->curIndex == 0) list->cur = nullptr;
+    node->next = nullptr;
+    node->prev = nullptr;
+    return node;
+}
+
+FlexNode* UnlinkCurrent(FlexList* list) {
+    FlexNode* node = list->cur;
+    list->cur = node->prev;
+    --list->curIndex;
+    if (node->next != nullptr) {
+        node->next->prev = node->prev;
+    } else {
+        list->tail = node->prev;
+    }
+    if (node->prev != nullptr) {
+        node->prev->next = node->next;
+    } else {
+        list->head = node->next;
+    }
+    --list->count;
+    node->next = nullptr;
+    node->prev = nullptr;
+    return node;
+}
+
+bool TakeItem(const FlexList* list, FlexNode* node, void* out) {
+    if (IsFixed(list)) {
+        if (out != nullptr) std::memcpy(out, FLitemOf(node), list->dataSize);
+        return true;
+    }
+    // takeItem runs even without out: it may have to release what the item holds.
+    if (list->vft == nullptr || list->vft->takeItem == nullptr) return false;
+    return list->vft->takeItem(FLitemOf(node), out) != 0;
+}
+
+bool CopyItem(const FlexList* list, FlexNode* node, void* out) {
+    if (IsFixed(list)) {
+        std::memcpy(out, FLitemOf(node), list->dataSize);
+        return true;
+    }
+    if (list->vft == nullptr || list->vft->copyItem == nullptr) return false;
+    return list->vft->copyItem(FLitemOf(node), out) != 0;
+}
+
+}  // namespace kavro::flex
