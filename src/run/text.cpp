@@ -2,15 +2,27 @@
 #include "run/text.h"
 
 #include <cstring>
+#include <new>
 
 namespace kavro {
 
-char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char UpperChar(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::string UpperCase(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = UpperChar(c);
     return out;
+}
+
+void SetTextOnce(std::optional<std::string>& field, std::string_view value, TextCase textCase) {
+    if (field) return;
+    try {
+        field = (textCase == TextCase::Upper) ? UpperCase(value) : std::string(value);
+    } catch (const std::bad_alloc&) {
+        field.reset();
+    }
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {

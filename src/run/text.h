@@ -13,6 +13,14 @@ namespace kavro {
 std::string UpperCase(std::string_view text);
 char UpperChar(char c);
 
+// How a text field takes its value.
+enum class TextCase { Keep, Upper };
+
+// Gives an absent text field a copy of value (upper-cased when asked); a field
+// that is already set keeps its value, so the first source wins. When memory
+// for the copy cannot be had, the field stays absent.
+void SetTextOnce(std::optional<std::string>& field, std::string_view value, TextCase textCase);
+
 // Equal without regard to the case of the letters a to z.
 bool EqualNoCase(std::string_view a, std::string_view b);
 
@@ -23,12 +31,12 @@ inline constexpr const char* kConfigDelims = " \t\r\n\f\v";
 // Splits a NUL-terminated line into tokens: runs of delimiters count as one
 // and leading delimiters are skipped. The line must outlive the tokens.
 class Tokens {
-public:
+  public:
     Tokens(const char* line, const char* delims) : rest_(line), delims_(delims) {}
     // The next token, or nothing at the end of the line.
     std::optional<std::string_view> Next();
 
-private:
+  private:
     const char* rest_;
     const char* delims_;
 };

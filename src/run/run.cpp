@@ -1,0 +1,54 @@
+// The run sequence of one file request: banner, settings, log, the stages in
+// their fixed order, and the exit status.
+#include <cstdio>
+
+#include "checks/checks.h"
+#include "getopt/getopt.h"
+#include "platform/console.h"
+#include "request/request.h"
+#include "response/response.h"
+#include "run/kavro.h"
+#include "run/log.h"
+
+namespace kavro {
+
+namespace {
+
+void ShowBanner() {
+    char title[64];
+    std::snprintf(title, sizeof title, "%s V%s\r\n", kProgramName, kVersion);
+    ConsoleSetAttr(kAttrLightCyan);
+    ConsoleWrite(title);
+    ConsoleWrite("File request processor for FrontDoor and Maximus.\r\n");
+    ConsoleWrite("Answers one request per run; see the log for results.\r\n");
+    ConsoleSetAttr(kAttrCyan);
+}
+
+// The stages between the opened and the closed log; the first failure ends
+// the chain, and only a written response makes the run a success.
+bool RunStages(Config* cfg) {
+    return LoadCtlInfo(cfg) && LoadRequests(cfg) && LoadAliases(cfg) && LoadIndex(cfg) &&
+           LoadAreas(cfg) && CheckSecurity(cfg) && CheckLimits(cfg) && WriteResponse(cfg);
+}
+
+}  // namespace
+
+int RunKavro(int argc, char** argv) {
+    // Each run starts from nothing, also when one process runs several.
+    ResetOptionScanner();
+    ShowBanner();
+
+    Config* cfg = nullptr;
+    if (!CreateConfig(&cfg)) return 1;
+
+    int status = 1;
+    if (ParseCommandLine(argc, argv, cfg) && LoadConfig(cfg)) {
+        StartLogging(cfg->logPath, "%s V%s;\n", kProgramName, kVersion);
+        if (RunStages(cfg)) status = 0;
+        EndLogging();
+    }
+    DestroyConfig(cfg);
+    return status;
+}
+
+}  // namespace kavro
