@@ -61,8 +61,8 @@ struct BarInfo {
 using BarList = FlexList;  // items: one BarInfo* each
 
 // ---- Request list ------------------------------------------------------------
-int CreateReqInfo(ReqInfo** out, std::string_view name,
-                  std::optional<std::string_view> password, std::int32_t since);
+int CreateReqInfo(ReqInfo** out, std::string_view name, std::optional<std::string_view> password,
+                  std::int32_t since);
 void DestroyReqInfo(ReqInfo* req);
 int CreateReqList(ReqList** out);
 void DestroyReqList(ReqList* list);
@@ -79,9 +79,9 @@ void DestroyRspList(RspList* list);
 int patmat(const char* text, const char* pattern);
 
 // Compare functions of the two lists; items are RspInfo** / ReqInfo**.
-int CmpRspInfoToRspInfo(const void* a, const void* b);   // descending areaNum
-int CmpReqInfoToStr(const void* item, const void* text);  // 0 when the pattern matches
-int CmpRspInfoToPath(const void* item, const void* text); // 0 when path contains text
+int CmpRspInfoToRspInfo(const void* a, const void* b);     // descending areaNum
+int CmpReqInfoToStr(const void* item, const void* text);   // 0 when the pattern matches
+int CmpRspInfoToPath(const void* item, const void* text);  // 0 when path contains text
 
 // Offers one file name to every request; 0 when memory runs out.
 int AddCandidates(Config* cfg, const char* name, const char* path, std::uint16_t areaNum,

@@ -1,0 +1,67 @@
+// The alias name list: names that stand for files anywhere on the system.
+// Every alias whose name a request pattern matches becomes a candidate with
+// the alias's path, at the head of the candidate list (area 65535).
+#include <new>
+#include <optional>
+#include <string>
+
+#include "platform/files.h"
+#include "request/request.h"
+#include "run/text.h"
+
+namespace kavro {
+
+namespace {
+
+// Lines are taken at most 255 characters at a time.
+constexpr std::size_t kLineBufferSize = 256;
+
+struct AliasLine {
+    std::string name;
+    std::string path;
+};
+
+// The alias of one line; nothing for a comment, and nothing for a name
+// without a path, which could only make a candidate that names no file.
+std::optional<AliasLine> SplitAliasLine(const char* line) {
+    Tokens tokens(line, kTokenDelims);
+    const auto name = tokens.Next();
+    if (!name || name->front() == ';') return std::nullopt;
+    const auto path = tokens.Next();
+    if (!path) return std::nullopt;
+    return AliasLine{std::string(*name), std::string(*path)};
+}
+
+}  // namespace
+
+int LoadAliases(Config* cfg) {
+    if (!cfg->aliasPath || cfg->aliasPath->empty()) return 1;
+    File file = OpenFile(*cfg->aliasPath, "r", Share::DenyNone);
+    if (!file) {
+        LogErr("Warning: Unable to open alias name list:\n");
+        LogErr("         %s.\n", cfg->aliasPath->c_str());
+        return 1;
+    }
+    FLsetCompare(cfg->reqList, CmpReqInfoToStr);
+    FLsetCompare(cfg->rspList, CmpRspInfoToRspInfo);
+
+    char line[kLineBufferSize];
+    while (ReadTextLine(file.get(), line, sizeof line, TextMode::Dos)) {
+        bool added = false;
+        try {
+            const auto alias = SplitAliasLine(line);
+            if (!alias) continue;
+            added = AddCandidates(cfg, alias->name.c_str(), alias->path.c_str(), kAliasArea,
+                                  kAliasArea) != 0;
+        } catch (const std::bad_alloc&) {
+            added = false;
+        }
+        if (!added) {
+            LogErr("Error: Insufficient memory.\n");
+            return 0;
+        }
+    }
+    return 1;
+}
+
+}  // namespace kavro

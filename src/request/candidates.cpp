@@ -1,0 +1,112 @@
+// Candidate files: the RspInfo record and the RspList, the compare functions
+// that order and search the two lists of a run, and AddCandidates, which
+// offers one file name to every request.
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string_view>
+
+#include "request/request.h"
+#include "run/text.h"
+
+namespace kavro {
+
+namespace {
+
+// The record a list item points to. Items are one record pointer each, held
+// in the node's data; memcpy reads it without assuming the node's alignment.
+template <typename Record>
+Record* RecordOf(const void* item) {
+    Record* record = nullptr;
+    std::memcpy(&record, item, sizeof record);
+    return record;
+}
+
+}  // namespace
+
+int CreateRspInfo(RspInfo** out, std::string_view path, ReqInfo* req, std::uint16_t areaNum,
+                  std::uint16_t fileNum) {
+    if (out == nullptr) return 0;
+    *out = nullptr;
+    try {
+        auto rsp = std::make_unique<RspInfo>();
+        rsp->path = UpperCase(path);
+        rsp->req = req;
+        rsp->areaNum = areaNum;
+        rsp->fileNum = fileNum;
+        rsp->status = Okay;
+        *out = rsp.release();
+        return 1;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+void DestroyRspInfo(RspInfo* rsp) {
+    delete rsp;
+}
+
+int CreateRspList(RspList** out) {
+    if (out == nullptr) return 0;
+    *out = nullptr;
+    auto* list = new (std::nothrow) RspList{};
+    if (list == nullptr) return 0;
+    if (FLfixed(list, sizeof(RspInfo*)) == nullptr) {
+        delete list;
+        return 0;
+    }
+    *out = list;
+    return 1;
+}
+
+void DestroyRspList(RspList* list) {
+    if (list == nullptr) return;
+    RspInfo* rsp = nullptr;
+    while (FLpopD(list, &rsp)) DestroyRspInfo(rsp);
+    FLclear(list);
+    delete list;
+}
+
+int CmpRspInfoToRspInfo(const void* a, const void* b) {
+    const std::uint16_t left = RecordOf<RspInfo>(a)->areaNum;
+    const std::uint16_t right = RecordOf<RspInfo>(b)->areaNum;
+    // Reversed on purpose: the higher area comes first, aliases (65535) at the head.
+    if (left < right) return 1;
+    if (left > right) return -1;
+    return 0;
+}
+
+int CmpReqInfoToStr(const void* item, const void* text) {
+    const ReqInfo* req = RecordOf<ReqInfo>(item);
+    return patmat(static_cast<const char*>(text), req->name.c_str()) ? 0 : -1;
+}
+
+int CmpRspInfoToPath(const void* item, const void* text) {
+    const RspInfo* rsp = RecordOf<RspInfo>(item);
+    const std::string_view path(rsp->path);
+    return path.find(static_cast<const char*>(text)) != std::string_view::npos ? 0 : -1;
+}
+
+int AddCandidates(Config* cfg, const char* name, const char* path, std::uint16_t areaNum,
+                  std::uint16_t fileNum) {
+    if (name == nullptr || path == nullptr) return 1;
+    for (void* item = FLfindFirstD(cfg->reqList, name); item != nullptr;
+         item = FLfindNextD(cfg->reqList, name)) {
+        ReqInfo* req = RecordOf<ReqInfo>(item);
+        if (cfg->matchLimit != 0 && req->matches + 1 > cfg->matchLimit) {
+            req->status = MatchLimit;
+            continue;
+        }
+        RspInfo* rsp = nullptr;
+        if (!CreateRspInfo(&rsp, path, req, areaNum, fileNum)) return 0;
+        if (FLinsSortD(cfg->rspList, &rsp) == nullptr) {
+            DestroyRspInfo(rsp);
+            return 0;
+        }
+        req->status = Matched;
+        ++req->matches;
+    }
+    return 1;
+}
+
+}  // namespace kavro

@@ -1,0 +1,148 @@
+// The mailer's request list: one ReqInfo per requested name, with its
+// optional file password ("!") and update time ("+" or "-"), read into the
+// run's ReqList in file order; the file is deleted once read.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string_view>
+
+#include "platform/files.h"
+#include "request/request.h"
+#include "run/text.h"
+
+namespace kavro {
+
+namespace {
+
+// Lines are taken at most 255 characters at a time.
+constexpr std::size_t kLineBufferSize = 256;
+
+// The update time of a "+" or "-" token: its sign and the digits behind it up
+// to the first other character, no digits giving 0. A value beyond 32 bits is
+// held at the nearest end of the range, so it keeps the sign the requester
+// wrote and with it the kind of update condition.
+std::int32_t ParseUpdateTime(std::string_view token) {
+    const bool negative = token.front() == '-';
+    constexpr std::int64_t kMagnitudeCap =
+        std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    std::int64_t magnitude = 0;
+    for (const char c : token.substr(1)) {
+        if (c < '0' || c > '9') break;
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > kMagnitudeCap) magnitude = kMagnitudeCap;
+    }
+    if (negative) return static_cast<std::int32_t>(-magnitude);
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(magnitude, std::numeric_limits<std::int32_t>::max()));
+}
+
+// One request line split into its parts; nothing for a comment.
+struct RequestLine {
+    std::string_view name;
+    std::optional<std::string_view> password;
+    std::int32_t since = 0;
+};
+
+std::optional<RequestLine> SplitRequestLine(const char* line) {
+    Tokens tokens(line, kTokenDelims);
+    const auto name = tokens.Next();
+    if (!name || name->front() == ';') return std::nullopt;
+    RequestLine request{*name, std::nullopt, 0};
+    auto token = tokens.Next();
+    if (token && token->front() == '!') {
+        request.password = token->substr(1);
+        token = tokens.Next();
+    }
+    if (token && (token->front() == '+' || token->front() == '-')) {
+        request.since = ParseUpdateTime(*token);
+    }
+    return request;
+}
+
+// Appends one request to the list; false when memory (or the list's room)
+// runs out.
+bool AddRequest(ReqList* list, const RequestLine& line) {
+    ReqInfo* req = nullptr;
+    if (!CreateReqInfo(&req, line.name, line.password, line.since)) return false;
+    if (FLinsD(list, &req) == nullptr) {
+        DestroyReqInfo(req);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int CreateReqInfo(ReqInfo** out, std::string_view name, std::optional<std::string_view> password,
+                  std::int32_t since) {
+    if (out == nullptr) return 0;
+    *out = nullptr;
+    try {
+        auto req = std::make_unique<ReqInfo>();
+        req->name = UpperCase(name);
+        if (password) req->password = UpperCase(*password);
+        req->since = since;
+        req->matches = 0;
+        req->status = NoFiles;
+        *out = req.release();
+        return 1;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+void DestroyReqInfo(ReqInfo* req) {
+    delete req;
+}
+
+int CreateReqList(ReqList** out) {
+    if (out == nullptr) return 0;
+    *out = nullptr;
+    auto* list = new (std::nothrow) ReqList{};
+    if (list == nullptr) return 0;
+    if (FLfixed(list, sizeof(ReqInfo*)) == nullptr) {
+        delete list;
+        return 0;
+    }
+    *out = list;
+    return 1;
+}
+
+void DestroyReqList(ReqList* list) {
+    if (list == nullptr) return;
+    ReqInfo* req = nullptr;
+    while (FLpopD(list, &req)) DestroyReqInfo(req);
+    FLclear(list);
+    delete list;
+}
+
+int LoadRequests(Config* cfg) {
+    const char* path = cfg->reqListPath ? cfg->reqListPath->c_str() : "(null)";
+    File file = cfg->reqListPath ? OpenFile(*cfg->reqListPath, "r", Share::Plain) : File{};
+    if (!file) {
+        LogErr("Error: Unable to open request list file:\n");
+        LogErr("       %s.\n", path);
+        return 0;
+    }
+    char line[kLineBufferSize];
+    bool complete = true;
+    while (ReadTextLine(file.get(), line, sizeof line, TextMode::Dos)) {
+        const auto request = SplitRequestLine(line);
+        if (!request) continue;
+        if (!AddRequest(cfg->reqList, *request)) {
+            LogErr("Error: Insufficient memory.\n");
+            complete = false;
+            break;
+        }
+    }
+    file.reset();
+    // The mailer's list has been taken over; whether it can be deleted does
+    // not change the outcome.
+    RemoveFile(*cfg->reqListPath);
+    return complete ? 1 : 0;
+}
+
+}  // namespace kavro
