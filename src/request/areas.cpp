@@ -1,0 +1,179 @@
+// The file area search: every area candidate is tested against its area's
+// privilege level (and barricade list), given the full path of its file and,
+// when wanted, its description from the area's catalogue.
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+#include "request/area_catalogue.h"
+#include "request/le_bytes.h"
+#include "request/request.h"
+#include "run/log.h"
+#include "run/text.h"
+
+namespace kavro {
+
+namespace {
+
+// Every areas file record is read as 1120 bytes, whatever its real size.
+constexpr std::size_t kAreaReadSize = 1120;
+constexpr std::size_t kRecordSizeOffset = 4;  // 2 bytes, in the first record only
+constexpr std::size_t kAreaPrivOffset = 798;  // 2 bytes, signed
+
+// A terminated text inside the record, never read beyond its room.
+struct TextField {
+    std::size_t offset;
+    std::size_t room;
+};
+constexpr TextField kFilePathField{398, 160};
+constexpr TextField kBarricadeField{558, 80};
+constexpr TextField kListPathField{638, 160};
+
+// The mailer and DOS take paths of at most 79 characters.
+constexpr std::size_t kMaxFullPath = 79;
+
+using AreaRecord = std::array<unsigned char, kAreaReadSize>;
+
+std::string_view FieldText(const AreaRecord& record, TextField field) {
+    const char* text = reinterpret_cast<const char*>(record.data() + field.offset);
+    const void* end = std::memchr(text, '\0', field.room);
+    return {text,
+            end ? static_cast<std::size_t>(static_cast<const char*>(end) - text) : field.room};
+}
+
+// The areas file and what its first record tells about the others.
+struct AreasFile {
+    File file;
+    bool firstWhole;           // the first record could be read in full
+    std::uint16_t recordSize;  // from the first record
+};
+
+// Reads area n's record. A file too short for the first record has no known
+// record size, and a record size of 0 would hand every area the first
+// record: both count as corrupt for any area that needs reading.
+bool ReadAreaRecord(AreasFile& areas, std::uint16_t n, AreaRecord& record) {
+    if (!areas.firstWhole) return false;
+    if (areas.recordSize == 0 && n != 0) return false;
+    const std::uint64_t at = std::uint64_t{n} * areas.recordSize;
+    if (at > static_cast<std::uint64_t>(std::numeric_limits<long>::max())) return false;
+    if (std::fseek(areas.file.get(), static_cast<long>(at), SEEK_SET) != 0) return false;
+    return ReadBytes(areas.file.get(), record.data(), record.size()) == record.size();
+}
+
+// The area entered last, with its barricade list and catalogue.
+struct EnteredArea {
+    std::optional<std::uint16_t> number;  // none before the first area
+    std::string filePath;                 // upper-cased
+    Priv priv;
+    BarList bars;
+    AreaCatalogue catalogue;
+
+    EnteredArea() : priv(0), bars{}, catalogue{} { FLfixed(&bars, sizeof(BarInfo*)); }
+    ~EnteredArea() { ClearBarList(&bars); }
+    EnteredArea(const EnteredArea&) = delete;
+    EnteredArea& operator=(const EnteredArea&) = delete;
+};
+
+void LogCorrupt(const char* areasPath) {
+    LogErr("Error: Possibly corrupt record in areas file:\n");
+    LogErr("       %s.\n", areasPath);
+}
+
+// Leaves the previous area and takes over area n's record; false when the
+// record cannot be read.
+bool EnterArea(const Config& cfg, AreasFile& areas, std::uint16_t n, EnteredArea& area) {
+    ClearBarList(&area.bars);
+    CloseCatalogue(area.catalogue);
+
+    AreaRecord record{};
+    if (!ReadAreaRecord(areas, n, record)) return false;
+    area.number = n;
+    area.filePath = UpperCase(FieldText(record, kFilePathField));
+    area.priv = ReadLeS16(record.data() + kAreaPrivOffset);
+
+    const std::string_view barPath = FieldText(record, kBarricadeField);
+    if (cfg.barricade && !barPath.empty()) {
+        char path[kBarricadeField.room + 1] = {};
+        barPath.copy(path, barPath.size());
+        LoadBarList(&area.bars, path);
+    }
+
+    if (cfg.describe) {
+        std::string listPath(FieldText(record, kListPathField));
+        if (listPath.empty()) listPath = area.filePath + "FILES.BBS";
+        OpenCatalogue(area.catalogue, listPath);
+    }
+    return true;
+}
+
+// "!" entries give their level to the operator name, which is the caller's
+// own unchecked claim: it is believed only on a password-protected session.
+const char* TrustedOperatorName(const Config& cfg) {
+    if (cfg.secure != 1 || !cfg.sysopName || cfg.sysopName->empty()) return nullptr;
+    return cfg.sysopName->c_str();
+}
+
+int SearchAreas(Config* cfg) {
+    const char* areasPath = cfg->areasPath ? cfg->areasPath->c_str() : nullptr;
+    AreasFile areas{};
+    if (areasPath) areas.file = OpenFile(areasPath, "rb", Share::DenyNone);
+    if (!areas.file) {
+        LogErr("Error: Unable to open areas file:\n");
+        LogErr("       %s.\n", areasPath ? areasPath : "(null)");
+        return 0;
+    }
+    AreaRecord first{};
+    areas.firstWhole = ReadBytes(areas.file.get(), first.data(), first.size()) == first.size();
+    areas.recordSize = ReadLe16(first.data() + kRecordSizeOffset);
+
+    EnteredArea area;
+    const char* opName = TrustedOperatorName(*cfg);
+
+    FLmkcur(cfg->rspList, 0);
+    RspInfo* rsp = nullptr;
+    while (FLnextD(cfg->rspList, &rsp) != nullptr) {
+        if (rsp->areaNum == kAliasArea) continue;
+        if (area.number != rsp->areaNum && !EnterArea(*cfg, areas, rsp->areaNum, area)) {
+            LogCorrupt(areasPath);
+            return 0;
+        }
+
+        const char* password =
+            (rsp->req && rsp->req->password) ? rsp->req->password->c_str() : nullptr;
+        if (ChkBarPriv(&area.bars, opName, password, cfg->priv) < area.priv) {
+            rsp->status = NoPrivilege;
+            continue;
+        }
+
+        std::string fullPath = area.filePath + rsp->path;
+        if (fullPath.size() > kMaxFullPath) {
+            // A shortened path could name another file; under its real name
+            // the file cannot be reached, so it counts as not there.
+            rsp->status = Missing;
+            continue;
+        }
+        rsp->path = std::move(fullPath);
+        if (cfg->describe) rsp->desc = ReadDescription(area.catalogue, rsp->fileNum);
+    }
+    return 1;
+}
+
+}  // namespace
+
+int LoadAreas(Config* cfg) {
+    try {
+        return SearchAreas(cfg);
+    } catch (const std::bad_alloc&) {
+        LogErr("Error: Insufficient memory.\n");
+        return 0;
+    }
+}
+
+}  // namespace kavro

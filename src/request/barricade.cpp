@@ -1,0 +1,102 @@
+// Barricade lists: the passwords and remote operator names of one file area,
+// each giving its own privilege level in place of the requester's.
+#include <memory>
+#include <new>
+#include <string>
+
+#include "platform/files.h"
+#include "request/request.h"
+#include "run/log.h"
+#include "run/text.h"
+
+namespace kavro {
+
+namespace {
+
+// A barricade file is read in pieces of at most 127 characters.
+constexpr std::size_t kBarLineSize = 128;
+
+// A privilege word that names no level gives the highest ordinary one.
+constexpr Priv kUnknownBarPriv = 10;
+
+bool IsBarComment(std::string_view token) {
+    return token[0] == ';' || token[0] == '%';
+}
+
+void WarnBarricade(const char* text, const char* path) {
+    LogErr("%s", text);
+    LogErr("         %s.\n", path);
+}
+
+}  // namespace
+
+int CreateBarInfo(BarInfo** out, std::string_view name, Priv priv) {
+    if (out == nullptr) return 0;
+    *out = nullptr;
+    try {
+        *out = new BarInfo{UpperCase(name), priv};
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return 1;
+}
+
+void DestroyBarInfo(BarInfo* bar) {
+    delete bar;
+}
+
+void ClearBarList(BarList* list) {
+    if (list == nullptr) return;
+    BarInfo* bar = nullptr;
+    while (FLpopD(list, &bar)) DestroyBarInfo(bar);
+    FLclear(list);
+}
+
+void LoadBarList(BarList* list, const char* path) {
+    ClearBarList(list);
+    if (path == nullptr || list == nullptr) return;
+
+    File file = OpenFile(path, "r", Share::DenyNone);
+    if (!file) {
+        WarnBarricade("Warning: Unable to open barricade file:\n", path);
+        return;
+    }
+
+    char line[kBarLineSize];
+    while (ReadTextLine(file.get(), line, sizeof line, TextMode::Dos)) {
+        Tokens tokens(line, kTokenDelims);
+        const auto name = tokens.Next();
+        if (!name || IsBarComment(*name)) continue;
+        const auto word = tokens.Next();
+        if (!word || IsBarComment(*word)) continue;
+
+        // Ends the privilege word in place; the name before it stays intact.
+        line[word->data() - line + word->size()] = '\0';
+        const Priv priv = StrToPriv(kUnknownBarPriv, word->data());
+
+        BarInfo* bar = nullptr;
+        if (!CreateBarInfo(&bar, *name, priv) || FLinsD(list, &bar) == nullptr) {
+            DestroyBarInfo(bar);
+            WarnBarricade("Warning: Insufficient memory to load barricade file:\n", path);
+            ClearBarList(list);
+            return;
+        }
+    }
+}
+
+Priv ChkBarPriv(BarList* list, const char* opName, const char* password, Priv def) {
+    if (list == nullptr || list->count == 0) return def;
+    FLmkcur(list, 0);
+    BarInfo* bar = nullptr;
+    while (FLnextD(list, &bar) != nullptr) {
+        const std::string_view name = bar->name;
+        if (!name.empty() && name[0] == '!') {
+            if (opName != nullptr && EqualNoCase(name.substr(1), opName)) return bar->priv;
+        } else if (password != nullptr && EqualNoCase(name, password)) {
+            return bar->priv;
+        }
+    }
+    return def;
+}
+
+}  // namespace kavro
