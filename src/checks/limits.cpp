@@ -1,0 +1,83 @@
+// The last decisions before the response: the file must exist, the request's
+// update condition must admit it, and the call's limits on files, kilobytes
+// and minutes must leave room for it. Candidates are taken in list order, so
+// the first ones are admitted when a limit is reached.
+#include <cstdint>
+#include <new>
+#include <optional>
+
+#include "checks/checks.h"
+#include "platform/files.h"
+#include "request/request.h"
+
+namespace kavro {
+
+namespace {
+
+// Kilobytes per minute at a speed in bits per second: ten bits a byte, sixty
+// seconds a minute. Computed in 64 bits, so that no speed from the command
+// line can overflow it; 0 or less for speeds below 171 or negative ones.
+std::int64_t TransferRate(std::int32_t baudRate) {
+    return static_cast<std::int64_t>(baudRate) * 6 / 1024;
+}
+
+// True when the request's update time excludes a file modified at mtime. A
+// positive time admits files modified at or before it, a negative one files
+// modified after its magnitude; in 64 bits the magnitude of the most
+// negative time is 2147483648, after every modification time there can be.
+bool ExcludedByUpdate(std::int32_t since, std::int32_t mtime) {
+    if (since > 0) return mtime > since;
+    if (since < 0) return mtime <= -static_cast<std::int64_t>(since);
+    return false;
+}
+
+std::optional<FileStatus> StatusOf(const RspInfo& rsp) {
+    try {
+        return StatFile(rsp.path);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;  // unreadable status: the file counts as missing
+    }
+}
+
+// What the candidates admitted so far take up.
+struct Usage {
+    std::uint32_t count = 0;  // files
+    std::int64_t total = 0;   // kilobytes
+};
+
+std::uint8_t CheckOne(const Config& cfg, std::int64_t rate, const RspInfo& rsp, Usage& used) {
+    const std::optional<FileStatus> st = StatusOf(rsp);
+    if (!st) return Missing;
+    const std::int32_t since = rsp.req != nullptr ? rsp.req->since : 0;
+    if (ExcludedByUpdate(since, st->mtime)) return NoUpdate;
+
+    if (cfg.fileLimit != 0 && used.count + 1 > cfg.fileLimit) return FileLimit;
+    const std::int64_t kb = st->size / 1024;
+    const std::int64_t total = used.total + kb;
+    if (cfg.kbyteLimit != 0 && total > cfg.kbyteLimit) return ByteLimit;
+    // Without a known speed the minutes cannot be reckoned; the time limit
+    // then stays out of the decision rather than dividing by zero.
+    if (cfg.timeLimit != 0 && rate > 0 && total / rate > cfg.timeLimit) return TimeLimit;
+
+    // Counted only once every test admits it: a refused candidate takes
+    // nothing, so a later, smaller file can still fit.
+    used.count += 1;
+    used.total = total;
+    return Okay;
+}
+
+}  // namespace
+
+int CheckLimits(Config* cfg) {
+    const std::int64_t rate = TransferRate(cfg->baudRate);
+    Usage used;
+    FLmkcur(cfg->rspList, 0);
+    RspInfo* rsp = nullptr;
+    while (FLnextD(cfg->rspList, &rsp) != nullptr) {
+        if (rsp->status != Okay) continue;  // refused earlier: neither examined nor counted
+        rsp->status = CheckOne(*cfg, rate, *rsp, used);
+    }
+    return 1;
+}
+
+}  // namespace kavro

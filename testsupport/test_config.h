@@ -1,0 +1,45 @@
+// A run's Config built by hand for in-process tests of the stages that work
+// on the two lists: requests and candidates are appended in the order the
+// test gives, without the loaders.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "request/request.h"
+#include "run/kavro.h"
+
+namespace kavro::testing {
+
+// Owns one Config from CreateConfig to DestroyConfig. Every failure of the
+// program's constructors throws std::runtime_error, so a test stops there.
+class TestConfig {
+  public:
+    TestConfig();
+    ~TestConfig();
+    TestConfig(const TestConfig&) = delete;
+    TestConfig& operator=(const TestConfig&) = delete;
+
+    Config* get() const { return cfg_; }
+    Config* operator->() const { return cfg_; }
+
+    // Appends a request to the ReqList (the record belongs to the list).
+    ReqInfo* AddRequest(std::string_view name,
+                        std::optional<std::string_view> password = std::nullopt,
+                        std::int32_t since = 0);
+
+    // Appends a candidate at the tail of the RspList, whatever its area, so
+    // the list order is the order of the calls.
+    RspInfo* AddCandidate(std::string_view path, ReqInfo* req, std::uint16_t areaNum = kAliasArea,
+                          std::uint16_t fileNum = kAliasArea);
+
+    // The candidates in list order, walked as the program walks them.
+    std::vector<RspInfo*> Candidates() const;
+
+  private:
+    Config* cfg_ = nullptr;
+};
+
+}  // namespace kavro::testing
