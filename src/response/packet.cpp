@@ -1,0 +1,180 @@
+// The reply packet: a FidoNet type 2 packet (with the type 2+ header
+// fields) that holds one private netmail message to the requester.
+#include "response/packet.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstring>
+
+#include "response/le_bytes.h"
+#include "response/response.h"
+
+namespace kavro {
+
+namespace {
+
+constexpr std::uint32_t kPacketNames = 65536;
+
+// Copies a text and its NUL into a zero-filled field of the block.
+void PutText(MessageBlock& block, std::size_t offset, std::size_t width, std::string_view text) {
+    const std::size_t n = text.size() < width ? text.size() : width - 1;
+    std::memcpy(block.data() + offset, text.data(), n);
+    block[offset + n] = 0;
+}
+
+std::string FromName() {
+    return std::string(kProgramName) + " " + kVersion;
+}
+
+}  // namespace
+
+char* StripUnderscores(char* text) {
+    if (text == nullptr) return text;
+    for (char* p = text; *p != '\0'; ++p) {
+        if (*p == '_') *p = ' ';
+    }
+    return text;
+}
+
+std::string PacketName(std::uint16_t number) {
+    char name[16];
+    std::snprintf(name, sizeof name, "KAVR%04X.PKT", static_cast<unsigned>(number));
+    return name;
+}
+
+CreatedPacket CreatePacket(std::uint16_t number) {
+    for (std::uint32_t step = 0; step < kPacketNames; ++step) {
+        std::string name = PacketName(static_cast<std::uint16_t>(number + step));
+        errno = 0;
+        File file = OpenFile(name, "wbx", Share::Plain);
+        if (file) return {std::move(file), std::move(name)};
+        if (errno != EEXIST) return {nullptr, std::move(name)};
+    }
+    return {nullptr, PacketName(number)};
+}
+
+std::string MessageDate(const LocalTime& when) {
+    const bool monthOk = when.month >= 0 && when.month < static_cast<int>(kMonthAbbrev.size());
+    char text[64];
+    std::snprintf(text, sizeof text, "%02d %s %02d  %02d:%02d:%02d", when.day,
+                  monthOk ? kMonthAbbrev[static_cast<std::size_t>(when.month)] : "???",
+                  when.year % 100, when.hour, when.minute, when.second);
+    return text;
+}
+
+std::string ToNameText(Config& cfg) {
+    if (!cfg.sysopName) return "SysOp";
+    StripUnderscores(cfg.sysopName->data());
+    const std::string_view name(cfg.sysopName->c_str());
+    return std::string(name.substr(0, kToNameMax));
+}
+
+PacketHeader BuildPacketHeader(const Config& cfg, const LocalTime& when) {
+    PacketHeader h{};
+    const Address& from = cfg.ourAddr;
+    const Address& to = cfg.reqAddr;
+    PutLe16(h, 0, from.node);
+    PutLe16(h, 2, to.node);
+    PutLe16(h, 4, static_cast<std::uint16_t>(when.year));
+    PutLe16(h, 6, static_cast<std::uint16_t>(when.month));
+    PutLe16(h, 8, static_cast<std::uint16_t>(when.day));
+    PutLe16(h, 10, static_cast<std::uint16_t>(when.hour));
+    PutLe16(h, 12, static_cast<std::uint16_t>(when.minute));
+    PutLe16(h, 14, static_cast<std::uint16_t>(when.second));
+    PutLe16(h, 18, 2);  // packet type
+    PutLe16(h, 20, from.net);
+    PutLe16(h, 22, to.net);
+    PutLe16(h, 34, from.zone);
+    PutLe16(h, 36, to.zone);
+    PutLe16(h, 40, 0x0100);  // capability word, bytes swapped: type 2+ check
+    PutLe16(h, 44, 0x0001);  // capability word: type 2+
+    PutLe16(h, 46, from.zone);
+    PutLe16(h, 48, to.zone);
+    PutLe16(h, 50, from.point);
+    PutLe16(h, 52, to.point);
+    return h;
+}
+
+MessageBlock BuildMessageBlock(const Config& cfg, const LocalTime& when, std::string_view toName) {
+    MessageBlock b{};
+    PutLe16(b, 0, 2);  // message type
+    PutLe16(b, 2, cfg.ourAddr.node);
+    PutLe16(b, 4, cfg.reqAddr.node);
+    PutLe16(b, 6, cfg.ourAddr.net);
+    PutLe16(b, 8, cfg.reqAddr.net);
+    PutLe16(b, 10, 1);  // attribute: private
+    PutText(b, 14, 20, MessageDate(when));
+    PutText(b, 34, 36, toName);
+    PutText(b, 70, 36, FromName());
+    PutText(b, 106, 72, kSubject);
+    return b;
+}
+
+std::string ControlLines(const Config& cfg, std::uint32_t serial) {
+    const Address& from = cfg.ourAddr;
+    const Address& to = cfg.reqAddr;
+    char line[96];
+    std::string lines;
+    std::snprintf(line, sizeof line,
+                  "\x01"
+                  "INTL %hu:%hu/%hu %hu:%hu/%hu\r",
+                  to.zone, to.net, to.node, from.zone, from.net, from.node);
+    lines += line;
+    if (from.point != 0) {
+        std::snprintf(line, sizeof line,
+                      "\x01"
+                      "MSGID: %hu:%hu/%hu.%hu %08" PRIx32 "\r",
+                      from.zone, from.net, from.node, from.point, serial);
+    } else {
+        std::snprintf(line, sizeof line,
+                      "\x01"
+                      "MSGID: %hu:%hu/%hu %08" PRIx32 "\r",
+                      from.zone, from.net, from.node, serial);
+    }
+    lines += line;
+    lines +=
+        "\x01"
+        "PID: " +
+        FromName() + "\r";
+    if (from.point != 0) {
+        std::snprintf(line, sizeof line,
+                      "\x01"
+                      "FMPT %hu\r",
+                      from.point);
+        lines += line;
+    }
+    if (to.point != 0) {
+        std::snprintf(line, sizeof line,
+                      "\x01"
+                      "TOPT %hu\r",
+                      to.point);
+        lines += line;
+    }
+    return lines;
+}
+
+void WritePacketStart(std::FILE* pkt, Config& cfg, const LocalTime& when) {
+    const std::string toName = ToNameText(cfg);
+    const PacketHeader header = BuildPacketHeader(cfg, when);
+    const MessageBlock block = BuildMessageBlock(cfg, when, toName);
+    const std::uint32_t serial = UpdBlkCrc32(kMessageBlockSize, block.data(), 0xFFFFFFFFu);
+
+    auto bytes = [](const auto& array, std::size_t n) {
+        return std::string_view(reinterpret_cast<const char*>(array.data()), n);
+    };
+    PutBytes(pkt, bytes(header, header.size()));
+    PutBytes(pkt, bytes(block, kMessageHeadSize));
+    // The packed message carries each text with its NUL, without the padding.
+    PutBytes(pkt, std::string_view(toName.c_str(), toName.size() + 1));
+    const std::string fromName = FromName();
+    PutBytes(pkt, std::string_view(fromName.c_str(), fromName.size() + 1));
+    PutBytes(pkt, std::string_view(kSubject, std::strlen(kSubject) + 1));
+    PutBytes(pkt, ControlLines(cfg, serial));
+}
+
+void WritePacketEnd(std::FILE* pkt) {
+    // One NUL ends the message text, two more end the packet.
+    PutBytes(pkt, std::string_view("\0\0\0", 3));
+}
+
+}  // namespace kavro

@@ -1,0 +1,128 @@
+// The report: the result table of the reply message, the append text and
+// the closing text.
+#include "response/report.h"
+
+#include "platform/files.h"
+#include "response/packet.h"
+#include "response/response.h"
+
+namespace kavro {
+
+namespace {
+
+constexpr std::size_t kNameColumn = 12;
+constexpr std::size_t kAppendBufferSize = 512;
+
+constexpr const char* kHeading = "File           Description or [ Result ]\r";
+constexpr const char* kRule = "============================================================\r";
+constexpr const char* kClosing = "This message created automatically by the\rKAVRO.\r\r";
+
+// A record's text as C would print it: up to its first NUL.
+std::string_view CText(const std::string& text) {
+    return std::string_view(text.c_str());
+}
+
+std::string Bracketed(std::string_view result) {
+    return "[ " + std::string(result) + " ]";
+}
+
+std::string_view CandidateResult(std::uint8_t status) {
+    switch (status) {
+        case Missing:
+            return "Missing";
+        case NoUpdate:
+            return "No Newer/Older file(s)";
+        case BadPassword:
+            return "Incorrect password";
+        case NoPrivilege:
+            return "Insufficient security";
+        case FileLimit:
+            return "File limit exceeded";
+        case ByteLimit:
+            return "Byte limit exceeded";
+        case TimeLimit:
+            return "Time limit exceeded";
+        default:
+            return "Unknown error";
+    }
+}
+
+}  // namespace
+
+char* FixLinefeeds(char* text) {
+    if (text == nullptr) return text;
+    for (char* p = text; *p != '\0'; ++p) {
+        if (*p == '\n') *p = '\r';
+    }
+    return text;
+}
+
+std::string_view BareName(std::string_view path) {
+    const std::size_t slash = path.rfind('\\');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string TableLine(std::string_view name, std::string_view result) {
+    std::string line(name);
+    if (line.size() < kNameColumn) line.append(kNameColumn - line.size(), ' ');
+    line += "   ";
+    line += result;
+    line += ".\r";
+    return line;
+}
+
+std::string RequestLine(const ReqInfo& req) {
+    switch (req.status) {
+        case NoFiles:
+            return TableLine(CText(req.name), Bracketed("No file(s)"));
+        case MatchLimit:
+            return TableLine(CText(req.name), Bracketed("Wildcard match limit exceeded"));
+        default:
+            return {};
+    }
+}
+
+std::string CandidateLine(const RspInfo& rsp) {
+    const std::string_view bare = BareName(CText(rsp.path));
+    if (rsp.status == Okay) {
+        return TableLine(bare, rsp.desc ? CText(*rsp.desc) : std::string_view("Ok"));
+    }
+    // Refusals for a password or for privilege name what was asked for, so
+    // that the requester can tell which of his requests to correct.
+    const bool byRequest = rsp.status == BadPassword || rsp.status == NoPrivilege;
+    const std::string_view name = byRequest && rsp.req != nullptr ? CText(rsp.req->name) : bare;
+    return TableLine(name, Bracketed(CandidateResult(rsp.status)));
+}
+
+void WriteReportHeading(std::FILE* pkt) {
+    PutBytes(pkt, kHeading);
+    PutBytes(pkt, kRule);
+}
+
+void WriteLowerRule(std::FILE* pkt) {
+    PutBytes(pkt, kRule);
+    PutBytes(pkt, "\r");
+}
+
+void CopyAppendFile(std::FILE* pkt, const std::optional<std::string>& path) {
+    if (!path || path->empty()) return;
+    File text = OpenFile(*path, "r", Share::DenyNone);
+    if (!text) {
+        LogErr("Warning: Unable to open append file:\n");
+        LogErr("         %s.\n", path->c_str());
+        return;
+    }
+    char piece[kAppendBufferSize];
+    while (ReadTextLine(text.get(), piece, sizeof piece, TextMode::Dos)) {
+        PutBytes(pkt, FixLinefeeds(piece));
+    }
+    PutBytes(pkt, kRule);
+    PutBytes(pkt, "\r");
+}
+
+void WriteClosingText(std::FILE* pkt) {
+    PutBytes(pkt, kClosing);
+    PutBytes(pkt, kRule);
+}
+
+}  // namespace kavro

@@ -1,0 +1,33 @@
+// The report in the reply message: the result table, the operator's append
+// text and the closing text. Every line ends with a single CR.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "request/request.h"
+
+namespace kavro {
+
+// The part of a path after its last backslash; the whole path without one.
+std::string_view BareName(std::string_view path);
+
+// One table line: the name left-aligned in 12 columns (a longer name is
+// written whole), three blanks, the result, "." and CR.
+std::string TableLine(std::string_view name, std::string_view result);
+
+// The line for a request that is reported on its own (nothing found, or
+// the match limit); empty for every other status.
+std::string RequestLine(const ReqInfo& req);
+std::string CandidateLine(const RspInfo& rsp);
+
+void WriteReportHeading(std::FILE* pkt);
+void WriteLowerRule(std::FILE* pkt);
+// Copies the append file into the message, followed by a rule; a missing
+// file is reported and adds nothing.
+void CopyAppendFile(std::FILE* pkt, const std::optional<std::string>& path);
+void WriteClosingText(std::FILE* pkt);
+
+}  // namespace kavro

@@ -1,0 +1,196 @@
+// The report in the reply message: the result table, the append text and
+// when it is copied, and the closing text.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "response/report.h"
+#include "response/response.h"
+#include "response_fixture.h"
+
+namespace kavro::testing {
+namespace {
+
+const std::string kRule(60, '=');
+const std::string kHeading = "File           Description or [ Result ]\r" + kRule + "\r";
+const std::string kLowerRule = kRule + "\r\r";
+const std::string kClosing = "This message created automatically by the\rKAVRO.\r\r" + kRule + "\r";
+
+class ReportTest : public ResponseTest {
+  protected:
+    // A fresh run on the fixture's addresses and response list; the packet
+    // of the previous run is removed.
+    std::unique_ptr<TestConfig> NewRun() {
+        for (const std::string& name : Packets()) std::remove(dir.Path(name).c_str());
+        auto run = std::make_unique<TestConfig>();
+        (*run)->ourAddr = cfg->ourAddr;
+        (*run)->reqAddr = cfg->reqAddr;
+        (*run)->rspListPath = "OUT.RSP";
+        (*run)->badReqPath = "BADREQ.TXT";
+        return run;
+    }
+};
+
+TEST_F(ReportTest, ExampleTableByteForByte) {
+    ReqInfo* gif = Request("*.GIF", NoFiles);
+    ReqInfo* all = Request("*", Matched);
+    Candidate("C:\\FILES\\README.TXT", all, Okay, "Read this first");
+    Candidate("C:\\FILES\\TOOLS.ZIP", all, Okay);
+    Candidate("D:\\BIG\\BIG.ZIP", all, ByteLimit);
+    (void)gif;
+    ASSERT_EQ(WriteResponse(cfg.get()), 1);
+
+    EXPECT_EQ(Report(), kHeading +
+                            "*.GIF          [ No file(s) ].\r"
+                            "README.TXT     Read this first.\r"
+                            "TOOLS.ZIP      Ok.\r"
+                            "BIG.ZIP        [ Byte limit exceeded ].\r" +
+                            kLowerRule + kClosing);
+    EXPECT_EQ(dir.Read("OUT.RSP"),
+              "+C:\\FILES\\README.TXT\r\n+C:\\FILES\\TOOLS.ZIP\r\n-KAVR1F6D.PKT\r\n");
+}
+
+struct LineCase {
+    std::string path;
+    std::uint8_t status;
+    std::optional<std::string> desc;
+    std::string line;
+};
+
+TEST(ReportLines, CandidateLineByStatus) {
+    ReqInfo req{};
+    req.name = "SECRET*.ZIP";
+    const LineCase cases[] = {
+        {"C:\\F\\A.ZIP", Okay, std::nullopt, "A.ZIP          Ok.\r"},
+        {"C:\\F\\A.ZIP", Okay, "", "A.ZIP          .\r"},
+        // A text is written up to its first NUL, as C would print it.
+        {"C:\\F\\A.ZIP", Okay, std::string("Good\0junk", 9), "A.ZIP          Good.\r"},
+        {"C:\\F\\A.ZIP", Missing, std::nullopt, "A.ZIP          [ Missing ].\r"},
+        {"C:\\F\\A.ZIP", NoUpdate, std::nullopt, "A.ZIP          [ No Newer/Older file(s) ].\r"},
+        // Refusals by password or privilege name what was asked for.
+        {"C:\\F\\SECRET1.ZIP", BadPassword, std::nullopt,
+         "SECRET*.ZIP    [ Incorrect password ].\r"},
+        {"C:\\F\\SECRET1.ZIP", NoPrivilege, std::nullopt,
+         "SECRET*.ZIP    [ Insufficient security ].\r"},
+        {"C:\\F\\A.ZIP", FileLimit, std::nullopt, "A.ZIP          [ File limit exceeded ].\r"},
+        {"C:\\F\\A.ZIP", ByteLimit, std::nullopt, "A.ZIP          [ Byte limit exceeded ].\r"},
+        {"C:\\F\\A.ZIP", TimeLimit, std::nullopt, "A.ZIP          [ Time limit exceeded ].\r"},
+        {"C:\\F\\A.ZIP", 5, std::nullopt, "A.ZIP          [ Unknown error ].\r"},
+        {"C:\\F\\A.ZIP", 255, std::nullopt, "A.ZIP          [ Unknown error ].\r"},
+        // Without a backslash the whole path is the name; a long one moves
+        // the result column on its line only.
+        {"LONGERNAME.TEXT", Okay, "Desc", "LONGERNAME.TEXT   Desc.\r"},
+        {"C:\\F\\EXACTLY12.ZI", Missing, std::nullopt, "EXACTLY12.ZI   [ Missing ].\r"},
+        {"C:\\DIR\\", Okay, std::nullopt, "               Ok.\r"},
+    };
+    for (const LineCase& c : cases) {
+        RspInfo rsp{};
+        rsp.path = c.path;
+        rsp.status = c.status;
+        rsp.desc = c.desc;
+        rsp.req = &req;
+        EXPECT_EQ(CandidateLine(rsp), c.line) << c.path << " status " << int{c.status};
+    }
+}
+
+TEST(ReportLines, RequestLineOnlyForNothingFoundAndMatchLimit) {
+    ReqInfo req{};
+    req.name = "VERYLONGPATTERN*.*";
+    req.status = NoFiles;
+    EXPECT_EQ(RequestLine(req), "VERYLONGPATTERN*.*   [ No file(s) ].\r");
+    req.name = "A?.ZIP";
+    req.status = MatchLimit;
+    EXPECT_EQ(RequestLine(req), "A?.ZIP         [ Wildcard match limit exceeded ].\r");
+    req.status = Matched;
+    EXPECT_EQ(RequestLine(req), "");
+}
+
+// Which runs copy the append file: those in which a request or a file failed.
+TEST_F(ReportTest, AppendTextOnlyAfterAFailure) {
+    struct Run {
+        const char* what;
+        std::uint8_t requestStatus;
+        std::vector<std::uint8_t> candidates;
+        bool appended;
+    };
+    const Run runs[] = {
+        {"all sent", Matched, {Okay, Okay}, false},
+        {"only no-update refusals", Matched, {Okay, NoUpdate}, false},
+        {"nothing at all", Matched, {}, false},
+        {"a request found nothing", NoFiles, {}, true},
+        {"match limit", MatchLimit, {}, true},
+        {"missing", Matched, {Okay, Missing}, true},
+        {"password", Matched, {BadPassword}, true},
+        {"privilege", Matched, {NoPrivilege}, true},
+        {"file limit", Matched, {FileLimit}, true},
+        {"kbyte limit", Matched, {ByteLimit}, true},
+        {"time limit", Matched, {TimeLimit}, true},
+        {"status 5", Matched, {5}, true},
+    };
+    dir.Write("BADREQ.TXT", "Advice\r\n");
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.what);
+        const auto run = NewRun();
+        ReqInfo* req = run->AddRequest("X.ZIP");
+        req->status = r.requestStatus;
+        for (std::uint8_t status : r.candidates)
+            run->AddCandidate("C:\\X.ZIP", req)->status = status;
+        ASSERT_EQ(WriteResponse(run->get()), 1);
+        const std::string report = Report();
+        EXPECT_EQ(report.find("Advice\r" + kRule + "\r\r") != std::string::npos, r.appended)
+            << report;
+    }
+}
+
+struct AppendCase {
+    const char* what;
+    std::string file;
+    std::string text;  // what the message holds between the lower rule and the closing text
+};
+
+TEST_F(ReportTest, AppendFileIsCopiedAsDosText) {
+    const std::string line600(600, 'x');
+    const AppendCase cases[] = {
+        {"CR LF lines end with CR", "Line one\r\nLine two\r\n", "Line one\rLine two\r"},
+        {"bare LF", "a\nb\n", "a\rb\r"},
+        {"every CR is dropped", "a\rb\r\r\n", "ab\r"},
+        {"Ctrl-Z ends the file", "kept\r\n\x1Alost\r\n", "kept\r"},
+        {"no final line end runs into the rule", "last", "last"},
+        {"600 characters arrive whole", line600 + "\r\n", line600 + "\r"},
+        {"empty file", "", ""},
+    };
+    for (const AppendCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.Write("BADREQ.TXT", c.file);
+        const auto run = NewRun();
+        run->AddRequest("NONE.ZIP")->status = NoFiles;
+        ASSERT_EQ(WriteResponse(run->get()), 1);
+        const std::string report = Report();
+        const std::string table = kHeading + "NONE.ZIP       [ No file(s) ].\r" + kLowerRule;
+        EXPECT_EQ(report, table + c.text + kRule + "\r\r" + kClosing);
+    }
+}
+
+TEST_F(ReportTest, MissingAppendFileIsAWarningAndAddsNothing) {
+    cfg->badReqPath = "NOSUCH.TXT";
+    Request("NONE.ZIP", NoFiles);
+    ASSERT_EQ(WriteResponse(cfg.get()), 1);
+    EXPECT_EQ(Report(), kHeading + "NONE.ZIP       [ No file(s) ].\r" + kLowerRule + kClosing);
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{
+                                 "NONE.ZIP - No file(s).",
+                                 "Warning: Unable to open append file:", "         NOSUCH.TXT."}));
+}
+
+TEST_F(ReportTest, WithoutAPacketTheAppendFileIsNotOpened) {
+    cfg->reqAddr.zone = 0;
+    cfg->badReqPath = "NOSUCH.TXT";
+    Request("NONE.ZIP", NoFiles);
+    ASSERT_EQ(WriteResponse(cfg.get()), 1);
+    EXPECT_TRUE(Packets().empty());
+    EXPECT_EQ(LogMessages(), std::vector<std::string>{"NONE.ZIP - No file(s)."});
+}
+
+}  // namespace
+}  // namespace kavro::testing

@@ -1,0 +1,166 @@
+// The last stage of a run: the response list for the mailer, the reply
+// packet with its report, and one log line per reported request and file.
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "request/request.h"
+#include "response/packet.h"
+#include "response/report.h"
+#include "response/response.h"
+
+namespace kavro {
+
+namespace {
+
+// What the log says about a request reported on its own; null for a
+// request that is reported through its candidates.
+const char* RequestOutcome(std::uint8_t status) {
+    switch (status) {
+        case NoFiles:
+            return "No file(s)";
+        case MatchLimit:
+            return "Match limit";
+        default:
+            return nullptr;
+    }
+}
+
+const char* CandidateOutcome(std::uint8_t status) {
+    switch (status) {
+        case Okay:
+            return "Okay";
+        case Missing:
+            return "Missing";
+        case NoUpdate:
+            return "No update";
+        case BadPassword:
+            return "Password";
+        case NoPrivilege:
+            return "Privelage";
+        case FileLimit:
+            return "File limit";
+        case ByteLimit:
+            return "KByte limit";
+        case TimeLimit:
+            return "Time limit";
+        default:
+            return "Unknown error";
+    }
+}
+
+// Everything but a sent file and a file that is not newer (or older) than
+// asked is a failure worth the operator's advice.
+bool CandidateFails(std::uint8_t status) {
+    return status != Okay && status != NoUpdate;
+}
+
+void ReportListOpenFailure(const char* path, int err) {
+    LogErr("Error: Unable to open/create response list file:\n");
+    LogErr("       %s.\n", path);
+    const std::string report = std::string(": ") + std::strerror(err) + "\n";
+    std::fputs(report.c_str(), stderr);
+}
+
+// Closes the response list; false when any write or the close failed, as a
+// full disk leaves a list the mailer must not act on. The stream's buffer
+// stays with the File until the caller lets it go, after the close.
+bool CloseResponseList(File& list) {
+    const bool writeFailed = std::ferror(list.get()) != 0;
+    const bool closeFailed = std::fclose(list.release()) != 0;
+    return !writeFailed && !closeFailed;
+}
+
+void RequestPass(Config& cfg, std::FILE* pkt, bool& failed) {
+    ReqInfo* req = nullptr;
+    FLmkcur(cfg.reqList, 0);
+    while (FLnextD(cfg.reqList, &req) != nullptr) {
+        if (req == nullptr) continue;
+        const char* outcome = RequestOutcome(req->status);
+        if (outcome == nullptr) continue;
+        if (pkt != nullptr) PutBytes(pkt, RequestLine(*req));
+        Log("%s - %s.\n", req->name.c_str(), outcome);
+        failed = true;
+    }
+}
+
+void CandidatePass(Config& cfg, std::FILE* pkt, std::FILE* list, bool& failed) {
+    RspInfo* rsp = nullptr;
+    FLmkcur(cfg.rspList, 0);
+    while (FLnextD(cfg.rspList, &rsp) != nullptr) {
+        if (rsp == nullptr) continue;
+        if (pkt != nullptr) PutBytes(pkt, CandidateLine(*rsp));
+        if (rsp->status == Okay) {
+            PutBytes(list, "+" + std::string(rsp->path.c_str()) + "\r\n");
+        }
+        Log("%s - %s.\n", rsp->path.c_str(), CandidateOutcome(rsp->status));
+        if (CandidateFails(rsp->status)) failed = true;
+    }
+}
+
+int WriteResponseSteps(Config& cfg) {
+    const auto now = static_cast<std::int32_t>(ClockNow());
+    const LocalTime when = ToLocalTime(now);
+
+    const char* listPath = cfg.rspListPath ? cfg.rspListPath->c_str() : "(null)";
+    errno = 0;
+    File list = cfg.rspListPath ? OpenFile(*cfg.rspListPath, "a", Share::Plain) : File{};
+    if (!list) {
+        ReportListOpenFailure(listPath, errno != 0 ? errno : ENOENT);
+        return 0;
+    }
+
+    CreatedPacket packet;
+    if (cfg.reqAddr.zone != 0) {
+        packet = CreatePacket(static_cast<std::uint16_t>(now));
+        if (!packet.file) {
+            LogErr("Warning: Unable to create reply packet file:\n");
+            LogErr("         %s.\n", packet.name.c_str());
+        }
+    }
+    std::FILE* pkt = packet.file.get();
+    if (pkt != nullptr) {
+        WritePacketStart(pkt, cfg, when);
+        WriteReportHeading(pkt);
+    }
+
+    bool failed = false;
+    RequestPass(cfg, pkt, failed);
+    CandidatePass(cfg, pkt, list.get(), failed);
+
+    if (pkt != nullptr) {
+        PutBytes(list.get(), "-" + packet.name + "\r\n");
+        WriteLowerRule(pkt);
+    }
+    const bool listWritten = CloseResponseList(list);
+    if (!listWritten) {
+        LogErr("Error: Unable to write response list file:\n");
+        LogErr("       %s.\n", listPath);
+    }
+
+    if (pkt != nullptr) {
+        if (failed) CopyAppendFile(pkt, cfg.badReqPath);
+        WriteClosingText(pkt);
+        WritePacketEnd(pkt);
+        packet.file.reset();
+    }
+    return listWritten ? 1 : 0;
+}
+
+}  // namespace
+
+int WriteResponse(Config* cfg) {
+    if (cfg == nullptr) return 0;
+    try {
+        return WriteResponseSteps(*cfg);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+}  // namespace kavro

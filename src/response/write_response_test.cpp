@@ -1,0 +1,196 @@
+// The frame of the response writer: the response list, the packet's name and
+// creation, the log lines, and the failures of the response list.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "response/response.h"
+#include "response_fixture.h"
+
+namespace kavro::testing {
+namespace {
+
+using WriteResponseTest = ResponseTest;
+
+// Sets an environment variable for one test.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() { unsetenv(name_); }
+
+  private:
+    const char* name_;
+};
+
+TEST_F(WriteResponseTest, LogLineForEveryStatusInListOrder) {
+    ReqInfo* none = Request("NONE.*", NoFiles);
+    Request("MANY*.*", MatchLimit);
+    ReqInfo* found = Request("*.ZIP", Matched);
+    const std::uint8_t statuses[] = {Okay, Missing,   NoUpdate,  BadPassword, NoPrivilege,
+                                     5,    FileLimit, ByteLimit, TimeLimit,   9};
+    for (std::uint8_t s : statuses) {
+        Candidate("C:\\F\\S" + std::to_string(s) + ".ZIP", found, s);
+    }
+    (void)none;
+    ASSERT_EQ(WriteResponse(cfg.get()), 1);
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{
+                                 "NONE.* - No file(s).",
+                                 "MANY*.* - Match limit.",
+                                 "C:\\F\\S0.ZIP - Okay.",
+                                 "C:\\F\\S1.ZIP - Missing.",
+                                 "C:\\F\\S2.ZIP - No update.",
+                                 "C:\\F\\S3.ZIP - Password.",
+                                 "C:\\F\\S4.ZIP - Privelage.",
+                                 "C:\\F\\S5.ZIP - Unknown error.",
+                                 "C:\\F\\S6.ZIP - File limit.",
+                                 "C:\\F\\S7.ZIP - KByte limit.",
+                                 "C:\\F\\S8.ZIP - Time limit.",
+                                 "C:\\F\\S9.ZIP - Unknown error.",
+                             }));
+    EXPECT_EQ(dir.Read("OUT.RSP"), "+C:\\F\\S0.ZIP\r\n-KAVR1F6D.PKT\r\n");
+}
+
+TEST_F(WriteResponseTest, PasswordsReachNeitherLogNorPacketNorList) {
+    ReqInfo* req = cfg.AddRequest("SECRET.ZIP", "HUSH");
+    req->status = Matched;
+    Candidate("C:\\F\\SECRET.ZIP", req, BadPassword);
+    ReqInfo* other = cfg.AddRequest("OPEN.ZIP", "MUMBLE");
+    other->status = Matched;
+    Candidate("C:\\F\\OPEN.ZIP", other, Okay);
+    ASSERT_EQ(WriteResponse(cfg.get()), 1);
+    for (const std::string& out :
+         {dir.Read("KAVR1F6D.PKT"), dir.Read("OUT.RSP"), dir.Read("KAVRO.LOG")}) {
+        EXPECT_EQ(out.find("HUSH"), std::string::npos);
+        EXPECT_EQ(out.find("MUMBLE"), std::string::npos);
+    }
+}
+
+TEST_F(WriteResponseTest, EarlierLinesOfTheResponseListStay) {
+    dir.Write("OUT.RSP", "=C:\\MAILER.LST\r\n");
+    Candidate("C:\\F\\A.ZIP", Request("A.ZIP", Matched), Okay);
+    ASSERT_EQ(WriteResponse(cfg.get()), 1);
+    EXPECT_EQ(dir.Read("OUT.RSP"), "=C:\\MAILER.LST\r\n+C:\\F\\A.ZIP\r\n-KAVR1F6D.PKT\r\n");
+}
+
+TEST_F(WriteResponseTest, RequesterZoneZeroGivesNoPacket) {
+    cfg->reqAddr = {0, 100, 200, 0};
+    Request("NONE.ZIP", NoFiles);
+    Candidate("C:\\F\\A.ZIP", Request("A.ZIP", Matched), Okay);
+    ASSERT_EQ(WriteResponse(cfg.get()), 1);
+    EXPECT_TRUE(Packets().empty());
+    EXPECT_EQ(dir.Read("OUT.RSP"), "+C:\\F\\A.ZIP\r\n");
+    EXPECT_EQ(LogMessages(),
+              (std::vector<std::string>{"NONE.ZIP - No file(s).", "C:\\F\\A.ZIP - Okay."}));
+}
+
+struct TakenCase {
+    std::int64_t now;
+    std::vector<std::string> taken;
+    std::string packet;
+};
+
+// A packet already waiting for the mailer is never replaced: the next free
+// name is taken.
+TEST_F(WriteResponseTest, TakenPacketNameStepsToTheNextFreeOne) {
+    const TakenCase cases[] = {
+        {0x10001B3F, {}, "KAVR1B3F.PKT"},
+        {0x10001B3F, {"KAVR1B3F.PKT"}, "KAVR1B40.PKT"},
+        {0x10001B3F, {"KAVR1B3F.PKT", "KAVR1B40.PKT"}, "KAVR1B41.PKT"},
+        // Another case of the name is the same name to DOS.
+        {0x10001B3F, {"kavr1b3f.pkt"}, "KAVR1B40.PKT"},
+        {0x1000FFFF, {"KAVRFFFF.PKT"}, "KAVR0000.PKT"},
+        {0x0000ABCD, {}, "KAVRABCD.PKT"},
+    };
+    for (const TakenCase& c : cases) {
+        SCOPED_TRACE(c.packet);
+        TempDir run;
+        ASSERT_EQ(chdir(run.root().c_str()), 0);
+        for (const std::string& name : c.taken) run.Write(name, "earlier packet");
+        fixedNow = c.now;
+        ASSERT_EQ(WriteResponse(cfg.get()), 1);
+        for (const std::string& name : c.taken) EXPECT_EQ(run.Read(name), "earlier packet");
+        EXPECT_EQ(run.Read("OUT.RSP"), "-" + c.packet + "\r\n");
+        EXPECT_EQ(ReadPacket(run, c.packet).message.subject, "File request results");
+        ASSERT_EQ(chdir(dir.root().c_str()), 0);
+    }
+}
+
+TEST_F(WriteResponseTest, PacketThatCannotBeCreatedIsAWarning) {
+    // The current directory is gone, so nothing can be created in it; the
+    // response list lies elsewhere.
+    ScopedEnv drive("KAVRO_DRIVE_Y", dir.root());
+    dir.MakeDir("gone");
+    ASSERT_EQ(chdir(dir.Path("gone").c_str()), 0);
+    ASSERT_EQ(rmdir(dir.Path("gone").c_str()), 0);
+    cfg->rspListPath = "Y:\\OUT.RSP";
+    cfg->badReqPath = "Y:\\NOSUCH.TXT";
+    Request("NONE.ZIP", NoFiles);
+    Candidate("C:\\F\\A.ZIP", Request("A.ZIP", Matched), Okay);
+    ASSERT_EQ(WriteResponse(cfg.get()), 1);
+    EXPECT_EQ(dir.Read("OUT.RSP"), "+C:\\F\\A.ZIP\r\n");
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{
+                                 "Warning: Unable to create reply packet file:",
+                                 "         KAVR1F6D.PKT.",
+                                 "NONE.ZIP - No file(s).",
+                                 "C:\\F\\A.ZIP - Okay.",
+                             }));
+}
+
+TEST_F(WriteResponseTest, ResponseListThatCannotBeOpenedFailsTheRun) {
+    cfg->rspListPath = "NODIR\\OUT.RSP";
+    Candidate("C:\\F\\A.ZIP", Request("A.ZIP", Matched), Okay);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int result = WriteResponse(cfg.get());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(out, "");
+    EXPECT_NE(err.find("\n: No such file or directory\n"), std::string::npos) << err;
+    EXPECT_TRUE(Packets().empty());
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{
+                                 "Error: Unable to open/create response list file:",
+                                 "       NODIR\\OUT.RSP.",
+                             }));
+}
+
+TEST_F(WriteResponseTest, NoResponseListPathFailsLikeAnOpenFailure) {
+    cfg->rspListPath.reset();
+    ::testing::internal::CaptureStderr();
+    const int result = WriteResponse(cfg.get());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(err.find("\n: No such file or directory\n"), std::string::npos) << err;
+    EXPECT_TRUE(Packets().empty());
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{
+                                 "Error: Unable to open/create response list file:",
+                                 "       (null).",
+                             }));
+}
+
+TEST_F(WriteResponseTest, ResponseListOnAFullDiskFailsTheRun) {
+    ScopedEnv drive("KAVRO_DRIVE_Z", "/dev");
+    struct stat st;
+    if (stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full here";
+    cfg->rspListPath = "Z:\\FULL";
+    Candidate("C:\\F\\A.ZIP", Request("A.ZIP", Matched), Okay);
+    EXPECT_EQ(WriteResponse(cfg.get()), 0);
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{
+                                 "C:\\F\\A.ZIP - Okay.",
+                                 "Error: Unable to write response list file:",
+                                 "       Z:\\FULL.",
+                             }));
+    // The packet is still finished properly.
+    const std::string packet = dir.Read("KAVR1F6D.PKT");
+    ASSERT_GE(packet.size(), 4u);
+    EXPECT_EQ(packet.substr(packet.size() - 4), std::string("\r\0\0\0", 4));
+}
+
+}  // namespace
+}  // namespace kavro::testing
