@@ -7,7 +7,7 @@
 #include <limits>
 #include <new>
 
-#include "request/le_bytes.h"
+#include "platform/le_bytes.h"
 #include "run/log.h"
 
 namespace kavro {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/files.h"
-#include "request/le_bytes.h"
+#include "platform/le_bytes.h"
 #include "request/request.h"
 #include "run/log.h"
 

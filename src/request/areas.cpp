@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/le_bytes.h"
 #include "request/area_catalogue.h"
-#include "request/le_bytes.h"
 #include "request/request.h"
 #include "run/log.h"
 #include "run/text.h"

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "response/le_bytes.h"
 #include "response/response.h"
 
 namespace kavro {
@@ -44,15 +43,6 @@ TEST(TextFixes, ReplaceInPlaceUpToTheNul) {
 
     EXPECT_EQ(StripUnderscores(nullptr), nullptr);
     EXPECT_EQ(FixLinefeeds(nullptr), nullptr);
-}
-
-TEST(LeBytes, LowByteFirst) {
-    std::uint8_t bytes[4] = {};
-    PutLe16(bytes, 1, 0xA1B2);
-    EXPECT_EQ(bytes[0], 0);
-    EXPECT_EQ(bytes[1], 0xB2);
-    EXPECT_EQ(bytes[2], 0xA1);
-    EXPECT_EQ(GetLe16(bytes, 1), 0xA1B2);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <cinttypes>
 #include <cstring>
 
-#include "response/le_bytes.h"
+#include "platform/le_bytes.h"
 #include "response/response.h"
 
 namespace kavro {
@@ -73,36 +73,36 @@ PacketHeader BuildPacketHeader(const Config& cfg, const LocalTime& when) {
     PacketHeader h{};
     const Address& from = cfg.ourAddr;
     const Address& to = cfg.reqAddr;
-    PutLe16(h, 0, from.node);
-    PutLe16(h, 2, to.node);
-    PutLe16(h, 4, static_cast<std::uint16_t>(when.year));
-    PutLe16(h, 6, static_cast<std::uint16_t>(when.month));
-    PutLe16(h, 8, static_cast<std::uint16_t>(when.day));
-    PutLe16(h, 10, static_cast<std::uint16_t>(when.hour));
-    PutLe16(h, 12, static_cast<std::uint16_t>(when.minute));
-    PutLe16(h, 14, static_cast<std::uint16_t>(when.second));
-    PutLe16(h, 18, 2);  // packet type
-    PutLe16(h, 20, from.net);
-    PutLe16(h, 22, to.net);
-    PutLe16(h, 34, from.zone);
-    PutLe16(h, 36, to.zone);
-    PutLe16(h, 40, 0x0100);  // capability word, bytes swapped: type 2+ check
-    PutLe16(h, 44, 0x0001);  // capability word: type 2+
-    PutLe16(h, 46, from.zone);
-    PutLe16(h, 48, to.zone);
-    PutLe16(h, 50, from.point);
-    PutLe16(h, 52, to.point);
+    PutLe16(h.data(), from.node);
+    PutLe16(h.data() + 2, to.node);
+    PutLe16(h.data() + 4, static_cast<std::uint16_t>(when.year));
+    PutLe16(h.data() + 6, static_cast<std::uint16_t>(when.month));
+    PutLe16(h.data() + 8, static_cast<std::uint16_t>(when.day));
+    PutLe16(h.data() + 10, static_cast<std::uint16_t>(when.hour));
+    PutLe16(h.data() + 12, static_cast<std::uint16_t>(when.minute));
+    PutLe16(h.data() + 14, static_cast<std::uint16_t>(when.second));
+    PutLe16(h.data() + 18, 2);  // packet type
+    PutLe16(h.data() + 20, from.net);
+    PutLe16(h.data() + 22, to.net);
+    PutLe16(h.data() + 34, from.zone);
+    PutLe16(h.data() + 36, to.zone);
+    PutLe16(h.data() + 40, 0x0100);  // capability word, bytes swapped: type 2+ check
+    PutLe16(h.data() + 44, 0x0001);  // capability word: type 2+
+    PutLe16(h.data() + 46, from.zone);
+    PutLe16(h.data() + 48, to.zone);
+    PutLe16(h.data() + 50, from.point);
+    PutLe16(h.data() + 52, to.point);
     return h;
 }
 
 MessageBlock BuildMessageBlock(const Config& cfg, const LocalTime& when, std::string_view toName) {
     MessageBlock b{};
-    PutLe16(b, 0, 2);  // message type
-    PutLe16(b, 2, cfg.ourAddr.node);
-    PutLe16(b, 4, cfg.reqAddr.node);
-    PutLe16(b, 6, cfg.ourAddr.net);
-    PutLe16(b, 8, cfg.reqAddr.net);
-    PutLe16(b, 10, 1);  // attribute: private
+    PutLe16(b.data(), 2);  // message type
+    PutLe16(b.data() + 2, cfg.ourAddr.node);
+    PutLe16(b.data() + 4, cfg.reqAddr.node);
+    PutLe16(b.data() + 6, cfg.ourAddr.net);
+    PutLe16(b.data() + 8, cfg.reqAddr.net);
+    PutLe16(b.data() + 10, 1);  // attribute: private
     PutText(b, 14, 20, MessageDate(when));
     PutText(b, 34, 36, toName);
     PutText(b, 70, 36, FromName());

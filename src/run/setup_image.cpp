@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/le_bytes.h"
+
 namespace kavro {
 
 std::uint8_t ReadU8(const SetupImage& image, std::size_t offset) {
@@ -10,7 +12,8 @@ std::uint8_t ReadU8(const SetupImage& image, std::size_t offset) {
 }
 
 std::uint16_t ReadLe16(const SetupImage& image, std::size_t offset) {
-    return static_cast<std::uint16_t>(ReadU8(image, offset) | (ReadU8(image, offset + 1) << 8));
+    const std::uint8_t field[2] = {ReadU8(image, offset), ReadU8(image, offset + 1)};
+    return ReadLe16(field);
 }
 
 std::string ReadText(const SetupImage& image, SetupText field) {
