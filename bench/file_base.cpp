@@ -1,0 +1,412 @@
+// The benchmark's synthetic system, written with the project's fixture
+// writers. Names are random 8.3 upper-case names; the index is sorted by
+// name as the BBS keeps it, so area numbers come in random order.
+#include "file_base.h"
+
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "config_file.h"
+#include "maximus.h"
+#include "request_fd.h"
+#include "setup_fd.h"
+#include "text_lists.h"
+
+namespace kavro::bench {
+
+namespace fs = std::filesystem;
+namespace kt = kavro::testing;
+
+namespace {
+
+using Rng = std::mt19937_64;
+
+constexpr std::string_view kNameChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+constexpr const char* kConfigPath = "C:\\FD\\KAVRO.CFG";
+constexpr const char* kAliasListPath = "C:\\FD\\ALIAS.LST";
+constexpr const char* kLongAliasListPath = "C:\\FD\\W3ALIAS.LST";
+constexpr const char* kBadReqPath = "C:\\FD\\BADREQ.TXT";
+constexpr const char* kSystemDir = "C:\\FD\\";
+constexpr const char* kLongAliasTarget = "C:\\MAGIC\\W3.ZIP";
+
+// The usual shapes of wildcard requests.
+const std::vector<std::string> kWildcards = {
+    "*.ZIP",        "PK*.EXE", "????????.TXT", "*DOOM*",    "NODELIST.*",
+    "NODEDIFF.A??", "FD*.ZIP", "*.LZH",        "?????.ARJ", "*GAME*",
+};
+
+// Magic names a sysop offers through the alias list.
+const std::vector<std::string> kMagicNames = {
+    "FILES", "NEWFILES", "NODELIST", "NODEDIFF", "ABOUT",    "POINTS", "BBSLIST", "RULES",
+    "ECHO",  "FDAPX",    "MAXIMUS",  "SYSOP",    "SOFTWARE", "NEWS",   "MENU",    "HELP",
+};
+
+// W3: a line of the long alias list holds the name, a blank and the path and
+// must fit the 255 characters that the reader takes of a line (with CR LF).
+constexpr std::size_t kLongAliasLines = 255;
+constexpr std::size_t kLongAliasNameLength = 253 - 1 - 15;  // 15: kLongAliasTarget
+constexpr std::size_t kLongPatterns = 255;
+constexpr std::size_t kLongPatternStars = 125;  // "*A" pairs, then "*" and a letter
+
+char Pick(Rng& rng, std::string_view chars) {
+    return chars[std::uniform_int_distribution<std::size_t>(0, chars.size() - 1)(rng)];
+}
+
+std::string RandomRun(Rng& rng, std::size_t length, std::string_view chars = kNameChars) {
+    std::string s;
+    for (std::size_t i = 0; i < length; ++i) s += Pick(rng, chars);
+    return s;
+}
+
+// Most names use all eight characters; a few have no extension.
+std::string RandomName(Rng& rng) {
+    std::uniform_int_distribution<int> percent(0, 99);
+    const std::size_t baseLength =
+        percent(rng) < 60 ? 8 : std::uniform_int_distribution<std::size_t>(1, 7)(rng);
+    std::string name = RandomRun(rng, baseLength);
+    if (percent(rng) < 95) name += "." + RandomRun(rng, 3, kLetters);
+    return name;
+}
+
+bool Is83(std::string_view name) {
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos) return !name.empty() && name.size() <= 8;
+    if (name.find('.', dot + 1) != std::string_view::npos) return false;
+    return dot >= 1 && dot <= 8 && name.size() - dot - 1 >= 1 && name.size() - dot - 1 <= 3;
+}
+
+bool Matches(const std::string& pattern, const std::string& name) {
+    return fnmatch(pattern.c_str(), name.c_str(), FNM_NOESCAPE) == 0;
+}
+
+// A random 8.3 name that the wildcard pattern matches.
+std::string NameFor(const std::string& pattern, Rng& rng) {
+    std::uniform_int_distribution<int> coin(0, 1);
+    for (int attempt = 0; attempt < 100000; ++attempt) {
+        std::string name;
+        for (char c : pattern) {
+            if (c == '?') {
+                name += Pick(rng, kNameChars);
+            } else if (c == '*') {
+                name += RandomRun(rng, std::uniform_int_distribution<std::size_t>(0, 5)(rng));
+                if (coin(rng) != 0) name += "." + RandomRun(rng, 3, kLetters);
+            } else {
+                name += c;
+            }
+        }
+        if (Is83(name) && Matches(pattern, name)) return name;
+    }
+    throw std::logic_error("no 8.3 name fits " + pattern);
+}
+
+void WriteHostFile(const std::string& path, std::string_view bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+// A file that exists with a plausible size, without spending disk on it.
+void MakeSparseFile(const std::string& path, off_t size) {
+    fs::create_directories(fs::path(path).parent_path());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::ftruncate(fd, size) != 0) throw std::runtime_error("cannot create " + path);
+    ::close(fd);
+}
+
+struct Indexed {
+    std::string name;
+    std::uint16_t area;
+    std::uint16_t fileNum;
+};
+
+std::string AreaDir(std::uint16_t area) {
+    char dir[32];
+    std::snprintf(dir, sizeof dir, "C:\\FILES\\A%03u\\", static_cast<unsigned>(area));
+    return dir;
+}
+
+std::string Description(const Indexed& file, Rng& rng) {
+    static const std::vector<std::string> kWords = {
+        "shareware", "utility", "archive", "game", "update", "viewer", "editor", "nodelist",
+        "doors",     "fossil",  "mailer",  "demo", "source", "docs",   "patch",  "graphics",
+    };
+    std::string text = file.name + " -";
+    const int words = std::uniform_int_distribution<int>(3, 7)(rng);
+    for (int i = 0; i < words; ++i) text += " " + kWords[rng() % kWords.size()];
+    return text;
+}
+
+std::vector<std::string> RunArgs(const std::string& dosDir) {
+    return {"-R", dosDir + "KAVRO.REQ",
+            "-T", dosDir + "KAVRO.RSP",
+            "-A", "2:250/10",
+            "-B", "33600",
+            "-X", "U",
+            "-C", kConfigPath,
+            "-L", dosDir + "KAVRO.LOG"};
+}
+
+std::string WorkloadId(WorkloadKind kind) {
+    switch (kind) {
+        case WorkloadKind::Literal:
+            return "W1";
+        case WorkloadKind::Wildcard:
+            return "W2";
+        case WorkloadKind::Adversarial:
+            return "W3";
+        case WorkloadKind::Everything:
+            return "W4";
+    }
+    return "W?";
+}
+
+// One generation: the random source, the names taken so far and what the
+// workloads need to know about the base.
+class Generator {
+  public:
+    Generator(const std::string& root, std::uint32_t files, std::uint64_t seed)
+        : root_(root), files_(files), rng_(seed ^ (std::uint64_t{files} * 0x9E3779B97F4A7C15ull)) {}
+
+    FileBase Generate(const std::vector<WorkloadKind>& kinds) {
+        MakeNames();
+        WriteAreas();
+        WriteSystemFiles();
+        FileBase base;
+        base.root = root_;
+        base.files = files_;
+        base.indexHost = Host(kt::kBbsIndexPath);
+        base.env = {"PATH=/usr/bin:/bin", "KAVRO_DRIVE_C=" + root_ + "/C"};
+        onDisk_.assign(indexed_.size(), 0);
+        for (WorkloadKind kind : kinds) base.workloads.push_back(MakeWorkload(kind));
+        for (std::size_t i = 0; i < indexed_.size(); ++i) {
+            if (onDisk_[i] != 0) {
+                MakeSparseFile(Host(AreaDir(indexed_[i].area) + indexed_[i].name), FileSize());
+            }
+        }
+        return base;
+    }
+
+  private:
+    std::string Host(std::string_view dosPath) const {
+        return root_ + "/" + kt::DriveCRel(dosPath);
+    }
+
+    off_t FileSize() { return std::uniform_int_distribution<off_t>(1024, 2 * 1024 * 1024)(rng_); }
+
+    // Planted matches for the wildcards, then random names; each area's
+    // catalogue numbers in the order of creation, the index sorted by name.
+    void MakeNames() {
+        for (int i = 1; i <= 16; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "SECRET%02d.ZIP", i);
+            secretNames_.push_back(name);
+            taken_.insert(name);  // named by the security file, so never in the base
+        }
+        std::vector<std::string> names;
+        names.reserve(files_);
+        const std::uint32_t perWildcard = std::max<std::uint32_t>(1, files_ / 20000);
+        for (const std::string& pattern : kWildcards) {
+            for (std::uint32_t i = 0; i < perWildcard && names.size() < files_; ++i) {
+                std::string name = NameFor(pattern, rng_);
+                if (taken_.insert(name).second) names.push_back(std::move(name));
+            }
+        }
+        while (names.size() < files_) {
+            std::string name = RandomName(rng_);
+            if (taken_.insert(name).second) names.push_back(std::move(name));
+        }
+        indexed_.reserve(files_);
+        perArea_.assign(kBenchAreas, 0);
+        std::uniform_int_distribution<std::uint16_t> areaOf(0, kBenchAreas - 1);
+        for (std::string& name : names) {
+            const std::uint16_t area = areaOf(rng_);
+            indexed_.push_back({std::move(name), area, perArea_[area]++});
+        }
+    }
+
+    // Catalogues and barricade files area by area, the areas file, the index.
+    void WriteAreas() {
+        std::vector<std::vector<std::optional<std::string>>> descriptions(kBenchAreas);
+        for (std::uint16_t a = 0; a < kBenchAreas; ++a) descriptions[a].resize(perArea_[a]);
+        for (const Indexed& file : indexed_) {
+            descriptions[file.area][file.fileNum] = Description(file, rng_);
+        }
+        std::vector<kt::AreaEntry> areas;
+        std::uniform_int_distribution<int> areaPriv(0, 2);  // DISGRACE to NORMAL
+        for (std::uint16_t a = 0; a < kBenchAreas; ++a) {
+            kt::AreaEntry area;
+            area.filePath = AreaDir(a);
+            area.priv = static_cast<std::int16_t>(areaPriv(rng_));
+            if (a % 20 == 7) {
+                area.barricadePath = area.filePath + "BARRICAD.LST";
+                WriteHostFile(
+                    Host(area.barricadePath),
+                    kt::BarricadeFileText({{"GOLDKEY", "SYSOP"}, {"!Fred Bloggs", "EXTRA"}}));
+            }
+            const kt::CatalogueBytes catalogue = kt::CatalogueFiles(descriptions[a]);
+            WriteHostFile(Host(area.filePath + "FILES.DAT"), catalogue.dat);
+            WriteHostFile(Host(area.filePath + "FILES.DMP"), catalogue.dmp);
+            descriptions[a] = {};
+            areas.push_back(std::move(area));
+        }
+        WriteHostFile(Host(kt::kBbsAreasPath), kt::AreasFileBytes(areas));
+
+        std::sort(indexed_.begin(), indexed_.end(),
+                  [](const Indexed& a, const Indexed& b) { return a.name < b.name; });
+        std::vector<kt::IndexEntry> entries;
+        entries.reserve(indexed_.size());
+        for (const Indexed& file : indexed_)
+            entries.push_back({file.name, file.area, file.fileNum});
+        WriteHostFile(Host(kt::kBbsIndexPath), kt::IndexFileBytes(entries));
+    }
+
+    // The alias lists with their files, the security file, the append text
+    // and KAVRO's configuration.
+    void WriteSystemFiles() {
+        for (const std::string& magic : kMagicNames) {
+            aliases_.push_back({magic, "C:\\MAGIC\\" + magic.substr(0, 8) + ".ZIP"});
+        }
+        WriteHostFile(Host(kAliasListPath), kt::AliasListText(aliases_));
+        for (const kt::AliasEntry& alias : aliases_) MakeSparseFile(Host(alias.path), FileSize());
+
+        std::vector<kt::AliasEntry> longAliases(
+            kLongAliasLines - 1, {std::string(kLongAliasNameLength, 'A'), kLongAliasTarget});
+        longAliases.push_back({std::string(kLongAliasNameLength - 1, 'A') + "B", kLongAliasTarget});
+        WriteHostFile(Host(kLongAliasListPath), kt::AliasListText(longAliases));
+        MakeSparseFile(Host(kLongAliasTarget), FileSize());
+
+        std::vector<kt::SecurityRecord> security;
+        for (const std::string& name : secretNames_) security.push_back({name, "SESAME", 1});
+        WriteHostFile(Host(std::string(kSystemDir) + "REQUEST.FD"), kt::RequestFdFile(security));
+        WriteHostFile(Host(kBadReqPath),
+                      "Some of your requests could not be served.\r\n"
+                      "Request FILES for a list of everything on this system.\r\n");
+
+        kt::ConfigFileFields config;
+        config.index = std::string(kt::kBbsIndexPath);
+        config.areas = std::string(kt::kBbsAreasPath);
+        config.describe = true;
+        config.barricade = true;
+        config.priv = "NORMAL";
+        config.secpriv = "SYSOP";
+        kt::WriteConfigFile(Host(kConfigPath), config);
+    }
+
+    std::vector<std::string> RequestsFor(WorkloadKind kind) {
+        std::vector<std::string> requests;
+        switch (kind) {
+            case WorkloadKind::Literal: {
+                std::uniform_int_distribution<std::size_t> pick(0, indexed_.size() - 1);
+                while (requests.size() < 8) {
+                    const std::string& name = indexed_[pick(rng_)].name;
+                    if (std::find(requests.begin(), requests.end(), name) == requests.end()) {
+                        requests.push_back(name);
+                    }
+                }
+                while (requests.size() < 10) {
+                    std::string absent = RandomName(rng_);
+                    if (taken_.count(absent) == 0) requests.push_back(absent);
+                }
+                std::shuffle(requests.begin(), requests.end(), rng_);
+                break;
+            }
+            case WorkloadKind::Wildcard:
+                requests = kWildcards;
+                break;
+            case WorkloadKind::Adversarial:
+                for (std::size_t i = 0; i < kLongPatterns; ++i) {
+                    std::string pattern;
+                    for (std::size_t k = 0; k < kLongPatternStars; ++k) pattern += "*A";
+                    pattern += '*';
+                    pattern += static_cast<char>('B' + i % 25);
+                    requests.push_back(pattern);
+                }
+                break;
+            case WorkloadKind::Everything:
+                requests = {"*"};
+                break;
+        }
+        return requests;
+    }
+
+    // Candidates a correct run sends for the requests; the indexed files they
+    // match are marked to be created on disk.
+    std::size_t ExpectedSent(WorkloadKind kind, const std::vector<std::string>& requests) {
+        if (kind == WorkloadKind::Adversarial) {
+            // Index names are far too short for 125 "A"s; only the one alias
+            // ending in "B" matches, and only the patterns ending in "B".
+            return static_cast<std::size_t>(
+                std::count_if(requests.begin(), requests.end(),
+                              [](const std::string& p) { return p.back() == 'B'; }));
+        }
+        std::size_t sent = 0;
+        for (const std::string& pattern : requests) {
+            for (std::size_t i = 0; i < indexed_.size(); ++i) {
+                if (Matches(pattern, indexed_[i].name)) {
+                    onDisk_[i] = 1;
+                    ++sent;
+                }
+            }
+            for (const kt::AliasEntry& alias : aliases_) sent += Matches(pattern, alias.name);
+        }
+        return sent;
+    }
+
+    Workload MakeWorkload(WorkloadKind kind) {
+        Workload w;
+        w.id = WorkloadId(kind);
+        w.kind = kind;
+        const std::string dosDir = "C:\\RUN\\" + w.id + "\\";
+        w.runDir = Host(dosDir.substr(0, dosDir.size() - 1));
+        w.requestListHost = Host(dosDir + "KAVRO.REQ");
+        w.responseListHost = Host(dosDir + "KAVRO.RSP");
+        w.logHost = Host(dosDir + "KAVRO.LOG");
+        w.args = RunArgs(dosDir);
+        w.requests = RequestsFor(kind);
+        w.expectedSent = ExpectedSent(kind, w.requests);
+        std::vector<kt::RequestEntry> entries;
+        for (const std::string& r : w.requests) entries.push_back({r, std::nullopt, std::nullopt});
+        w.requestText = kt::RequestListText(entries);
+
+        kt::SetupFd setup;
+        setup.aliasPath = kind == WorkloadKind::Adversarial ? kLongAliasListPath : kAliasListPath;
+        setup.securedAliasPath = setup.aliasPath;
+        setup.badReqPath = kBadReqPath;
+        setup.systemDir = kSystemDir;
+        setup.addresses = {{2, 250, 1, 0}, {1, 100, 1, 0}, {2, 250, 99, 0}};
+        setup.matching = {{1, 0, 1}, {2, 250, 2}};
+        fs::create_directories(w.runDir);
+        WriteHostFile(w.runDir + "/SETUP.FD", kt::SetupFdBytes(setup));
+        return w;
+    }
+
+    std::string root_;
+    std::uint32_t files_;
+    Rng rng_;
+    std::unordered_set<std::string> taken_;  // every name in the base, and reserved ones
+    std::vector<std::string> secretNames_;
+    std::vector<Indexed> indexed_;  // sorted by name once the areas are written
+    std::vector<std::uint16_t> perArea_;
+    std::vector<kt::AliasEntry> aliases_;
+    std::vector<char> onDisk_;  // per indexed file: created on disk
+};
+
+}  // namespace
+
+FileBase GenerateFileBase(const std::string& root, std::uint32_t files,
+                          const std::vector<WorkloadKind>& kinds, std::uint64_t seed) {
+    return Generator(root, files, seed).Generate(kinds);
+}
+
+}  // namespace kavro::bench
