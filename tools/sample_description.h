@@ -1,0 +1,42 @@
+// The sample system's description: a small line-based text (sample/system.txt)
+// that names a FrontDoor mailer's setup and a Maximus file base, read into
+// the records of the project's file writers, and laid out as files.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config_file.h"
+#include "maximus.h"
+#include "request_fd.h"
+#include "setup_fd.h"
+#include "text_lists.h"
+
+namespace kavro::sample {
+
+// Everything the description says, ready for the writers. Every path is a
+// DOS path on drive C:.
+struct SampleSystem {
+    std::string mailerDir;  // "mailer": SETUP.FD and REQUEST.FD lie here
+    testing::SetupFd setup;
+    std::vector<testing::AliasEntry> plainAliases;   // the list at setup.aliasPath
+    std::vector<testing::AliasEntry> secureAliases;  // the list at setup.securedAliasPath
+    std::vector<testing::SecurityRecord> passwords;  // REQUEST.FD
+    std::string appendText;                          // the file at setup.badReqPath, CR LF lines
+    std::string configPath;                          // "config": KAVRO's configuration file
+    testing::ConfigFileFields config;                // without index and areas
+    std::vector<testing::BbsArea> areas;             // area n is areas[n]
+};
+
+// Reads a description. On a mistake returns false with error naming the
+// line, e.g. "line 12: unknown statement \"adress\"".
+bool ParseSampleDescription(std::string_view text, SampleSystem& out, std::string& error);
+
+// Writes the system below folder/C, the folder that stands for drive C:,
+// with the BBS's index at C:\MAX\MAXFILES.IDX and areas file at
+// C:\MAX\AREA.DAT. folder/C must not exist yet, so nothing of the sysop's
+// is overwritten. On failure returns false with error.
+bool LaySampleSystem(const SampleSystem& system, const std::string& folder, std::string& error);
+
+}  // namespace kavro::sample
