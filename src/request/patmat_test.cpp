@@ -1,7 +1,10 @@
-// The wildcard matcher: a table drawn from the matching rules, and every
-// short pattern and text checked against the rules written out plainly.
+// The wildcard matcher: a table drawn from the matching rules, every short
+// pattern and text and many random ones checked against the rules written
+// out plainly, and inputs far beyond the program's own line lengths.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -107,6 +110,29 @@ TEST(Patmat, AgreesWithTheRulesOnEveryShortPatternAndText) {
     }
 }
 
+// Random patterns over "AB*?." against random texts over "AB*?.", up to
+// 12 characters each: stars next to stars, anchors that are themselves "*"
+// or "?", and texts that hold the wildcard characters as plain bytes.
+TEST(Patmat, AgreesWithTheRulesOnRandomPatternsAndTexts) {
+    const std::string alphabet = "AB*?.";
+    for (const std::uint32_t seed : {1u, 20240601u, 77777u}) {
+        std::mt19937 rng(seed);
+        std::uniform_int_distribution<std::size_t> length(0, 12);
+        std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
+        const auto randomText = [&] {
+            std::string s(length(rng), ' ');
+            for (char& c : s) c = alphabet[letter(rng)];
+            return s;
+        };
+        for (int i = 0; i < 100000; ++i) {
+            const std::string p = randomText();
+            const std::string t = randomText();
+            ASSERT_EQ(patmat(t.c_str(), p.c_str()), ReferenceMatch(t.c_str(), p.c_str()))
+                << "seed " << seed << " pattern \"" << p << "\" text \"" << t << "\"";
+        }
+    }
+}
+
 TEST(Patmat, ManyStarsAgainstALongNameStillFinish) {
     // Tried position by position, 24 "*?" against 64 characters would take
     // more combinations than could ever run; the answer is plain.
@@ -116,6 +142,28 @@ TEST(Patmat, ManyStarsAgainstALongNameStillFinish) {
     EXPECT_EQ(patmat(text.c_str(), (pattern + "B").c_str()), 0);
     EXPECT_EQ(patmat(text.c_str(), (pattern + "A").c_str()), 1);
     EXPECT_EQ(patmat((text + "B").c_str(), (pattern + "B").c_str()), 1);
+
+    // A remote pattern of the longest line against an alias name as long.
+    std::string stars;
+    while (stars.size() + 2 < 255) stars += "*A";
+    const std::string name(255, 'A');
+    EXPECT_EQ(patmat(name.c_str(), (stars + "B").c_str()), 0);
+    EXPECT_EQ(patmat(name.c_str(), (stars + "A").c_str()), 1);
+}
+
+TEST(Patmat, InputsFarBeyondALineAreMatchedSafely) {
+    // Called directly, pattern and text may be any length: a million
+    // characters of each neither exhaust the stack nor take long.
+    std::string pattern;
+    for (int i = 0; i < 500000; ++i) pattern += "*?";
+    std::string text(999999, 'A');
+    EXPECT_EQ(patmat(text.c_str(), (pattern + "B").c_str()), 0);
+    text += 'B';
+    EXPECT_EQ(patmat(text.c_str(), (pattern + "B").c_str()), 1);
+    EXPECT_EQ(patmat(text.c_str(), text.c_str()), 1);
+    EXPECT_EQ(patmat(text.c_str(), ("*" + text).c_str()), 1);
+    EXPECT_EQ(patmat(text.c_str(), nullptr), 0);
+    EXPECT_EQ(patmat(nullptr, "*"), 0);
 }
 
 }  // namespace
