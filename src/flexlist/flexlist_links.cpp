@@ -6,12 +6,26 @@
 
 namespace kavro::flex {
 
+namespace {
+
+// Every list of the program holds one record pointer per item: a copy of
+// that size is a single move, without a call.
+void CopyData(void* out, const void* in, std::size_t size) {
+    if (size == sizeof(void*)) {
+        std::memcpy(out, in, sizeof(void*));
+    } else {
+        std::memcpy(out, in, size);
+    }
+}
+
+}  // namespace
+
 FlexNode* MakeNode(const FlexList* list, const void* src) {
     if (IsFixed(list)) {
         auto* node = static_cast<FlexNode*>(std::malloc(list->nodeSize));
         if (node == nullptr) return nullptr;
         if (src != nullptr) {
-            std::memcpy(FLitemOf(node), src, list->dataSize);
+            CopyData(FLitemOf(node), src, list->dataSize);
         } else {
             std::memset(FLitemOf(node), 0, list->dataSize);
         }
@@ -102,7 +116,7 @@ FlexNode* UnlinkCurrent(FlexList* list) {
 
 bool TakeItem(const FlexList* list, FlexNode* node, void* out) {
     if (IsFixed(list)) {
-        if (out != nullptr) std::memcpy(out, FLitemOf(node), list->dataSize);
+        if (out != nullptr) CopyData(out, FLitemOf(node), list->dataSize);
         return true;
     }
     // takeItem runs even without out: it may have to release what the item holds.
@@ -112,7 +126,7 @@ bool TakeItem(const FlexList* list, FlexNode* node, void* out) {
 
 bool CopyItem(const FlexList* list, FlexNode* node, void* out) {
     if (IsFixed(list)) {
-        std::memcpy(out, FLitemOf(node), list->dataSize);
+        CopyData(out, FLitemOf(node), list->dataSize);
         return true;
     }
     if (list->vft == nullptr || list->vft->copyItem == nullptr) return false;

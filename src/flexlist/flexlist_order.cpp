@@ -26,12 +26,25 @@ std::uint32_t SearchPosition(FlexList* list, const void* key, bool equalGoesBefo
 
 namespace {
 
+// True when node belongs behind the tail, found by one compare call when the
+// previous insertion went there too (items that come in order, and FLsort of
+// a list already in order). In a list in order under a consistent compare
+// function, the items that do not compare above the new one are a prefix of
+// the list; when the tail is one of them, that prefix is the whole list and
+// the binary search would end at position count as well.
+bool BelongsBehindTail(const FlexList* list, FlexNode* node) {
+    return list->cur != nullptr && list->cur == list->tail &&
+           list->compare(FLitemOf(list->tail), FLitemOf(node)) <= 0;
+}
+
 // Links node in behind every item that does not compare above it, so equal
 // items keep the order in which they came. Sorts the list first when its
 // order is not known.
 void* LinkInOrder(FlexList* list, FlexNode* node) {
     if (list->sorted == 0) FLsort(list, nullptr);
-    const std::uint32_t high = flex::SearchPosition(list, FLitemOf(node), false);
+    const std::uint32_t high = BelongsBehindTail(list, node)
+                                   ? list->count
+                                   : flex::SearchPosition(list, FLitemOf(node), false);
     FLmkcur(list, static_cast<std::uint16_t>(high));
     flex::LinkAfterCursor(list, node);
     list->sorted = 1;

@@ -102,10 +102,17 @@ std::vector<std::string_view> Components(std::string_view rest) {
     return parts;
 }
 
-std::optional<std::string> Map(std::string_view dosPath, PathUse use) {
+// Where a path starts on the host and the components it names from there;
+// nothing when it can lead nowhere.
+struct SplitPath {
+    std::string start;
+    std::vector<std::string_view> parts;
+};
+
+std::optional<SplitPath> Split(std::string_view dosPath) {
     if (dosPath.empty() || dosPath.find('\0') != dosPath.npos) return std::nullopt;
 
-    std::string start;
+    SplitPath split;
     std::string_view rest = dosPath;
     if (rest.size() >= 2 && rest[1] == ':' && IsAsciiLetter(rest[0])) {
         std::string var = "KAVRO_DRIVE_";
@@ -113,17 +120,40 @@ std::optional<std::string> Map(std::string_view dosPath, PathUse use) {
         std::optional<std::string> dir = GetEnv(var);
         // An empty value names no directory, so the drive leads nowhere.
         if (!dir || dir->empty()) return std::nullopt;
-        start = std::move(*dir);
+        split.start = std::move(*dir);
         rest.remove_prefix(2);
     } else if (IsSeparator(rest[0])) {
-        start = "/";
+        split.start = "/";
     }
 
-    const std::vector<std::string_view> parts = Components(rest);
+    split.parts = Components(rest);
     // A drive or root alone names a directory, never a file.
-    if (parts.empty()) return std::nullopt;
+    if (split.parts.empty()) return std::nullopt;
+    return split;
+}
 
-    HostPath host(std::move(start));
+// Every component with exactly the name it is given.
+std::optional<std::string> Exact(const SplitPath& split) {
+    HostPath host(split.start);
+    for (std::string_view part : split.parts) host.Append(part);
+    if (host.str().size() > kMaxHostPath) return std::nullopt;
+    return host.str();
+}
+
+std::optional<std::string> Map(std::string_view dosPath, PathUse use) {
+    std::optional<SplitPath> split = Split(dosPath);
+    if (!split) return std::nullopt;
+    const std::vector<std::string_view>& parts = split->parts;
+
+    // When the path exists as written, every component has an entry of
+    // exactly its name, and an exact name is what the walk below takes
+    // first: one look at the whole path gives the same answer.
+    if (std::optional<std::string> exact = Exact(*split)) {
+        struct stat st;
+        if (stat(exact->c_str(), &st) == 0) return exact;
+    }
+
+    HostPath host(std::move(split->start));
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (host.str().size() > kMaxHostPath) return std::nullopt;
         const std::string_view part = parts[i];
@@ -147,6 +177,15 @@ std::optional<std::string> Map(std::string_view dosPath, PathUse use) {
 std::optional<std::string> MapDosPath(std::string_view dosPath, PathUse use) {
     try {
         return Map(dosPath, use);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> ExactHostPath(std::string_view dosPath) {
+    try {
+        const std::optional<SplitPath> split = Split(dosPath);
+        return split ? Exact(*split) : std::nullopt;
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

@@ -32,4 +32,10 @@ enum class PathUse {
 // file (unset drive variable, empty path, missing directory).
 std::optional<std::string> MapDosPath(std::string_view dosPath, PathUse use = PathUse::Existing);
 
+// The host path that MapDosPath gives when every component exists with
+// exactly the name written (no entry is looked up); nothing when the path
+// can lead nowhere at all. A caller that finds something there may take it
+// without mapping; otherwise MapDosPath decides.
+std::optional<std::string> ExactHostPath(std::string_view dosPath);
+
 }  // namespace kavro

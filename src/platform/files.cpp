@@ -95,13 +95,18 @@ std::size_t ReadBytes(std::FILE* f, void* buf, std::size_t size) {
 
 std::optional<FileStatus> StatFile(std::string_view dosPath) {
     try {
-        const std::optional<std::string> host = MapDosPath(dosPath);
-        if (!host) {
-            errno = ENOENT;
-            return std::nullopt;
-        }
+        // A path that exists as written maps to itself: one look suffices.
         struct stat st;
-        if (stat(host->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+        const std::optional<std::string> exact = ExactHostPath(dosPath);
+        if (!exact || stat(exact->c_str(), &st) != 0) {
+            const std::optional<std::string> host = MapDosPath(dosPath);
+            if (!host) {
+                errno = ENOENT;
+                return std::nullopt;
+            }
+            if (stat(host->c_str(), &st) != 0) return std::nullopt;
+        }
+        if (!S_ISREG(st.st_mode)) return std::nullopt;
         constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
         constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
         FileStatus status;

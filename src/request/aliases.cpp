@@ -1,11 +1,15 @@
 // The alias name list: names that stand for files anywhere on the system.
 // Every alias whose name a request pattern matches becomes a candidate with
 // the alias's path, at the head of the candidate list (area 65535).
+#include <cstdint>
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
+#include "request/candidate_batch.h"
+#include "request/compiled_requests.h"
 #include "request/request.h"
 #include "run/text.h"
 
@@ -45,21 +49,33 @@ int LoadAliases(Config* cfg) {
     FLsetCompare(cfg->reqList, CmpReqInfoToStr);
     FLsetCompare(cfg->rspList, CmpRspInfoToRspInfo);
 
-    char line[kLineBufferSize];
-    while (ReadTextLine(file.get(), line, sizeof line, TextMode::Dos)) {
-        bool added = false;
-        try {
-            const auto alias = SplitAliasLine(line);
-            if (!alias) continue;
-            added = AddCandidates(cfg, alias->name.c_str(), alias->path.c_str(), kAliasArea,
-                                  kAliasArea) != 0;
-        } catch (const std::bad_alloc&) {
-            added = false;
+    // Each alias name is offered to every request as AddCandidates offers
+    // it, through the compiled requests and a batch of candidates.
+    bool offered = false;
+    bool added = true;
+    try {
+        const CompiledRequests reqs(cfg->reqList);
+        CandidateBatch batch(cfg);
+        std::vector<std::uint32_t> hits;
+        char line[kLineBufferSize];
+        while (added && ReadTextLine(file.get(), line, sizeof line, TextMode::Dos)) {
+            try {
+                const auto alias = SplitAliasLine(line);
+                if (!alias) continue;
+                offered = true;
+                reqs.Match(alias->name.c_str(), alias->name.size(), hits);
+                added = batch.Offer(reqs, hits, alias->path.c_str(), kAliasArea, kAliasArea);
+            } catch (const std::bad_alloc&) {
+                added = false;
+            }
         }
-        if (!added) {
-            LogErr("Error: Insufficient memory.\n");
-            return 0;
-        }
+        batch.Finish(offered);
+    } catch (const std::bad_alloc&) {
+        added = false;
+    }
+    if (!added) {
+        LogErr("Error: Insufficient memory.\n");
+        return 0;
     }
     return 1;
 }

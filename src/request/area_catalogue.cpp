@@ -1,6 +1,9 @@
 // Descriptions from an area's catalogue pair FILES.DAT and FILES.DMP.
 #include "request/area_catalogue.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -22,10 +25,44 @@ constexpr std::size_t kDatDescPosOffset = 42;     // 4 bytes: position in FILES.
 // FILES.DMP: a 2-byte length, then the text.
 constexpr std::size_t kDmpLengthSize = 2;
 
-bool ReadAt(std::FILE* f, std::uint64_t offset, void* buf, std::size_t size) {
+// Reads size bytes at offset; false when the file does not hold them all.
+bool ReadAt(CatalogueFile& f, std::uint64_t offset, void* buf, std::size_t size) {
+    if (f.whole) {
+        if (offset > f.bytes.size() || f.bytes.size() - offset < size) return false;
+        std::memcpy(buf, f.bytes.data() + offset, size);
+        return true;
+    }
     if (offset > static_cast<std::uint64_t>(std::numeric_limits<long>::max())) return false;
-    if (std::fseek(f, static_cast<long>(offset), SEEK_SET) != 0) return false;
-    return ReadBytes(f, buf, size) == size;
+    if (std::fseek(f.file.get(), static_cast<long>(offset), SEEK_SET) != 0) return false;
+    return ReadBytes(f.file.get(), buf, size) == size;
+}
+
+// Opens one file of the pair and reads it whole when it is no longer than
+// limit (one byte more is asked for, to see that it is not).
+bool OpenPart(CatalogueFile& f, const std::string& path, std::size_t limit) {
+    f.file = OpenFile(path, "rb", Share::DenyNone);
+    if (!f.file) return false;
+    struct stat st;
+    if (limit == 0 || fstat(fileno(f.file.get()), &st) != 0 ||
+        static_cast<std::uint64_t>(st.st_size) > limit) {
+        return true;
+    }
+    f.bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+    const std::size_t got = ReadBytes(f.file.get(), f.bytes.data(), f.bytes.size());
+    if (got > static_cast<std::size_t>(st.st_size)) {
+        // It has grown meanwhile: read where needed after all.
+        f.bytes.clear();
+        return true;
+    }
+    f.bytes.resize(got);
+    f.whole = true;
+    return true;
+}
+
+void ClosePart(CatalogueFile& f) {
+    f.file.reset();
+    f.bytes = std::string();
+    f.whole = false;
 }
 
 void WarnUnopened(const std::string& path) {
@@ -41,24 +78,27 @@ std::string CataloguePath(std::string_view listPath, std::string_view ext) {
     return path;
 }
 
-void OpenCatalogue(AreaCatalogue& cat, std::string_view listPath) {
+void OpenCatalogue(AreaCatalogue& cat, std::string_view listPath, std::size_t wholeLimit) {
     CloseCatalogue(cat);
     try {
         const std::string datPath = CataloguePath(listPath, ".DAT");
-        cat.dat = OpenFile(datPath, "rb", Share::DenyNone);
-        if (!cat.dat) {
+        if (!OpenPart(cat.dat, datPath, wholeLimit)) {
             WarnUnopened(datPath);
             return;
         }
         // A FILES.DAT shorter than this reads as zeros here; its records then
         // cannot be read in full and give no descriptions.
         std::array<unsigned char, kDatReadSize> first{};
-        ReadBytes(cat.dat.get(), first.data(), first.size());
+        if (cat.dat.whole) {
+            std::memcpy(first.data(), cat.dat.bytes.data(),
+                        std::min(first.size(), cat.dat.bytes.size()));
+        } else {
+            ReadBytes(cat.dat.file.get(), first.data(), first.size());
+        }
         cat.recordSize = first[kDatRecordSizeOffset];
 
         const std::string dmpPath = CataloguePath(listPath, ".DMP");
-        cat.dmp = OpenFile(dmpPath, "rb", Share::DenyNone);
-        if (!cat.dmp) {
+        if (!OpenPart(cat.dmp, dmpPath, wholeLimit)) {
             WarnUnopened(dmpPath);
             CloseCatalogue(cat);
         }
@@ -69,8 +109,8 @@ void OpenCatalogue(AreaCatalogue& cat, std::string_view listPath) {
 }
 
 void CloseCatalogue(AreaCatalogue& cat) {
-    cat.dat.reset();
-    cat.dmp.reset();
+    ClosePart(cat.dat);
+    ClosePart(cat.dmp);
     cat.recordSize = 0;
 }
 
@@ -82,17 +122,19 @@ std::optional<std::string> ReadDescription(AreaCatalogue& cat, std::uint16_t fil
 
     std::array<unsigned char, kDatReadSize> record;
     const std::uint64_t recordAt = std::uint64_t{fileNum} * cat.recordSize;
-    if (!ReadAt(cat.dat.get(), recordAt, record.data(), record.size())) return std::nullopt;
+    if (!ReadAt(cat.dat, recordAt, record.data(), record.size())) return std::nullopt;
 
     std::array<unsigned char, kDmpLengthSize> length;
     const std::uint32_t textAt = ReadLe32(record.data() + kDatDescPosOffset);
-    if (!ReadAt(cat.dmp.get(), textAt, length.data(), length.size())) return std::nullopt;
+    if (!ReadAt(cat.dmp, textAt, length.data(), length.size())) return std::nullopt;
     const std::uint16_t size = ReadLe16(length.data());
     if (size == 0) return std::nullopt;
 
     try {
         std::string text(size, '\0');
-        if (ReadBytes(cat.dmp.get(), text.data(), size) != size) return std::nullopt;
+        if (!ReadAt(cat.dmp, std::uint64_t{textAt} + kDmpLengthSize, text.data(), size)) {
+            return std::nullopt;
+        }
         if (const void* end = std::memchr(text.data(), '\0', size)) {
             text.resize(static_cast<const char*>(end) - text.data());
         }

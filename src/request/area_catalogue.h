@@ -3,6 +3,7 @@
 // file list path.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,20 +13,35 @@
 
 namespace kavro {
 
+// One file of the pair: read whole at the opening when it is small (every
+// description then costs no reading from the disk), else read where needed.
+struct CatalogueFile {
+    File file;
+    std::string bytes;  // the whole file, when whole is set
+    bool whole = false;
+
+    explicit operator bool() const { return static_cast<bool>(file); }
+};
+
 // The catalogue of the area entered last; open only as a pair.
 struct AreaCatalogue {
-    File dat;                 // FILES.DAT
-    File dmp;                 // FILES.DMP
+    CatalogueFile dat;        // FILES.DAT
+    CatalogueFile dmp;        // FILES.DMP
     std::uint8_t recordSize;  // bytes between two FILES.DAT records
 };
+
+// Catalogue files up to this size are read whole.
+inline constexpr std::size_t kCatalogueWholeLimit = 1 << 20;
 
 // The list path with everything from its last "." replaced by ext (".DAT" or
 // ".DMP"), or with ext appended when it holds no ".".
 std::string CataloguePath(std::string_view listPath, std::string_view ext);
 
 // Opens FILES.DAT and FILES.DMP of the list path, warning about the first
-// that cannot be opened; then the catalogue stays closed.
-void OpenCatalogue(AreaCatalogue& cat, std::string_view listPath);
+// that cannot be opened; then the catalogue stays closed. Files of at most
+// wholeLimit bytes are read whole; the descriptions are the same either way.
+void OpenCatalogue(AreaCatalogue& cat, std::string_view listPath,
+                   std::size_t wholeLimit = kCatalogueWholeLimit);
 
 void CloseCatalogue(AreaCatalogue& cat);
 

@@ -1,12 +1,17 @@
 // The BBS's master file index: every indexed file name is offered to the
 // requests, so that each match becomes a candidate that knows its area and
 // its record in the area's catalogue.
-#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/le_bytes.h"
+#include "request/candidate_batch.h"
+#include "request/compiled_requests.h"
 #include "request/request.h"
 #include "run/log.h"
 
@@ -20,6 +25,96 @@ constexpr std::size_t kIndexRecordSize = 16;
 constexpr std::size_t kIndexNameRoom = 12;
 constexpr std::size_t kIndexAreaOffset = 12;
 constexpr std::size_t kIndexFileOffset = 14;
+
+// The index is read in blocks of whole records; the stream's own 4096-byte
+// buffer is passed by for reads this large.
+constexpr std::size_t kBlockSize = 4096 * kIndexRecordSize;
+
+// The length of a record's name: its bytes up to the first zero byte, all
+// twelve when there is none. Eight bytes are tested at a time: a zero byte
+// sets its high bit in (v - 0x01..01) & ~v & 0x80..80, and every bit below
+// the first zero byte's stays clear. No branch depends on the name.
+std::size_t NameLength(const unsigned char* record) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101;
+        constexpr std::uint64_t kHighs = 0x8080808080808080;
+        std::uint64_t front = 0;
+        std::uint32_t back = 0;
+        std::memcpy(&front, record, sizeof front);
+        std::memcpy(&back, record + sizeof front, sizeof back);
+        // Bytes 12 to 15 of rest stand in as zero: the name ends there at
+        // the latest. A count of trailing zeros of 0 is 64: no zero byte.
+        const std::uint64_t rest = back;
+        const auto inFront =
+            static_cast<std::size_t>(std::countr_zero((front - kOnes) & ~front & kHighs)) / 8;
+        const auto inRest =
+            static_cast<std::size_t>(std::countr_zero((rest - kOnes) & ~rest & kHighs)) / 8;
+        return inFront < sizeof front ? inFront : sizeof front + inRest;
+    } else {
+        std::size_t len = 0;
+        while (len < kIndexNameRoom && record[len] != 0) ++len;
+        return len;
+    }
+}
+
+// Offers the names of the whole records at records, up to end; false when
+// memory ran out. nameOffered is set once a record is offered. Requests of
+// plain names only need just the first two bytes of most records.
+template <bool kLiteralsOnly>
+bool OfferRecords(const unsigned char* records, const unsigned char* end,
+                  const CompiledRequests& reqs, CandidateBatch& batch, bool& nameOffered,
+                  std::vector<std::uint32_t>& hits) {
+    for (const unsigned char* record = records; record != end; record += kIndexRecordSize) {
+        if (!nameOffered) nameOffered = ReadLe16(record + kIndexAreaOffset) != kAliasArea;
+        std::size_t len = 0;
+        if constexpr (kLiteralsOnly) {
+            if (!reqs.MayBeLiteral(record)) continue;
+            len = NameLength(record);
+        } else {
+            len = NameLength(record);
+            if (!reqs.MayMatchPadded(record, len)) continue;
+        }
+        // Area 65535 marks alias candidates, which the area search passes
+        // by: such a record would be sent by its bare name from the run's
+        // directory. No area has that number, so the record is no file.
+        const std::uint16_t areaNum = ReadLe16(record + kIndexAreaOffset);
+        if (areaNum == kAliasArea) continue;
+        char name[kIndexNameRoom + 1];
+        std::memcpy(name, record, kIndexNameRoom);
+        name[len] = '\0';
+        reqs.Match(name, len, hits);
+        if (hits.empty()) continue;
+        if (!batch.Offer(reqs, hits, name, areaNum, ReadLe16(record + kIndexFileOffset))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Offers every whole record's name, in file order; false when memory ran
+// out. nameOffered tells whether any record was offered at all.
+bool OfferIndex(std::FILE* index, const CompiledRequests& reqs, CandidateBatch& batch,
+                bool& nameOffered) {
+    std::vector<unsigned char> block(kBlockSize);
+    std::vector<std::uint32_t> hits;
+    std::size_t have = 0;
+    for (;;) {
+        const std::size_t wanted = block.size() - have;
+        const std::size_t got = ReadBytes(index, block.data() + have, wanted);
+        have += got;
+        const std::size_t whole = have - have % kIndexRecordSize;
+        const unsigned char* records = block.data();
+        const bool ok =
+            reqs.LiteralsOnly()
+                ? OfferRecords<true>(records, records + whole, reqs, batch, nameOffered, hits)
+                : OfferRecords<false>(records, records + whole, reqs, batch, nameOffered, hits);
+        if (!ok) return false;
+        // A trailing partial record is not a file: the reading simply ends.
+        if (got < wanted) return true;
+        std::memmove(block.data(), block.data() + whole, have - whole);
+        have -= whole;
+    }
+}
 
 }  // namespace
 
@@ -35,17 +130,25 @@ int LoadIndex(Config* cfg) {
     FLsetCompare(cfg->reqList, CmpReqInfoToStr);
     FLsetCompare(cfg->rspList, CmpRspInfoToRspInfo);
 
-    std::array<unsigned char, kIndexRecordSize> record;
-    // A trailing partial record is not a file: the reading simply ends.
-    while (ReadBytes(index.get(), record.data(), record.size()) == record.size()) {
-        char name[kIndexNameRoom + 1] = {};
-        std::memcpy(name, record.data(), kIndexNameRoom);
-        const std::uint16_t areaNum = ReadLe16(record.data() + kIndexAreaOffset);
-        const std::uint16_t fileNum = ReadLe16(record.data() + kIndexFileOffset);
-        if (!AddCandidates(cfg, name, name, areaNum, fileNum)) {
-            LogErr("Error: Insufficient memory.\n");
-            return 0;
+    // Each record is offered to every request as AddCandidates offers it,
+    // through the compiled requests and a batch of candidates.
+    bool offered = false;
+    bool ok = false;
+    try {
+        const CompiledRequests reqs(cfg->reqList);
+        CandidateBatch batch(cfg);
+        try {
+            ok = OfferIndex(index.get(), reqs, batch, offered);
+        } catch (const std::bad_alloc&) {
+            ok = false;
         }
+        batch.Finish(offered);
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    if (!ok) {
+        LogErr("Error: Insufficient memory.\n");
+        return 0;
     }
     return 1;
 }

@@ -1,6 +1,7 @@
 // The file area search: every area candidate is tested against its area's
 // privilege level (and barricade list), given the full path of its file and,
 // when wanted, its description from the area's catalogue.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -86,9 +87,22 @@ void LogCorrupt(const char* areasPath) {
     LogErr("       %s.\n", areasPath);
 }
 
+// How many candidates, from the one at the cursor on, belong to its area:
+// they stand together in the list. Read without moving the cursor.
+std::size_t CandidatesOfArea(const RspList* list, std::uint16_t n) {
+    std::size_t count = 0;
+    for (FlexNode* node = list->cur; node != nullptr; node = node->next, ++count) {
+        RspInfo* rsp = nullptr;
+        std::memcpy(&rsp, FLitemOf(node), sizeof rsp);
+        if (rsp->areaNum != n) break;
+    }
+    return count;
+}
+
 // Leaves the previous area and takes over area n's record; false when the
-// record cannot be read.
-bool EnterArea(const Config& cfg, AreasFile& areas, std::uint16_t n, EnteredArea& area) {
+// record cannot be read. candidates: how many descriptions may be read.
+bool EnterArea(const Config& cfg, AreasFile& areas, std::uint16_t n, EnteredArea& area,
+               std::size_t candidates) {
     ClearBarList(&area.bars);
     CloseCatalogue(area.catalogue);
 
@@ -108,7 +122,11 @@ bool EnterArea(const Config& cfg, AreasFile& areas, std::uint16_t n, EnteredArea
     if (cfg.describe) {
         std::string listPath(FieldText(record, kListPathField));
         if (listPath.empty()) listPath = area.filePath + "FILES.BBS";
-        OpenCatalogue(area.catalogue, listPath);
+        // A description read where it lies costs a buffer's worth of each
+        // file; a file no larger than that for every candidate is read whole.
+        const std::size_t wholeLimit =
+            std::min(kCatalogueWholeLimit, candidates * kStreamBufferSize);
+        OpenCatalogue(area.catalogue, listPath, wholeLimit);
     }
     return true;
 }
@@ -140,7 +158,9 @@ int SearchAreas(Config* cfg) {
     RspInfo* rsp = nullptr;
     while (FLnextD(cfg->rspList, &rsp) != nullptr) {
         if (rsp->areaNum == kAliasArea) continue;
-        if (area.number != rsp->areaNum && !EnterArea(*cfg, areas, rsp->areaNum, area)) {
+        if (area.number != rsp->areaNum &&
+            !EnterArea(*cfg, areas, rsp->areaNum, area,
+                       CandidatesOfArea(cfg->rspList, rsp->areaNum))) {
             LogCorrupt(areasPath);
             return 0;
         }

@@ -55,9 +55,17 @@ std::size_t FormatStamp(char* line) {
 // errors are ignored; the run goes on without its log.
 void WriteToLog(std::string_view text) {
     if (!logFile) return;
-    for (const char c : text) {
-        if (c == '\n') std::fputc('\r', logFile.get());
-        std::fputc(c, logFile.get());
+    // Written a piece at a time rather than a character at a time.
+    char dos[2 * kLineSize];
+    while (!text.empty()) {
+        std::size_t n = 0;
+        const std::string_view piece = text.substr(0, kLineSize);
+        for (const char c : piece) {
+            if (c == '\n') dos[n++] = '\r';
+            dos[n++] = c;
+        }
+        std::fwrite(dos, 1, n, logFile.get());
+        text.remove_prefix(piece.size());
     }
 }
 

@@ -1,0 +1,53 @@
+// The candidates that one source (the alias list, the area index) makes,
+// linked into the RspList together when the source is done.
+//
+// Offering each name by AddCandidates inserts every candidate into the
+// RspList at once, and an ordered insertion at a random place of a long
+// linked list costs a walk along it. Here each matching request is treated
+// exactly as AddCandidates treats it (match limit, status, count of matches,
+// the point where memory or the list's node limit runs out), but the new
+// candidates wait and go in highest area first, each then landing at the
+// list's tail. Under CmpRspInfoToRspInfo the list ends up the same: the
+// same candidates, each area's in the order they were made, and the cursors
+// of both lists where the item-by-item offering leaves them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "request/compiled_requests.h"
+#include "request/request.h"
+
+namespace kavro {
+
+class CandidateBatch {
+  public:
+    // The RspList must have CmpRspInfoToRspInfo as its compare function.
+    explicit CandidateBatch(Config* cfg);
+    ~CandidateBatch();  // releases what Finish did not link in
+    CandidateBatch(const CandidateBatch&) = delete;
+    CandidateBatch& operator=(const CandidateBatch&) = delete;
+
+    // What AddCandidates does for a name that the requests at hits (list
+    // positions, ascending) match: false when memory runs out or the RspList
+    // can take no more; the offering then ends.
+    bool Offer(const CompiledRequests& reqs, const std::vector<std::uint32_t>& hits,
+               const char* path, std::uint16_t areaNum, std::uint16_t fileNum);
+
+    // Links every candidate in and puts the cursors where AddCandidates
+    // would have left them; nameOffered tells whether any name was offered
+    // at all (names no request matched included).
+    void Finish(bool nameOffered);
+
+  private:
+    bool Make(ReqInfo* req, const char* path, std::uint16_t areaNum, std::uint16_t fileNum);
+
+    Config* cfg_;
+    std::size_t room_;  // insertions the RspList accepts before its node limit
+    std::vector<std::pair<std::uint16_t, FlexNode*>> made_;  // area and node, in order made
+    std::uint32_t failedAt_ = 0;  // list position (from 1) of the request that failed
+};
+
+}  // namespace kavro

@@ -1,0 +1,169 @@
+// The compiled requests against the plain search: for random request lists
+// and names, Match must find exactly the requests whose patterns patmat
+// accepts, in list order, and the quick tests must never turn a matching
+// name away.
+#include "request/compiled_requests.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "test_config.h"
+
+namespace kavro {
+namespace {
+
+using kavro::testing::TestConfig;
+
+// Few letters, so that patterns and names meet often; "*" and "?" also
+// appear in names, where they are ordinary characters, and so does a byte
+// above 127.
+constexpr char kAlphabet[] = {'A', 'B', '.', '*', '?', '\xE9'};
+
+std::string RandomText(std::mt19937& rng, std::size_t maxLen) {
+    std::uniform_int_distribution<std::size_t> len(0, maxLen);
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 1);
+    std::string s(len(rng), ' ');
+    for (char& c : s) c = kAlphabet[pick(rng)];
+    return s;
+}
+
+// A name made to fit a pattern, more or less: "*" becomes a random run, "?"
+// one random character, and now and then a character is dropped.
+std::string NameAlong(std::mt19937& rng, const std::string& pattern) {
+    std::string name;
+    for (char c : pattern) {
+        if (rng() % 12 == 0) continue;
+        if (c == '*') {
+            name += RandomText(rng, 4);
+        } else if (c == '?') {
+            name += kAlphabet[rng() % sizeof kAlphabet];
+        } else {
+            name += c;
+        }
+    }
+    return name;
+}
+
+std::vector<std::uint32_t> PlainMatch(const TestConfig& cfg, const std::string& name) {
+    std::vector<std::uint32_t> hits;
+    std::uint32_t position = 0;
+    for (FlexNode* n = cfg->reqList->head; n != nullptr; n = n->next, ++position) {
+        ReqInfo* req = nullptr;
+        std::memcpy(&req, FLitemOf(n), sizeof req);
+        if (patmat(name.c_str(), req->name.c_str())) hits.push_back(position);
+    }
+    return hits;
+}
+
+TEST(CompiledRequests, MatchAgreesWithPatmatOnRandomInput) {
+    std::mt19937 rng(7);
+    std::vector<std::uint32_t> hits;
+    for (int round = 0; round < 300; ++round) {
+        TestConfig cfg;
+        const int requests = std::uniform_int_distribution<int>(0, round % 3 == 0 ? 90 : 8)(rng);
+        std::vector<std::string> names;
+        for (int i = 0; i < requests; ++i) {
+            // Some requests are names of the run, literal or nearly so.
+            std::string pattern = RandomText(rng, round % 5 == 0 ? 24 : 7);
+            if (!names.empty() && rng() % 4 == 0) pattern = names[rng() % names.size()];
+            cfg.AddRequest(pattern);
+            names.push_back(pattern);
+        }
+        const CompiledRequests compiled(cfg->reqList);
+        for (int i = 0; i < 400; ++i) {
+            std::string name = RandomText(rng, i % 10 == 0 ? 40 : 12);
+            if (!names.empty() && rng() % 5 == 0) name = names[rng() % names.size()];
+            if (!names.empty() && rng() % 3 == 0)
+                name = NameAlong(rng, names[rng() % names.size()]);
+            compiled.Match(name.c_str(), name.size(), hits);
+            const std::vector<std::uint32_t> want = PlainMatch(cfg, name);
+            ASSERT_EQ(hits, want) << "name \"" << name << "\", round " << round;
+            if (!want.empty()) {
+                const std::string padded = name + std::string(16, 'Z');
+                ASSERT_TRUE(compiled.MayMatchPadded(
+                    reinterpret_cast<const unsigned char*>(padded.data()), name.size()))
+                    << name;
+            }
+            // An index record's bytes: the second may be garbage behind an
+            // empty name.
+            std::string record = name + '\0' + "Z";
+            if (name.empty()) record[1] = static_cast<char>(rng());
+            const bool literalHit = std::any_of(want.begin(), want.end(), [&](std::uint32_t i) {
+                return names[i].find_first_of("*?") == std::string::npos;
+            });
+            if (literalHit) {
+                ASSERT_TRUE(
+                    compiled.MayBeLiteral(reinterpret_cast<const unsigned char*>(record.data())))
+                    << name;
+            }
+        }
+    }
+}
+
+TEST(CompiledRequests, ShapesOfTheUsualRequests) {
+    TestConfig cfg;
+    for (const char* p : {"*.ZIP", "PK*.EXE", "????????.TXT", "*DOOM*", "NODELIST.*",
+                          "NODEDIFF.A??", "**", "*", "", "FILE.ZIP", "FILE.ZIP", "*?"}) {
+        cfg.AddRequest(p);
+    }
+    const CompiledRequests compiled(cfg->reqList);
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> hits;
+    };
+    const Case cases[] = {
+        {"FILE.ZIP", {0, 7, 9, 10, 11}},
+        {"PKZ204G.EXE", {1, 7, 11}},
+        {"ABCDEFGH.TXT", {2, 7, 11}},
+        {"ABCDEFG.TXT", {7, 11}},
+        {"XDOOMY.ARJ", {3, 7, 11}},
+        {"DOOM", {3, 7, 11}},
+        {"NODELIST.", {4, 7, 11}},
+        {"NODEDIFF.A12", {5, 7, 11}},
+        {"A*", {6, 7, 11}},
+        {"", {7, 8}},
+    };
+    std::vector<std::uint32_t> hits;
+    for (const Case& c : cases) {
+        compiled.Match(c.name, std::strlen(c.name), hits);
+        EXPECT_EQ(hits, c.hits) << c.name;
+        EXPECT_EQ(hits, PlainMatch(cfg, c.name)) << c.name;
+    }
+}
+
+TEST(CompiledRequests, QuickTestTurnsAwayNamesNoRequestCanMatch) {
+    TestConfig cfg;
+    cfg.AddRequest("FILE.ZIP");
+    cfg.AddRequest("X");
+    cfg.AddRequest("*.LZH");
+    cfg.AddRequest("*DOOM*");
+    const CompiledRequests compiled(cfg->reqList);
+    struct Case {
+        const char* name;
+        bool may;
+    };
+    const Case cases[] = {
+        {"FILE.ZIP", true},  {"FIXE.ZIP", true},   // first two bytes of a literal name
+        {"X", true},         {"XY", false},        // "X" has no second byte
+        {"FAME.ZIP", false}, {"", false},          // neither literal nor the wildcard
+        {"ANY.LZH", true},   {"ANY.LZA", false},   // the wildcard's last byte
+        {"LZH", false},                            // shorter than "*.LZH" allows
+        {"MODO.ARJ", true},  {"BOOM.ARJ", false},  // bytes "*DOOM*" needs: a test, not a match
+    };
+    for (const Case& c : cases) {
+        const std::string padded = c.name + std::string(16, '\0');
+        EXPECT_EQ(compiled.MayMatchPadded(reinterpret_cast<const unsigned char*>(padded.data()),
+                                          std::strlen(c.name)),
+                  c.may)
+            << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace kavro
