@@ -1,0 +1,237 @@
+// Writes the seed inputs of every fuzz target with the project's own
+// fixture writers: fuzz_seeds <dir> fills <dir>/<target>/ (the committed
+// seeds in fuzz/corpus/ were written this way). Each seed is a small valid
+// system or file, so that fuzzing starts past the first checks.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "config_file.h"
+#include "maximus.h"
+#include "request_fd.h"
+#include "setup_fd.h"
+#include "targets/support.h"
+#include "text_lists.h"
+
+namespace kavro::fuzz {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::AliasEntry;
+using testing::RequestEntry;
+
+// Joins the files of a multi-part input.
+std::string Parts(const std::vector<std::string>& parts) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += kFileSeparator;
+        out += parts[i];
+    }
+    return out;
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+    return testing::JoinLines(lines, testing::LineEnd::Lf);
+}
+
+using Seeds = std::map<std::string, std::vector<std::string>>;
+
+std::string RequestList() {
+    return testing::RequestListText({{"README.TXT"},
+                                     {"*.ZIP", "Secret"},
+                                     {"NEWS.TXT", std::nullopt, 755000000},
+                                     {"OLD*.*", "", -755000000},
+                                     {"A?C.*"}});
+}
+
+std::string AliasList() {
+    return testing::AliasListText({{"README.TXT", "C:\\APPEND.TXT"},
+                                   {"FILES", "C:\\KAVRO.CFG"},
+                                   {"NODELIST.ZIP", "C:\\MAX\\NODELIST.ZIP"}}) +
+           "; a comment\r\nLONELY\r\n";
+}
+
+std::string Index() {
+    return testing::IndexFileBytes({{"README.TXT", 0, 0},
+                                    {"APPEND.TXT", 0, 1},
+                                    {"TOOLS.ZIP", 1, 0},
+                                    {"ABC.ZIP", 1, 1},
+                                    {"NEWS.TXT", 0, 2}});
+}
+
+// Two areas on C:\ with the catalogue C:\FILES.DAT / .DMP and the barricade
+// file C:\BAR.LST, the second area more privileged.
+std::string Areas(std::uint16_t recordSize = testing::kAreaRecordBytes) {
+    return testing::AreasFileBytes(
+        {{"C:\\", "C:\\BAR.LST", "C:\\FILES.BBS", 2}, {"c:\\", "C:\\BAR.LST", "", 5}}, recordSize);
+}
+
+testing::CatalogueBytes Catalogue() {
+    return testing::CatalogueFiles({"Read this first", std::nullopt, "Latest news"});
+}
+
+std::string Barricade() {
+    return testing::BarricadeFileText({{"SECRET", "sysop"},
+                                       {"!Remote Sysop", "Favored"},
+                                       {"%comment", "x"},
+                                       {"OPEN", "42"}}) +
+           "; note\r\nLONE\r\nPASS ;x\r\n";
+}
+
+std::string Security() {
+    return testing::RequestFdFile({{"A.ZIP", "SECRET", 1},
+                                   {"ab.zip", "secret", 1},
+                                   {"README.TXT", "", 1},
+                                   {"PASS.DOC", "PASS_WORD", 0},
+                                   {"\\MAX\\", "OTHER", 1}});
+}
+
+std::string AppendText() {
+    return "Files are listed in ALLFILES.TXT.\r\nRequest it by that name.\r\n" +
+           std::string(600, 'x') + "\n\x1a after the end";
+}
+
+testing::SetupFd Setup() {
+    testing::SetupFd s;
+    s.aliasPath = "C:\\ALIASES.LST";
+    s.securedAliasPath = "C:\\ALIASES.LST";
+    s.badReqPath = "C:\\APPEND.TXT";
+    s.matchFlags = 0;
+    s.systemDir = "C:\\";
+    s.addresses = {{2, 250, 10, 0}, {1, 100, 5, 2}, {2, 250, 10, 7}};
+    s.matching = {{2, 0, 1}, {1, 0, 1}, {2, 250, 2}};
+    return s;
+}
+
+void OptionSeeds(Seeds& seeds) {
+    seeds["options"] = {
+        Lines({"-R", "C:\\FD\\WORK\\KAVRO.REQ", "-T", "C:\\FD\\WORK\\KAVRO.RSP", "-A", "2:250/1.0",
+               "-B", "9600", "-X", "U", "-O", "Remote Sysop", "-C", "C:\\KAVRO\\KAVRO.CFG", "-L",
+               "C:\\KAVRO\\KAVRO.LOG"}),
+        Lines({"/a2:250/1.5", "/b38400", "/xS", "/oJoe_Sysop", "/lC:\\LOG", "--", "-r"}),
+        Lines({"ab:", "-a", "-bc", "-Xi", "-", "/", "-a"}),
+    };
+}
+
+void FileSeeds(Seeds& seeds) {
+    testing::ConfigFileFields full;
+    full.index = "C:\\MAX\\MAXFILES.IDX";
+    full.areas = "C:\\MAX\\AREA.DAT";
+    full.log = "C:\\KAVRO\\KAVRO.LOG";
+    full.badfreq = "C:\\KAVRO\\BADREQ.TXT";
+    full.describe = true;
+    full.barricade = true;
+    full.secpriv = "Sysop";
+    full.priv = "7";
+    full.extraLines = {"index ; x",  "describe;note", "\tPRIV\tTWIT\f",
+                       "priv 70000", "badfreq",       std::string(200, 'a') + " log"};
+    testing::ConfigFileFields bare;
+    bare.badfreq = "";
+    bare.priv = "-2";
+    seeds["config"] = {testing::ConfigFileText(full), testing::ConfigFileText(bare)};
+
+    testing::SetupFd shortSetup = Setup();
+    shortSetup.addresses.clear();
+    shortSetup.matching.clear();
+    shortSetup.length = 1279;
+    testing::SetupFd limits = Setup();
+    limits.matchFlags = 0xFF;
+    limits.fileLimit = 2;
+    limits.timeLimit = 10;
+    limits.kbyteLimit = 100;
+    limits.systemDir = std::string(70, 'D');
+    seeds["setup"] = {testing::SetupFdBytes(Setup()), testing::SetupFdBytes(shortSetup),
+                      testing::SetupFdBytes(limits)};
+
+    seeds["requests"] = {RequestList(),
+                         Lines({"FILE.ZIP !pw +123", "; comment", "  X -", std::string(300, 'N'),
+                                "Y !", "Z +99999999999 !late"})};
+    seeds["aliases"] = {Parts({RequestList(), AliasList()}), AliasList()};
+    seeds["index"] = {Parts({RequestList(), Index()}), Index()};
+
+    const testing::CatalogueBytes cat = Catalogue();
+    seeds["areas"] = {Parts({Index(), Areas(), cat.dat, cat.dmp, Barricade()}),
+                      Parts({Index(), Areas(900), cat.dat}),
+                      Parts({Index(), Areas().substr(0, 1000)})};
+    seeds["barricade"] = {Parts({"Remote Sysop\nSECRET", Barricade()}), Barricade()};
+    seeds["security"] = {Security(), Security().substr(0, 100)};
+    seeds["append"] = {Parts({"Remote_Sysop", AppendText()}), AppendText(), ""};
+    seeds["patmat"] = {std::string("*.ZIP\0FILE.ZIP", 14), std::string("A*B?\0AXXBBC", 11),
+                       std::string("**\0AB*", 6), std::string("?*\0", 3), "*?*?X"};
+}
+
+// Whole systems: every file on C:\ under the names the target gives them.
+void WholeRunSeeds(Seeds& seeds) {
+    testing::ConfigFileFields cfg;
+    cfg.index = "C:\\MAXFILES.IDX";
+    cfg.areas = "C:\\AREA.DAT";
+    cfg.describe = true;
+    cfg.barricade = true;
+    cfg.priv = "Normal";
+    cfg.secpriv = "Sysop";
+    const std::string options = "-A\n2:250/1.3\n-B\n2400\n-X\nS\n-O\nRemote_Sysop";
+    const testing::CatalogueBytes cat = Catalogue();
+
+    testing::SetupFd setup = Setup();
+    setup.fileLimit = 3;
+    setup.kbyteLimit = 50;
+    setup.timeLimit = 20;
+
+    const std::vector<std::string> files = {
+        testing::ConfigFileText(cfg),
+        testing::SetupFdBytes(setup),
+        RequestList() + "APPEND.TXT\r\nKAVRO.CFG !x\r\nFILES\r\n*\r\n",
+        AliasList(),
+        Index(),
+        Areas(),
+        cat.dat,
+        cat.dmp,
+        Barricade(),
+        Security(),
+        AppendText(),
+    };
+    std::vector<std::string> all = {options};
+    all.insert(all.end(), files.begin(), files.end());
+
+    testing::SetupFd small = Setup();
+    small.addresses.clear();
+    small.matching.clear();
+    small.length = 1279;
+    std::vector<std::string> plain = all;
+    plain[0] = "-A\n1:100/5\n-B\n300\n-X\nU";
+    plain[2] = testing::SetupFdBytes(small);
+    plain.resize(7);  // no catalogue, barricade, security or append file
+
+    seeds["whole_run"] = {Parts(all), Parts(plain)};
+}
+
+}  // namespace
+}  // namespace kavro::fuzz
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: fuzz_seeds <corpus folder>\n";
+        return 2;
+    }
+    namespace fs = std::filesystem;
+    kavro::fuzz::Seeds seeds;
+    kavro::fuzz::OptionSeeds(seeds);
+    kavro::fuzz::FileSeeds(seeds);
+    kavro::fuzz::WholeRunSeeds(seeds);
+    for (const auto& [target, inputs] : seeds) {
+        const fs::path dir = fs::path(argv[1]) / target;
+        fs::create_directories(dir);
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            std::ofstream out(dir / ("seed-" + std::to_string(i + 1)), std::ios::binary);
+            out.write(inputs[i].data(), static_cast<std::streamsize>(inputs[i].size()));
+            if (!out) {
+                std::cerr << "fuzz_seeds: cannot write " << (dir / target).string() << "\n";
+                return 1;
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,31 @@
+// The table of fuzz targets.
+#include "targets.h"
+
+#include <array>
+
+namespace kavro::fuzz {
+
+namespace {
+
+constexpr std::array<FuzzTarget, 12> kTargets = {{
+    {"options", options::FuzzOne},
+    {"config", config::FuzzOne},
+    {"setup", setup::FuzzOne},
+    {"requests", requests::FuzzOne},
+    {"aliases", aliases::FuzzOne},
+    {"index", index::FuzzOne},
+    {"areas", areas::FuzzOne},
+    {"barricade", barricade::FuzzOne},
+    {"security", security::FuzzOne},
+    {"append", append::FuzzOne},
+    {"patmat", patmat::FuzzOne},
+    {"whole_run", whole_run::FuzzOne},
+}};
+
+}  // namespace
+
+std::span<const FuzzTarget> FuzzTargets() {
+    return kTargets;
+}
+
+}  // namespace kavro::fuzz
