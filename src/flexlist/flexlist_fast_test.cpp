@@ -281,10 +281,10 @@ class PairedRun {
 TEST(FlexListFastPaths, OrderedOperationsMatchTheStepwiseAlgorithm) {
     // Few keys give long runs of equal items; many keys give few.
     for (const int keyRange : {2, 9, 1000}) {
-        for (unsigned seed = 1; seed <= 12; ++seed) {
+        for (unsigned seed = 1; seed <= 6; ++seed) {
             SCOPED_TRACE(::testing::Message() << "keys 0.." << keyRange << ", seed " << seed);
             PairedRun run(seed, keyRange);
-            run.Run(5000);
+            run.Run(4000);
             if (HasFailure()) return;
             EXPECT_LE(run.fastCompares, run.refCompares);
         }

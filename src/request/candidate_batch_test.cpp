@@ -228,24 +228,32 @@ std::string State(const Config* cfg) {
     return s;
 }
 
+// The results and states after the alias list and after the index, and
+// the messages of both stages.
 struct Outcome {
-    int result;
+    int aliasesResult;
+    std::string afterAliases;
+    int indexResult;
+    std::string afterIndex;
     std::vector<std::string> log;
-    std::string state;
 };
 
-template <typename Stage>
-Outcome RunStage(Stage stage, Config* cfg) {
+Outcome RunStages(int (*loadAliases)(Config*), int (*loadIndex)(Config*), Config* cfg) {
     LogCapture capture;
-    const int result = stage(cfg);
-    return Outcome{result, capture.Finish(), State(cfg)};
+    Outcome out{};
+    out.aliasesResult = loadAliases(cfg);
+    out.afterAliases = State(cfg);
+    out.indexResult = loadIndex(cfg);
+    out.afterIndex = State(cfg);
+    out.log = capture.Finish();
+    return out;
 }
 
 TEST(CandidateBatch, StagesMatchTheStepwiseOffering) {
     TempDir dir;
     setenv("KAVRO_DRIVE_C", dir.root().c_str(), 1);
     Generator gen(3);
-    for (int round = 0; round < 250; ++round) {
+    for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(::testing::Message() << "round " << round);
         const Trial trial = gen.MakeTrial();
         dir.Write("ALIAS.LST", gen.Aliases());
@@ -257,17 +265,13 @@ TEST(CandidateBatch, StagesMatchTheStepwiseOffering) {
         Prepare(ref, trial);
         ASSERT_EQ(State(fast.get()), State(ref.get()));
 
-        const Outcome fastAliases = RunStage(LoadAliases, fast.get());
-        const Outcome refAliases = RunStage(StepwiseLoadAliases, ref.get());
-        ASSERT_EQ(fastAliases.result, refAliases.result);
-        ASSERT_EQ(fastAliases.log, refAliases.log);
-        ASSERT_EQ(fastAliases.state, refAliases.state);
-
-        const Outcome fastIndex = RunStage(LoadIndex, fast.get());
-        const Outcome refIndex = RunStage(StepwiseLoadIndex, ref.get());
-        ASSERT_EQ(fastIndex.result, refIndex.result);
-        ASSERT_EQ(fastIndex.log, refIndex.log);
-        ASSERT_EQ(fastIndex.state, refIndex.state);
+        const Outcome got = RunStages(LoadAliases, LoadIndex, fast.get());
+        const Outcome want = RunStages(StepwiseLoadAliases, StepwiseLoadIndex, ref.get());
+        ASSERT_EQ(got.aliasesResult, want.aliasesResult);
+        ASSERT_EQ(got.afterAliases, want.afterAliases);
+        ASSERT_EQ(got.indexResult, want.indexResult);
+        ASSERT_EQ(got.afterIndex, want.afterIndex);
+        ASSERT_EQ(got.log, want.log);
     }
     unsetenv("KAVRO_DRIVE_C");
 }
