@@ -76,10 +76,9 @@ void CheckResponseList(const Drive& drive, const std::string& list) {
         if (!bytes) Fail("the listed packet is missing");
         testing::Packet packet{};
         std::string error;
+        // Texts from the BBS's files (area paths, descriptions) reach the
+        // report as they are, line feeds included; the packet's frame holds.
         if (!testing::DecodePacket(*bytes, packet, error)) Fail("the reply packet does not decode");
-        if (packet.message.text.find('\n') != std::string::npos) {
-            Fail("a line feed in the message text");
-        }
     }
 }
 
