@@ -14,16 +14,17 @@
 #include <stdexcept>
 #include <unordered_set>
 
-#include "config_file.h"
-#include "maximus.h"
-#include "request_fd.h"
-#include "setup_fd.h"
-#include "text_lists.h"
+#include "bbs.h"
+#include "formats/config_file.h"
+#include "formats/request_fd.h"
+#include "formats/setup_fd.h"
+#include "formats/text_lists.h"
 
 namespace kavro::bench {
 
 namespace fs = std::filesystem;
 namespace kt = kavro::testing;
+namespace kf = kavro::formats;
 
 namespace {
 
@@ -242,33 +243,33 @@ class Generator {
         for (const Indexed& file : indexed_) {
             descriptions[file.area][file.fileNum] = Description(file, rng_);
         }
-        std::vector<kt::AreaEntry> areas;
+        std::vector<kf::AreaEntry> areas;
         std::uniform_int_distribution<int> areaPriv(0, 2);  // DISGRACE to NORMAL
         for (std::uint16_t a = 0; a < kBenchAreas; ++a) {
-            kt::AreaEntry area;
+            kf::AreaEntry area;
             area.filePath = AreaDir(a);
             area.priv = static_cast<std::int16_t>(areaPriv(rng_));
             if (a % 20 == 7) {
                 area.barricadePath = area.filePath + "BARRICAD.LST";
                 WriteHostFile(
                     Host(area.barricadePath),
-                    kt::BarricadeFileText({{"GOLDKEY", "SYSOP"}, {"!Fred Bloggs", "EXTRA"}}));
+                    kf::BarricadeFileText({{"GOLDKEY", "SYSOP"}, {"!Fred Bloggs", "EXTRA"}}));
             }
-            const kt::CatalogueBytes catalogue = kt::CatalogueFiles(descriptions[a]);
+            const kf::CatalogueBytes catalogue = kf::CatalogueFiles(descriptions[a]);
             WriteHostFile(Host(area.filePath + "FILES.DAT"), catalogue.dat);
             WriteHostFile(Host(area.filePath + "FILES.DMP"), catalogue.dmp);
             descriptions[a] = {};
             areas.push_back(std::move(area));
         }
-        WriteHostFile(Host(kt::kBbsAreasPath), kt::AreasFileBytes(areas));
+        WriteHostFile(Host(kt::kBbsAreasPath), kf::AreasFileBytes(areas));
 
         std::sort(indexed_.begin(), indexed_.end(),
                   [](const Indexed& a, const Indexed& b) { return a.name < b.name; });
-        std::vector<kt::IndexEntry> entries;
+        std::vector<kf::IndexEntry> entries;
         entries.reserve(indexed_.size());
         for (const Indexed& file : indexed_)
             entries.push_back({file.name, file.area, file.fileNum});
-        WriteHostFile(Host(kt::kBbsIndexPath), kt::IndexFileBytes(entries));
+        WriteHostFile(Host(kt::kBbsIndexPath), kf::IndexFileBytes(entries));
     }
 
     // The alias lists with their files, the security file, the append text
@@ -277,30 +278,30 @@ class Generator {
         for (const std::string& magic : kMagicNames) {
             aliases_.push_back({magic, "C:\\MAGIC\\" + magic.substr(0, 8) + ".ZIP"});
         }
-        WriteHostFile(Host(kAliasListPath), kt::AliasListText(aliases_));
-        for (const kt::AliasEntry& alias : aliases_) MakeSparseFile(Host(alias.path), FileSize());
+        WriteHostFile(Host(kAliasListPath), kf::AliasListText(aliases_));
+        for (const kf::AliasEntry& alias : aliases_) MakeSparseFile(Host(alias.path), FileSize());
 
-        std::vector<kt::AliasEntry> longAliases(
+        std::vector<kf::AliasEntry> longAliases(
             kLongAliasLines - 1, {std::string(kLongAliasNameLength, 'A'), kLongAliasTarget});
         longAliases.push_back({std::string(kLongAliasNameLength - 1, 'A') + "B", kLongAliasTarget});
-        WriteHostFile(Host(kLongAliasListPath), kt::AliasListText(longAliases));
+        WriteHostFile(Host(kLongAliasListPath), kf::AliasListText(longAliases));
         MakeSparseFile(Host(kLongAliasTarget), FileSize());
 
-        std::vector<kt::SecurityRecord> security;
+        std::vector<kf::SecurityRecord> security;
         for (const std::string& name : secretNames_) security.push_back({name, "SESAME", 1});
-        WriteHostFile(Host(std::string(kSystemDir) + "REQUEST.FD"), kt::RequestFdFile(security));
+        WriteHostFile(Host(std::string(kSystemDir) + "REQUEST.FD"), kf::RequestFdFile(security));
         WriteHostFile(Host(kBadReqPath),
                       "Some of your requests could not be served.\r\n"
                       "Request FILES for a list of everything on this system.\r\n");
 
-        kt::ConfigFileFields config;
+        kf::ConfigFileFields config;
         config.index = std::string(kt::kBbsIndexPath);
         config.areas = std::string(kt::kBbsAreasPath);
         config.describe = true;
         config.barricade = true;
         config.priv = "NORMAL";
         config.secpriv = "SYSOP";
-        kt::WriteConfigFile(Host(kConfigPath), config);
+        kf::WriteConfigFile(Host(kConfigPath), config);
     }
 
     std::vector<std::string> RequestsFor(WorkloadKind kind) {
@@ -358,7 +359,7 @@ class Generator {
                     ++sent;
                 }
             }
-            for (const kt::AliasEntry& alias : aliases_) sent += Matches(pattern, alias.name);
+            for (const kf::AliasEntry& alias : aliases_) sent += Matches(pattern, alias.name);
         }
         return sent;
     }
@@ -375,11 +376,11 @@ class Generator {
         w.args = RunArgs(dosDir);
         w.requests = RequestsFor(kind);
         w.expectedSent = ExpectedSent(kind, w.requests);
-        std::vector<kt::RequestEntry> entries;
+        std::vector<kf::RequestEntry> entries;
         for (const std::string& r : w.requests) entries.push_back({r, std::nullopt, std::nullopt});
-        w.requestText = kt::RequestListText(entries);
+        w.requestText = kf::RequestListText(entries);
 
-        kt::SetupFd setup;
+        kf::SetupFd setup;
         setup.aliasPath = kind == WorkloadKind::Adversarial ? kLongAliasListPath : kAliasListPath;
         setup.securedAliasPath = setup.aliasPath;
         setup.badReqPath = kBadReqPath;
@@ -387,7 +388,7 @@ class Generator {
         setup.addresses = {{2, 250, 1, 0}, {1, 100, 1, 0}, {2, 250, 99, 0}};
         setup.matching = {{1, 0, 1}, {2, 250, 2}};
         fs::create_directories(w.runDir);
-        WriteHostFile(w.runDir + "/SETUP.FD", kt::SetupFdBytes(setup));
+        WriteHostFile(w.runDir + "/SETUP.FD", kf::SetupFdBytes(setup));
         return w;
     }
 
@@ -398,7 +399,7 @@ class Generator {
     std::vector<std::string> secretNames_;
     std::vector<Indexed> indexed_;  // sorted by name once the areas are written
     std::vector<std::uint16_t> perArea_;
-    std::vector<kt::AliasEntry> aliases_;
+    std::vector<kf::AliasEntry> aliases_;
     std::vector<char> onDisk_;  // per indexed file: created on disk
 };
 

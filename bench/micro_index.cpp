@@ -7,9 +7,9 @@
 #include <map>
 #include <memory>
 
+#include "bbs.h"
 #include "file_base.h"
 #include "harness.h"
-#include "maximus.h"
 #include "platform/files.h"
 #include "request/request.h"
 #include "test_config.h"

@@ -9,19 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "config_file.h"
-#include "maximus.h"
-#include "request_fd.h"
-#include "setup_fd.h"
+#include "formats/config_file.h"
+#include "formats/maximus.h"
+#include "formats/request_fd.h"
+#include "formats/setup_fd.h"
+#include "formats/text_lists.h"
 #include "targets/support.h"
-#include "text_lists.h"
 
 namespace kavro::fuzz {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::AliasEntry;
-using testing::RequestEntry;
+using formats::AliasEntry;
+using formats::RequestEntry;
 
 // Joins the files of a multi-part input.
 std::string Parts(const std::vector<std::string>& parts) {
@@ -34,13 +34,13 @@ std::string Parts(const std::vector<std::string>& parts) {
 }
 
 std::string Lines(const std::vector<std::string>& lines) {
-    return testing::JoinLines(lines, testing::LineEnd::Lf);
+    return formats::JoinLines(lines, formats::LineEnd::Lf);
 }
 
 using Seeds = std::map<std::string, std::vector<std::string>>;
 
 std::string RequestList() {
-    return testing::RequestListText({{"README.TXT"},
+    return formats::RequestListText({{"README.TXT"},
                                      {"*.ZIP", "Secret"},
                                      {"NEWS.TXT", std::nullopt, 755000000},
                                      {"OLD*.*", "", -755000000},
@@ -48,14 +48,14 @@ std::string RequestList() {
 }
 
 std::string AliasList() {
-    return testing::AliasListText({{"README.TXT", "C:\\APPEND.TXT"},
+    return formats::AliasListText({{"README.TXT", "C:\\APPEND.TXT"},
                                    {"FILES", "C:\\KAVRO.CFG"},
                                    {"NODELIST.ZIP", "C:\\MAX\\NODELIST.ZIP"}}) +
            "; a comment\r\nLONELY\r\n";
 }
 
 std::string Index() {
-    return testing::IndexFileBytes({{"README.TXT", 0, 0},
+    return formats::IndexFileBytes({{"README.TXT", 0, 0},
                                     {"APPEND.TXT", 0, 1},
                                     {"TOOLS.ZIP", 1, 0},
                                     {"ABC.ZIP", 1, 1},
@@ -64,17 +64,17 @@ std::string Index() {
 
 // Two areas on C:\ with the catalogue C:\FILES.DAT / .DMP and the barricade
 // file C:\BAR.LST, the second area more privileged.
-std::string Areas(std::uint16_t recordSize = testing::kAreaRecordBytes) {
-    return testing::AreasFileBytes(
+std::string Areas(std::uint16_t recordSize = formats::kAreaRecordBytes) {
+    return formats::AreasFileBytes(
         {{"C:\\", "C:\\BAR.LST", "C:\\FILES.BBS", 2}, {"c:\\", "C:\\BAR.LST", "", 5}}, recordSize);
 }
 
-testing::CatalogueBytes Catalogue() {
-    return testing::CatalogueFiles({"Read this first", std::nullopt, "Latest news"});
+formats::CatalogueBytes Catalogue() {
+    return formats::CatalogueFiles({"Read this first", std::nullopt, "Latest news"});
 }
 
 std::string Barricade() {
-    return testing::BarricadeFileText({{"SECRET", "sysop"},
+    return formats::BarricadeFileText({{"SECRET", "sysop"},
                                        {"!Remote Sysop", "Favored"},
                                        {"%comment", "x"},
                                        {"OPEN", "42"}}) +
@@ -82,7 +82,7 @@ std::string Barricade() {
 }
 
 std::string Security() {
-    return testing::RequestFdFile({{"A.ZIP", "SECRET", 1},
+    return formats::RequestFdFile({{"A.ZIP", "SECRET", 1},
                                    {"ab.zip", "secret", 1},
                                    {"README.TXT", "", 1},
                                    {"PASS.DOC", "PASS_WORD", 0},
@@ -94,8 +94,8 @@ std::string AppendText() {
            std::string(600, 'x') + "\n\x1a after the end";
 }
 
-testing::SetupFd Setup() {
-    testing::SetupFd s;
+formats::SetupFd Setup() {
+    formats::SetupFd s;
     s.aliasPath = "C:\\ALIASES.LST";
     s.securedAliasPath = "C:\\ALIASES.LST";
     s.badReqPath = "C:\\APPEND.TXT";
@@ -117,7 +117,7 @@ void OptionSeeds(Seeds& seeds) {
 }
 
 void FileSeeds(Seeds& seeds) {
-    testing::ConfigFileFields full;
+    formats::ConfigFileFields full;
     full.index = "C:\\MAX\\MAXFILES.IDX";
     full.areas = "C:\\MAX\\AREA.DAT";
     full.log = "C:\\KAVRO\\KAVRO.LOG";
@@ -128,23 +128,23 @@ void FileSeeds(Seeds& seeds) {
     full.priv = "7";
     full.extraLines = {"index ; x",  "describe;note", "\tPRIV\tTWIT\f",
                        "priv 70000", "badfreq",       std::string(200, 'a') + " log"};
-    testing::ConfigFileFields bare;
+    formats::ConfigFileFields bare;
     bare.badfreq = "";
     bare.priv = "-2";
-    seeds["config"] = {testing::ConfigFileText(full), testing::ConfigFileText(bare)};
+    seeds["config"] = {formats::ConfigFileText(full), formats::ConfigFileText(bare)};
 
-    testing::SetupFd shortSetup = Setup();
+    formats::SetupFd shortSetup = Setup();
     shortSetup.addresses.clear();
     shortSetup.matching.clear();
     shortSetup.length = 1279;
-    testing::SetupFd limits = Setup();
+    formats::SetupFd limits = Setup();
     limits.matchFlags = 0xFF;
     limits.fileLimit = 2;
     limits.timeLimit = 10;
     limits.kbyteLimit = 100;
     limits.systemDir = std::string(70, 'D');
-    seeds["setup"] = {testing::SetupFdBytes(Setup()), testing::SetupFdBytes(shortSetup),
-                      testing::SetupFdBytes(limits)};
+    seeds["setup"] = {formats::SetupFdBytes(Setup()), formats::SetupFdBytes(shortSetup),
+                      formats::SetupFdBytes(limits)};
 
     seeds["requests"] = {RequestList(),
                          Lines({"FILE.ZIP !pw +123", "; comment", "  X -", std::string(300, 'N'),
@@ -152,7 +152,7 @@ void FileSeeds(Seeds& seeds) {
     seeds["aliases"] = {Parts({RequestList(), AliasList()}), AliasList()};
     seeds["index"] = {Parts({RequestList(), Index()}), Index()};
 
-    const testing::CatalogueBytes cat = Catalogue();
+    const formats::CatalogueBytes cat = Catalogue();
     seeds["areas"] = {Parts({Index(), Areas(), cat.dat, cat.dmp, Barricade()}),
                       Parts({Index(), Areas(900), cat.dat}),
                       Parts({Index(), Areas().substr(0, 1000)})};
@@ -165,7 +165,7 @@ void FileSeeds(Seeds& seeds) {
 
 // Whole systems: every file on C:\ under the names the target gives them.
 void WholeRunSeeds(Seeds& seeds) {
-    testing::ConfigFileFields cfg;
+    formats::ConfigFileFields cfg;
     cfg.index = "C:\\MAXFILES.IDX";
     cfg.areas = "C:\\AREA.DAT";
     cfg.describe = true;
@@ -173,16 +173,16 @@ void WholeRunSeeds(Seeds& seeds) {
     cfg.priv = "Normal";
     cfg.secpriv = "Sysop";
     const std::string options = "-A\n2:250/1.3\n-B\n2400\n-X\nS\n-O\nRemote_Sysop";
-    const testing::CatalogueBytes cat = Catalogue();
+    const formats::CatalogueBytes cat = Catalogue();
 
-    testing::SetupFd setup = Setup();
+    formats::SetupFd setup = Setup();
     setup.fileLimit = 3;
     setup.kbyteLimit = 50;
     setup.timeLimit = 20;
 
     const std::vector<std::string> files = {
-        testing::ConfigFileText(cfg),
-        testing::SetupFdBytes(setup),
+        formats::ConfigFileText(cfg),
+        formats::SetupFdBytes(setup),
         RequestList() + "APPEND.TXT\r\nKAVRO.CFG !x\r\nFILES\r\n*\r\n",
         AliasList(),
         Index(),
@@ -196,13 +196,13 @@ void WholeRunSeeds(Seeds& seeds) {
     std::vector<std::string> all = {options};
     all.insert(all.end(), files.begin(), files.end());
 
-    testing::SetupFd small = Setup();
+    formats::SetupFd small = Setup();
     small.addresses.clear();
     small.matching.clear();
     small.length = 1279;
     std::vector<std::string> plain = all;
     plain[0] = "-A\n1:100/5\n-B\n300\n-X\nU";
-    plain[2] = testing::SetupFdBytes(small);
+    plain[2] = formats::SetupFdBytes(small);
     plain.resize(7);  // no catalogue, barricade, security or append file
 
     seeds["whole_run"] = {Parts(all), Parts(plain)};

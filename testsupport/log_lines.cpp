@@ -4,7 +4,7 @@
 #include <regex>
 #include <string>
 
-#include "run/log.h"
+#include "base/log.h"
 
 namespace kavro::testing {
 

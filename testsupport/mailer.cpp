@@ -6,6 +6,8 @@
 
 namespace kavro::testing {
 
+using namespace formats;
+
 namespace {
 
 // An area the BBS always has, so the areas file holds one whole record.

@@ -14,13 +14,16 @@
 #include <string_view>
 #include <vector>
 
-#include "config_file.h"
+#include "bbs.h"
+#include "formats/config_file.h"
+#include "formats/setup_fd.h"
 #include "harness.h"
 #include "log_lines.h"
-#include "maximus.h"
-#include "setup_fd.h"
 
 namespace kavro::testing {
+
+using formats::ConfigFileFields;
+using formats::SetupFd;
 
 // The facts of the connection the mailer passes; an empty text leaves the
 // option out.

@@ -18,13 +18,13 @@
 #include <string_view>
 #include <vector>
 
-#include "packet_reader.h"
+#include "formats/packet_reader.h"
 
 namespace {
 
-using kavro::testing::PackedMessage;
-using kavro::testing::Packet;
-using kavro::testing::PacketHeader;
+using kavro::formats::PackedMessage;
+using kavro::formats::Packet;
+using kavro::formats::PacketHeader;
 
 constexpr const char* kUsage =
     "usage: kavro-pkt PACKET...\n"
@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
         std::string error;
         Packet packet;
         if (!ReadWholeFile(name, bytes, error) ||
-            !kavro::testing::DecodePacket(bytes, packet, error)) {
+            !kavro::formats::DecodePacket(bytes, packet, error)) {
             std::cout.flush();
             std::cerr << "kavro-pkt: " << name << ": " << error << "\n";
             status = 1;

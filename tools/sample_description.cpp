@@ -18,8 +18,8 @@ namespace kavro::sample {
 
 namespace {
 
-using testing::AliasEntry;
-using testing::BarricadeEntry;
+using formats::AliasEntry;
+using formats::BarricadeEntry;
 using testing::BbsArea;
 using testing::BbsFile;
 
@@ -217,7 +217,7 @@ class Parser {
         if (out_.configPath.empty()) Fail("no \"config\" line");
         for (std::size_t n = 0; n < out_.areas.size(); ++n) {
             if (!out_.areas[n].barricadePath.empty()) {
-                out_.areas[n].barricadeText = testing::BarricadeFileText(barricades_[n]);
+                out_.areas[n].barricadeText = formats::BarricadeFileText(barricades_[n]);
             }
         }
     }
@@ -233,18 +233,18 @@ class Parser {
     void AddressLine(Words& w) {
         out_.setup.addresses.push_back(ParseAddress(w.Need("an address")));
         w.End();
-        MustFit([this] { testing::SetupFdBytes(out_.setup); });
+        MustFit([this] { formats::SetupFdBytes(out_.setup); });
     }
 
     void Match(Words& w) {
-        testing::SetupMatch m;
+        formats::SetupMatch m;
         m.zone = Number<std::uint16_t>(w.Need("a zone"), 0, 65535, "a zone");
         m.net = Number<std::uint16_t>(w.Need("a net"), 0, 65535, "a net");
         m.addressIndex =
             Number<std::uint16_t>(w.Need("an address number"), 0, 65535, "an address number");
         w.End();
         out_.setup.matching.push_back(m);
-        MustFit([this] { testing::SetupFdBytes(out_.setup); });
+        MustFit([this] { formats::SetupFdBytes(out_.setup); });
     }
 
     void Limit(Words& w) {
@@ -264,7 +264,7 @@ class Parser {
 
     void OneFile(Words& w) {
         w.End();
-        out_.setup.matchFlags |= testing::kSetupOneFilePerName;
+        out_.setup.matchFlags |= formats::kSetupOneFilePerName;
     }
 
     // "plain" names the list of calls without a session password, "secure"
@@ -280,7 +280,7 @@ class Parser {
         const std::string path = Path(w.Need("the alias list's path"));
         w.End();
         (secure ? out_.setup.securedAliasPath : out_.setup.aliasPath) = path;
-        MustFit([this] { testing::SetupFdBytes(out_.setup); });
+        MustFit([this] { formats::SetupFdBytes(out_.setup); });
     }
 
     void Alias(Words& w) {
@@ -297,7 +297,7 @@ class Parser {
     }
 
     void Password(Words& w) {
-        testing::SecurityRecord record;
+        formats::SecurityRecord record;
         record.name = std::string(w.Need("a file name"));
         record.password = std::string(w.Need("a password"));
         if (const auto flag = w.Next()) {
@@ -305,7 +305,7 @@ class Parser {
             record.inForce = 0;
         }
         w.End();
-        MustFit([&record] { testing::RequestFdRecord(record); });
+        MustFit([&record] { formats::RequestFdRecord(record); });
         out_.passwords.push_back(record);
     }
 
@@ -313,7 +313,7 @@ class Parser {
         if (!out_.setup.badReqPath.empty()) Fail("a second \"append\" line");
         out_.setup.badReqPath = Path(w.Need("the append file's path"));
         w.End();
-        MustFit([this] { testing::SetupFdBytes(out_.setup); });
+        MustFit([this] { formats::SetupFdBytes(out_.setup); });
         inAppendText_ = true;
     }
 
@@ -334,7 +334,7 @@ class Parser {
 
     void Set(Words& w) {
         const std::string_view keyword = w.Need("a configuration keyword");
-        testing::ConfigFileFields& c = out_.config;
+        formats::ConfigFileFields& c = out_.config;
         if (keyword == "log") {
             c.log = Path(w.Need("the log's path"));
         } else if (keyword == "badfreq") {
@@ -360,7 +360,7 @@ class Parser {
         area.dir = Directory(w.Need("the area's directory"));
         area.priv = Level(w.Need("the area's privilege"), true);
         w.End();
-        MustFit([&area] { testing::AreaRecordBytes({area.dir, "", "", area.priv}); });
+        MustFit([&area] { formats::AreaRecordBytes({area.dir, "", "", area.priv}); });
         out_.areas.push_back(area);
         barricades_.emplace_back();
     }
@@ -375,7 +375,7 @@ class Parser {
         if (!area.barricadePath.empty()) Fail("a second \"barricade\" line for this area");
         area.barricadePath = Path(w.Need("the barricade file's path"));
         w.End();
-        MustFit([&area] { testing::AreaRecordBytes({area.dir, area.barricadePath, "", 0}); });
+        MustFit([&area] { formats::AreaRecordBytes({area.dir, area.barricadePath, "", 0}); });
     }
 
     // The barricade file reads no numbers (they would give SYSOP), so only
@@ -403,7 +403,7 @@ class Parser {
         }
         file.mtime = FileDate(w.Need("a date"));
         if (const std::string_view text = w.Rest(); !text.empty()) file.description = text;
-        MustFit([&file] { testing::IndexRecordBytes({file.name, 0, 0}); });
+        MustFit([&file] { formats::IndexRecordBytes({file.name, 0, 0}); });
         area.files.push_back(file);
     }
 

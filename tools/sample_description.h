@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "config_file.h"
-#include "maximus.h"
-#include "request_fd.h"
-#include "setup_fd.h"
-#include "text_lists.h"
+#include "bbs.h"
+#include "formats/config_file.h"
+#include "formats/request_fd.h"
+#include "formats/setup_fd.h"
+#include "formats/text_lists.h"
 
 namespace kavro::sample {
 
@@ -19,13 +19,13 @@ namespace kavro::sample {
 // DOS path on drive C:.
 struct SampleSystem {
     std::string mailerDir;  // "mailer": SETUP.FD and REQUEST.FD lie here
-    testing::SetupFd setup;
-    std::vector<testing::AliasEntry> plainAliases;   // the list at setup.aliasPath
-    std::vector<testing::AliasEntry> secureAliases;  // the list at setup.securedAliasPath
-    std::vector<testing::SecurityRecord> passwords;  // REQUEST.FD
+    formats::SetupFd setup;
+    std::vector<formats::AliasEntry> plainAliases;   // the list at setup.aliasPath
+    std::vector<formats::AliasEntry> secureAliases;  // the list at setup.securedAliasPath
+    std::vector<formats::SecurityRecord> passwords;  // REQUEST.FD
     std::string appendText;                          // the file at setup.badReqPath, CR LF lines
     std::string configPath;                          // "config": KAVRO's configuration file
-    testing::ConfigFileFields config;                // without index and areas
+    formats::ConfigFileFields config;                // without index and areas
     std::vector<testing::BbsArea> areas;             // area n is areas[n]
 };
 

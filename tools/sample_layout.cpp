@@ -19,21 +19,21 @@ void WriteMailerAndConfig(const testing::TempDir& dir, const SampleSystem& syste
     const auto write = [&dir](std::string_view dosPath, std::string_view bytes) {
         dir.Write(testing::DriveCRel(dosPath), bytes);
     };
-    const testing::SetupFd& setup = system.setup;
-    write(system.mailerDir + "SETUP.FD", testing::SetupFdBytes(setup));
-    write(system.mailerDir + "REQUEST.FD", testing::RequestFdFile(system.passwords));
+    const formats::SetupFd& setup = system.setup;
+    write(system.mailerDir + "SETUP.FD", formats::SetupFdBytes(setup));
+    write(system.mailerDir + "REQUEST.FD", formats::RequestFdFile(system.passwords));
     if (!setup.aliasPath.empty()) {
-        write(setup.aliasPath, testing::AliasListText(system.plainAliases));
+        write(setup.aliasPath, formats::AliasListText(system.plainAliases));
     }
     if (!setup.securedAliasPath.empty()) {
-        write(setup.securedAliasPath, testing::AliasListText(system.secureAliases));
+        write(setup.securedAliasPath, formats::AliasListText(system.secureAliases));
     }
     if (!setup.badReqPath.empty()) write(setup.badReqPath, system.appendText);
 
-    testing::ConfigFileFields config = system.config;
+    formats::ConfigFileFields config = system.config;
     config.index = bbs.indexPath;
     config.areas = bbs.areasPath;
-    write(system.configPath, testing::ConfigFileText(config));
+    write(system.configPath, formats::ConfigFileText(config));
 }
 
 void CopyTree(const fs::path& from, const fs::path& to) {

@@ -5,7 +5,7 @@
 // must decode, with the to-name, the closing text and no line feed.
 #include <string>
 
-#include "packet_reader.h"
+#include "formats/packet_reader.h"
 #include "platform/clock.h"
 #include "response/response.h"
 #include "support.h"
@@ -68,9 +68,9 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
     const std::optional<std::string> bytes = drive.Read(packetName);
     if (!bytes) Fail("the listed packet is missing");
 
-    testing::Packet packet{};
+    formats::Packet packet{};
     std::string error;
-    if (!testing::DecodePacket(*bytes, packet, error)) Fail("the reply packet does not decode");
+    if (!formats::DecodePacket(*bytes, packet, error)) Fail("the reply packet does not decode");
     const std::string& text = packet.message.text;
     if (packet.message.toName != toName) Fail("the to-name differs from the operator name");
     if (text.find('\n') != std::string::npos) Fail("a line feed in the message text");

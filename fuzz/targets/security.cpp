@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/text.h"
 #include "checks/checks.h"
-#include "run/text.h"
 #include "support.h"
 #include "targets.h"
 

@@ -13,8 +13,8 @@
 #include <array>
 #include <string>
 
+#include "formats/packet_reader.h"
 #include "harness.h"
-#include "packet_reader.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
 #include "support.h"
@@ -74,11 +74,11 @@ void CheckResponseList(const Drive& drive, const std::string& list) {
         if (!IsPacketName(name)) Fail("the packet line does not name a packet");
         const std::optional<std::string> bytes = drive.Read(name);
         if (!bytes) Fail("the listed packet is missing");
-        testing::Packet packet{};
+        formats::Packet packet{};
         std::string error;
         // Texts from the BBS's files (area paths, descriptions) reach the
         // report as they are, line feeds included; the packet's frame holds.
-        if (!testing::DecodePacket(*bytes, packet, error)) Fail("the reply packet does not decode");
+        if (!formats::DecodePacket(*bytes, packet, error)) Fail("the reply packet does not decode");
     }
 }
 

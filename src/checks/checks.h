@@ -1,7 +1,7 @@
 // Admission checks: the mailer's file passwords and the limits of a call.
 #pragma once
 
-#include "run/kavro.h"
+#include "base/config.h"
 
 namespace kavro {
 

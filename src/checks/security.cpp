@@ -7,10 +7,11 @@
 #include <new>
 #include <string_view>
 
+#include "base/log.h"
+#include "base/text.h"
 #include "checks/checks.h"
 #include "platform/files.h"
 #include "request/request.h"
-#include "run/text.h"
 
 namespace kavro {
 

@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/env.h"
 
 namespace kavro {
@@ -21,22 +22,6 @@ bool IsSeparator(char c) {
 
 bool IsAsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-char AsciiUpper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualAsciiNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    }
-    return true;
 }
 
 // Host paths longer than this cannot be opened anyway; stopping there keeps
@@ -76,7 +61,7 @@ class HostPath {
         while (const dirent* entry = readdir(dir.get())) {
             const std::string_view entryName(entry->d_name);
             if (entryName == "." || entryName == "..") continue;
-            if (!EqualAsciiNoCase(entryName, name)) continue;
+            if (!EqualNoCase(entryName, name)) continue;
             // char_traits<char> compares as unsigned char: byte order.
             if (!best || entryName < *best) best = std::string(entryName);
         }
@@ -116,7 +101,7 @@ std::optional<SplitPath> Split(std::string_view dosPath) {
     std::string_view rest = dosPath;
     if (rest.size() >= 2 && rest[1] == ':' && IsAsciiLetter(rest[0])) {
         std::string var = "KAVRO_DRIVE_";
-        var += AsciiUpper(rest[0]);
+        var += UpperChar(rest[0]);
         std::optional<std::string> dir = GetEnv(var);
         // An empty value names no directory, so the drive leads nowhere.
         if (!dir || dir->empty()) return std::nullopt;

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/log.h"
+#include "base/text.h"
 #include "platform/files.h"
 #include "request/candidate_batch.h"
 #include "request/compiled_requests.h"
 #include "request/request.h"
-#include "run/text.h"
 
 namespace kavro {
 

@@ -10,8 +10,8 @@
 #include <limits>
 #include <new>
 
+#include "base/log.h"
 #include "platform/le_bytes.h"
-#include "run/log.h"
 
 namespace kavro {
 

@@ -8,12 +8,12 @@
 #include <new>
 #include <vector>
 
+#include "base/log.h"
 #include "platform/files.h"
 #include "platform/le_bytes.h"
 #include "request/candidate_batch.h"
 #include "request/compiled_requests.h"
 #include "request/request.h"
-#include "run/log.h"
 
 namespace kavro {
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/log.h"
+#include "base/text.h"
 #include "platform/files.h"
 #include "platform/le_bytes.h"
 #include "request/area_catalogue.h"
 #include "request/request.h"
-#include "run/log.h"
-#include "run/text.h"
 
 namespace kavro {
 

@@ -4,10 +4,11 @@
 #include <new>
 #include <string>
 
+#include "base/log.h"
+#include "base/privilege.h"
+#include "base/text.h"
 #include "platform/files.h"
 #include "request/request.h"
-#include "run/log.h"
-#include "run/text.h"
 
 namespace kavro {
 

@@ -6,8 +6,8 @@
 #include <new>
 #include <string_view>
 
+#include "base/text.h"
 #include "request/request.h"
-#include "run/text.h"
 
 namespace kavro {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/kavro.h"
+#include "base/config.h"
 
 namespace kavro {
 

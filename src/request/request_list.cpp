@@ -9,9 +9,10 @@
 #include <optional>
 #include <string_view>
 
+#include "base/log.h"
+#include "base/text.h"
 #include "platform/files.h"
 #include "request/request.h"
-#include "run/text.h"
 
 namespace kavro {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/config.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "run/kavro.h"
 
 namespace kavro {
 

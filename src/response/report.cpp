@@ -2,6 +2,7 @@
 // the closing text.
 #include "response/report.h"
 
+#include "base/log.h"
 #include "platform/files.h"
 #include "response/packet.h"
 #include "response/response.h"

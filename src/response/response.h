@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "run/kavro.h"
+#include "base/config.h"
 
 namespace kavro {
 

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "base/log.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "request/request.h"

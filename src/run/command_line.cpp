@@ -4,9 +4,9 @@
 #include <limits>
 #include <string_view>
 
+#include "base/text.h"
 #include "getopt/getopt.h"
 #include "run/kavro.h"
-#include "run/text.h"
 
 namespace kavro {
 

@@ -6,11 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "base/log.h"
+#include "base/text.h"
+#include "formats/setup_image.h"
 #include "platform/env.h"
 #include "platform/files.h"
 #include "run/kavro.h"
-#include "run/setup_image.h"
-#include "run/text.h"
 
 namespace kavro {
 

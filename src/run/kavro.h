@@ -1,61 +1,12 @@
-// KAVRO's chief header: the run's configuration record, the run control
-// stages and the message channels.
+// The run sequence and its own stages: creating and releasing the run's
+// record, the command line, the configuration file and the mailer's setup.
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string>
-
-#include "flexlist/flexlist.h"
-#include "run/log.h"
+#include "base/config.h"
+#include "base/log.h"
+#include "base/privilege.h"
 
 namespace kavro {
-
-inline constexpr const char* kProgramName = "KAVRO";
-inline constexpr const char* kVersion = "1.00.0";
-
-// A FidoNet address, written zone:net/node.point.
-struct Address {
-    std::uint16_t zone;
-    std::uint16_t net;
-    std::uint16_t node;
-    std::uint16_t point;
-};
-
-using ReqList = FlexList;  // items: one ReqInfo* each
-using RspList = FlexList;  // items: one RspInfo* each
-
-// Privilege level on the scale of the BBS's privilege names.
-using Priv = std::int16_t;
-
-// The record of one run. Text fields are absent until a source sets them;
-// the first source wins (command line, configuration file, mailer's setup).
-struct Config {
-    ReqList* reqList;            // requested names
-    RspList* rspList;            // candidate files, descending by area
-    Address ourAddr;             // our address as shown to this requester
-    Address reqAddr;             // the requester's address (option A)
-    std::int32_t baudRate;       // connect speed in bits per second (option B)
-    std::uint16_t timeLimit;     // most minutes per run; 0: none
-    std::uint16_t kbyteLimit;    // most kilobytes per run; 0: none
-    std::uint8_t fileLimit;      // most files per run; 0: none
-    std::uint8_t matchLimit;     // most candidates per requested name; 0 or 1
-    std::uint8_t secure;         // 1: password-protected session (option X)
-    std::uint8_t describe;       // 1: read descriptions from the catalogues
-    std::uint8_t barricade;      // 1: apply the areas' barricade lists
-    Priv priv;                   // the requester's privilege level
-    std::optional<std::string> reqListPath;   // option R
-    std::optional<std::string> rspListPath;   // option T
-    std::optional<std::string> logPath;       // option L, else keyword "log"
-    std::optional<std::string> cfgPath;       // option C; cleared once open
-    std::optional<std::string> aliasPath;     // from the mailer's setup, case kept
-    std::optional<std::string> securityPath;  // mailer's REQUEST.FD
-    std::optional<std::string> indexPath;     // keyword "index"
-    std::optional<std::string> areasPath;     // keyword "areas"
-    std::optional<std::string> extraPath;     // option F; read by no stage
-    std::optional<std::string> badReqPath;    // append file; empty means none
-    std::optional<std::string> sysopName;     // option O, case kept
-};
 
 // Creates the empty record with its two empty lists; 0 on failure (out null).
 int CreateConfig(Config** out);
@@ -68,9 +19,5 @@ int RunKavro(int argc, char** argv);
 int ParseCommandLine(int argc, char** argv, Config* cfg);
 int LoadConfig(Config* cfg);
 int LoadCtlInfo(Config* cfg);
-
-// The level of a privilege name (case ignored), or def for an absent, empty
-// or unknown name.
-Priv StrToPriv(Priv def, const char* name);
 
 }  // namespace kavro

@@ -2,13 +2,13 @@
 // their fixed order, and the exit status.
 #include <cstdio>
 
+#include "base/log.h"
 #include "checks/checks.h"
 #include "getopt/getopt.h"
 #include "platform/console.h"
 #include "request/request.h"
 #include "response/response.h"
 #include "run/kavro.h"
-#include "run/log.h"
 
 namespace kavro {
 

@@ -10,14 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "bbs.h"
+#include "formats/packet_reader.h"
+#include "formats/text_lists.h"
 #include "mailer.h"
-#include "maximus.h"
-#include "packet_reader.h"
 #include "request/request.h"
 #include "test_config.h"
-#include "text_lists.h"
 
 namespace kavro::testing {
+
+using namespace formats;
 namespace {
 
 using Lines = std::vector<std::string>;

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "formats/text_lists.h"
 #include "log_lines.h"
 #include "mailer.h"
-#include "text_lists.h"
 
 namespace kavro::testing {
+
+using namespace formats;
 namespace {
 
 const std::regex kPacketLine("-KAVR[0-9A-F]{4}\\.PKT");

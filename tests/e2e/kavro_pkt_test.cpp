@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "formats/text_lists.h"
 #include "harness.h"
 #include "mailer.h"
-#include "text_lists.h"
 
 namespace kavro::testing {
+
+using namespace formats;
 namespace {
 
 ProcessResult RunKavroPkt(const std::vector<std::string>& args, const std::string& cwd) {

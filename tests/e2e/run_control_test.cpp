@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "config_file.h"
+#include "formats/config_file.h"
 #include "harness.h"
 
 namespace kavro::testing {
+
+using namespace formats;
 namespace {
 
 constexpr const char* kBanner =

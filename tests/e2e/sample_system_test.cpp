@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "formats/packet_reader.h"
 #include "harness.h"
 #include "log_lines.h"
-#include "packet_reader.h"
 
 namespace kavro::testing {
+
+using namespace formats;
 namespace {
 
 ProcessResult RunKavroSample(const std::vector<std::string>& args, const std::string& cwd) {

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "formats/maximus.h"
+#include "formats/request_fd.h"
+#include "formats/text_lists.h"
 #include "mailer.h"
-#include "maximus.h"
-#include "request_fd.h"
-#include "text_lists.h"
 
 namespace kavro::testing {
+
+using namespace formats;
 namespace {
 
 namespace fs = std::filesystem;

@@ -17,15 +17,17 @@
 #include <string>
 #include <vector>
 
+#include "bbs.h"
+#include "formats/packet_reader.h"
+#include "formats/request_fd.h"
+#include "formats/setup_fd.h"
+#include "formats/text_lists.h"
 #include "log_lines.h"
 #include "mailer.h"
-#include "maximus.h"
-#include "packet_reader.h"
-#include "request_fd.h"
-#include "setup_fd.h"
-#include "text_lists.h"
 
 namespace kavro::testing {
+
+using namespace formats;
 namespace {
 
 using Lines = std::vector<std::string>;

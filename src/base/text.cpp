@@ -1,0 +1,33 @@
+// Text helpers shared by the readers.
+#include "base/text.h"
+
+#include <cstring>
+#include <new>
+
+namespace kavro {
+
+std::string UpperCase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = UpperChar(c);
+    return out;
+}
+
+void SetTextOnce(std::optional<std::string>& field, std::string_view value, TextCase textCase) {
+    if (field) return;
+    try {
+        field = (textCase == TextCase::Upper) ? UpperCase(value) : std::string(value);
+    } catch (const std::bad_alloc&) {
+        field.reset();
+    }
+}
+
+std::optional<std::string_view> Tokens::Next() {
+    rest_ += std::strspn(rest_, delims_);
+    if (*rest_ == '\0') return std::nullopt;
+    const std::size_t len = std::strcspn(rest_, delims_);
+    std::string_view token(rest_, len);
+    rest_ += len;
+    return token;
+}
+
+}  // namespace kavro

@@ -1,0 +1,43 @@
+// Small text helpers shared by the readers: upper-casing as the program
+// means it (a to z only; the single letters and the case-blind compare live in
+// platform/ascii_case.h), first-source-wins text fields, and the strtok-like
+// splitting of a line into tokens.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/ascii_case.h"
+
+namespace kavro {
+
+// Letters a to z become A to Z; nothing else changes.
+std::string UpperCase(std::string_view text);
+
+// How a text field takes its value.
+enum class TextCase { Keep, Upper };
+
+// Gives an absent text field a copy of value (upper-cased when asked); a field
+// that is already set keeps its value, so the first source wins. When memory
+// for the copy cannot be had, the field stays absent.
+void SetTextOnce(std::optional<std::string>& field, std::string_view value, TextCase textCase);
+
+// Delimiter sets of the program's text files.
+inline constexpr const char* kTokenDelims = " \t\r\n";
+inline constexpr const char* kConfigDelims = " \t\r\n\f\v";
+
+// Splits a NUL-terminated line into tokens: runs of delimiters count as one
+// and leading delimiters are skipped. The line must outlive the tokens.
+class Tokens {
+  public:
+    Tokens(const char* line, const char* delims) : rest_(line), delims_(delims) {}
+    // The next token, or nothing at the end of the line.
+    std::optional<std::string_view> Next();
+
+  private:
+    const char* rest_;
+    const char* delims_;
+};
+
+}  // namespace kavro

@@ -1,0 +1,98 @@
+// Writers of the Maximus BBS's files.
+#include "formats/maximus.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace kavro::formats {
+
+namespace {
+
+void PutText(std::string& bytes, std::size_t offset, std::size_t room, std::string_view text,
+             const char* what) {
+    if (text.size() > room) {
+        throw std::length_error(std::string(what) + " of " + std::to_string(room) +
+                                " bytes cannot hold \"" + std::string(text) + "\"");
+    }
+    bytes.replace(offset, text.size(), text);
+}
+
+void PutLe16(std::string& bytes, std::size_t offset, std::uint16_t value) {
+    bytes[offset] = static_cast<char>(value & 0xFF);
+    bytes[offset + 1] = static_cast<char>(value >> 8);
+}
+
+void PutLe32(std::string& bytes, std::size_t offset, std::uint32_t value) {
+    for (std::size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>(value >> (8 * i));
+}
+
+}  // namespace
+
+std::string IndexRecordBytes(const IndexEntry& entry) {
+    std::string bytes(kIndexRecordBytes, '\0');
+    PutText(bytes, 0, kIndexNameWidth, entry.name, "index name");
+    PutLe16(bytes, 12, entry.area);
+    PutLe16(bytes, 14, entry.fileNum);
+    return bytes;
+}
+
+std::string IndexFileBytes(const std::vector<IndexEntry>& entries) {
+    std::string bytes;
+    for (const IndexEntry& entry : entries) bytes += IndexRecordBytes(entry);
+    return bytes;
+}
+
+std::string AreaRecordBytes(const AreaEntry& area, std::uint16_t recordSize) {
+    if (recordSize < kAreaFieldsEnd) {
+        throw std::invalid_argument("an area record of " + std::to_string(recordSize) +
+                                    " bytes cannot hold its fields");
+    }
+    std::string bytes(recordSize, '\0');
+    PutLe16(bytes, kAreaRecordSizeOffset, recordSize);
+    PutText(bytes, kAreaFilePathOffset, 160, area.filePath, "area file path");
+    PutText(bytes, kAreaBarricadeOffset, 80, area.barricadePath, "area barricade path");
+    PutText(bytes, kAreaListPathOffset, 160, area.listPath, "area file list path");
+    PutLe16(bytes, kAreaPrivOffset, static_cast<std::uint16_t>(area.priv));
+    return bytes;
+}
+
+std::string AreasFileBytes(const std::vector<AreaEntry>& areas, std::uint16_t recordSize) {
+    std::string bytes;
+    for (const AreaEntry& area : areas) bytes += AreaRecordBytes(area, recordSize);
+    return bytes;
+}
+
+CatalogueBytes CatalogueFiles(const std::vector<std::optional<std::string>>& descriptions,
+                              std::uint8_t recordSize) {
+    if (recordSize < kDatMinRecordSize) {
+        throw std::invalid_argument("a FILES.DAT record of " + std::to_string(recordSize) +
+                                    " bytes cannot hold its fields");
+    }
+    CatalogueBytes out;
+    const std::size_t records = descriptions.empty() ? 1 : descriptions.size();
+    out.dat.assign((records - 1) * recordSize + std::max<std::size_t>(recordSize, kDatReadBytes),
+                   '\0');
+    out.dat[kDatRecordSizeOffset] = static_cast<char>(recordSize);
+    for (std::size_t k = 0; k < descriptions.size(); ++k) {
+        const std::string text = descriptions[k].value_or("");
+        if (text.size() > 0xFFFF) throw std::length_error("description longer than 65535 bytes");
+        PutLe32(out.dat, k * recordSize + kDatDescPosOffset,
+                static_cast<std::uint32_t>(out.dmp.size()));
+        std::string length(2, '\0');
+        PutLe16(length, 0, static_cast<std::uint16_t>(text.size()));
+        out.dmp += length + text;
+    }
+    return out;
+}
+
+std::string BarricadeFileText(const std::vector<BarricadeEntry>& entries) {
+    std::string text;
+    for (const BarricadeEntry& entry : entries) text += entry.name + " " + entry.priv + "\r\n";
+    return text;
+}
+
+std::string CatalogueName(std::string_view listPath, std::string_view ext) {
+    return std::string(listPath.substr(0, listPath.rfind('.'))) + std::string(ext);
+}
+
+}  // namespace kavro::formats

@@ -1,0 +1,59 @@
+// Writer of the mailer's setup file SETUP.FD: the fields KAVRO reads, at
+// their fixed positions, every other byte zero.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/config.h"
+
+namespace kavro::formats {
+
+// Positions of the fields in the file.
+inline constexpr std::size_t kSetupFdSize = 14699;  // the part KAVRO reads
+inline constexpr std::size_t kSetupAliasPathOffset = 1131;
+inline constexpr std::size_t kSetupBadReqPathOffset = 1202;
+inline constexpr std::size_t kSetupMatchFlagsOffset = 1273;
+inline constexpr std::size_t kSetupFileLimitOffset = 1274;
+inline constexpr std::size_t kSetupTimeLimitOffset = 1275;   // 2 bytes
+inline constexpr std::size_t kSetupKbyteLimitOffset = 1277;  // 2 bytes
+inline constexpr std::size_t kSetupSecuredAliasPathOffset = 4166;
+inline constexpr std::size_t kSetupSystemDirOffset = 9406;
+inline constexpr std::size_t kSetupAddressesOffset = 9976;  // 8 bytes an entry
+inline constexpr std::size_t kSetupMatchingOffset = 10527;  // 6 bytes an entry
+inline constexpr std::size_t kSetupMatchingEntries = 20;
+
+// Bit of the match flags: at most one file per requested name.
+inline constexpr std::uint8_t kSetupOneFilePerName = 0x10;
+
+// One entry of the matching table: a requester of this zone (and this net,
+// or any net when 0) is shown the address-table entry at addressIndex.
+struct SetupMatch {
+    std::uint16_t zone = 0;
+    std::uint16_t net = 0;
+    std::uint16_t addressIndex = 0;
+};
+
+struct SetupFd {
+    std::string aliasPath;         // alias list for sessions without a password
+    std::string securedAliasPath;  // alias list for password-protected sessions
+    std::string badReqPath;        // text appended to replies after a failure
+    std::uint8_t matchFlags = 0;
+    std::uint8_t fileLimit = 0;
+    std::uint16_t timeLimit = 0;        // minutes
+    std::uint16_t kbyteLimit = 0;       // kilobytes
+    std::string systemDir;              // with its closing backslash
+    std::vector<Address> addresses;     // entry 0: the main address
+    std::vector<SetupMatch> matching;   // at most 20 entries
+    std::size_t length = kSetupFdSize;  // bytes of the file, shorter or longer
+};
+
+// The file's bytes. Every text is written with its terminating NUL and must
+// end before the next field; a text, address table or matching table that
+// does not fit throws std::length_error. The image is cut to `length` at the
+// end, so a short file loses the fields behind its end.
+std::string SetupFdBytes(const SetupFd& setup);
+
+}  // namespace kavro::formats

@@ -1,0 +1,39 @@
+// Writers of the request list and the alias name list.
+#include "formats/text_lists.h"
+
+namespace kavro::formats {
+
+std::string JoinLines(const std::vector<std::string>& lines, LineEnd end) {
+    const char* eol = end == LineEnd::CrLf ? "\r\n" : "\n";
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += eol;
+    }
+    return text;
+}
+
+std::string RequestLine(const RequestEntry& entry) {
+    std::string line = entry.name;
+    if (entry.password) line += " !" + *entry.password;
+    if (entry.since) line += (*entry.since >= 0 ? " +" : " ") + std::to_string(*entry.since);
+    return line;
+}
+
+std::string RequestListText(const std::vector<RequestEntry>& entries, LineEnd end) {
+    std::vector<std::string> lines;
+    for (const RequestEntry& entry : entries) lines.push_back(RequestLine(entry));
+    return JoinLines(lines, end);
+}
+
+std::string AliasLine(const AliasEntry& entry) {
+    return entry.name + " " + entry.path;
+}
+
+std::string AliasListText(const std::vector<AliasEntry>& entries, LineEnd end) {
+    std::vector<std::string> lines;
+    for (const AliasEntry& entry : entries) lines.push_back(AliasLine(entry));
+    return JoinLines(lines, end);
+}
+
+}  // namespace kavro::formats

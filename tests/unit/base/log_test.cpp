@@ -1,0 +1,126 @@
+#include "base/log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "harness.h"
+#include "platform/clock.h"
+
+namespace kavro {
+namespace {
+
+// Wednesday, 15 December 1993, 09:05:07 UTC.
+std::int64_t FixedClock() {
+    return 755946307;
+}
+
+class LogTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        SetClockSource(FixedClock);
+    }
+    void TearDown() override {
+        EndLogging();
+        SetClockSource(nullptr);
+    }
+    std::optional<std::string> LogPath() const { return dir_.Path("kavro.log"); }
+    std::string LogText() const { return dir_.Read("kavro.log"); }
+
+    testing::TempDir dir_;
+};
+
+constexpr const char* kStartLine = "\r\n----------  Wed 15 Dec 93, KAVRO V1.00.0;\r\n";
+
+TEST_F(LogTest, WritesStampedDosLines) {
+    StartLogging(LogPath(), "%s V%s;\n", "KAVRO", "1.00.0");
+    ::testing::internal::CaptureStderr();
+    LogErr("Warning: Unable to open %s:\n", "alias list");
+    LogErr("         %s.\n", "C:\\FD\\ALIAS.LST");
+    Log("%s - Okay.\n", "C:\\FILES\\A.ZIP");
+    const std::string console = ::testing::internal::GetCapturedStderr();
+    EndLogging();
+
+    EXPECT_EQ(LogText(), std::string(kStartLine) +
+                             "  09:05:07  Warning: Unable to open alias list:\r\n"
+                             "  09:05:07           C:\\FD\\ALIAS.LST.\r\n"
+                             "  09:05:07  C:\\FILES\\A.ZIP - Okay.\r\n");
+    // The console shows the messages of LogErr only, without the stamp.
+    EXPECT_EQ(console, "Warning: Unable to open alias list:\n         C:\\FD\\ALIAS.LST.\n");
+}
+
+TEST_F(LogTest, RunsAppendOneAfterAnother) {
+    for (int run = 0; run < 2; ++run) {
+        StartLogging(LogPath(), "%s V%s;\n", "KAVRO", "1.00.0");
+        Log("run %d\n", run);
+        EndLogging();
+    }
+    const std::string oneRun = std::string(kStartLine) + "  09:05:07  run ";
+    EXPECT_EQ(LogText(), oneRun + "0\r\n" + oneRun + "1\r\n");
+}
+
+TEST_F(LogTest, StartLineDateFields) {
+    // Sunday, 2 January 2000, 23:59:59 UTC: two-digit day and year.
+    SetClockSource([]() -> std::int64_t { return 946857599; });
+    StartLogging(LogPath(), "x\n");
+    Log("late\n");
+    EndLogging();
+    EXPECT_EQ(LogText(), "\r\n----------  Sun 02 Jan 00, x\r\n  23:59:59  late\r\n");
+}
+
+TEST_F(LogTest, WithoutPathNothingIsWritten) {
+    StartLogging(std::nullopt, "%s V%s;\n", "KAVRO", "1.00.0");
+    ::testing::internal::CaptureStderr();
+    LogErr("Error: shown anyway\n");
+    Log("dropped\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error: shown anyway\n");
+    EndLogging();
+    EXPECT_TRUE(dir_.List().empty());
+}
+
+TEST_F(LogTest, UnopenableLogIsPassedOver) {
+    StartLogging(dir_.Path("no/such/dir/kavro.log"), "x\n");
+    ::testing::internal::CaptureStderr();
+    LogErr("Error: still shown\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error: still shown\n");
+    EndLogging();
+    EXPECT_TRUE(dir_.List().empty());
+}
+
+TEST_F(LogTest, MessagesBeforeStartReachTheConsoleOnly) {
+    ::testing::internal::CaptureStderr();
+    LogErr("Error: early\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error: early\n");
+    StartLogging(LogPath(), "x\n");
+    EndLogging();
+    EXPECT_EQ(LogText(), "\r\n----------  Wed 15 Dec 93, x\r\n");
+}
+
+// A message beyond the 256-byte line is cut, and the cut line still ends
+// with its line end: 12 stamp characters, 242 of the message, "\n".
+TEST_F(LogTest, OverlongMessagesAreCutAtTheLine) {
+    const std::string name(400, 'N');
+    StartLogging(LogPath(), "%s\n", name.c_str());
+    ::testing::internal::CaptureStderr();
+    LogErr("Warning: %s\n", name.c_str());
+    const std::string console = ::testing::internal::GetCapturedStderr();
+    Log("%s\n", name.c_str());
+    Log("%s\n", std::string(242, 'f').c_str());  // exactly fits, line end included
+    Log("after\n");
+    EndLogging();
+
+    const std::string header = "\r\n----------  Wed 15 Dec 93, ";
+    const std::string expected = header + std::string(255 - 28 - 1, 'N') + "\r\n" +
+                                 "  09:05:07  Warning: " + std::string(242 - 9, 'N') + "\r\n" +
+                                 "  09:05:07  " + std::string(242, 'N') + "\r\n" + "  09:05:07  " +
+                                 std::string(242, 'f') + "\r\n" + "  09:05:07  after\r\n";
+    EXPECT_EQ(LogText(), expected);
+    EXPECT_EQ(console, "Warning: " + std::string(242 - 9, 'N') + "\n");
+}
+
+}  // namespace
+}  // namespace kavro

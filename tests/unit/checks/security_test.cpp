@@ -1,0 +1,192 @@
+// Tests of the file passwords from the mailer's security file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/log.h"
+#include "checks/checks.h"
+#include "formats/request_fd.h"
+#include "harness.h"
+#include "request/request.h"
+#include "test_config.h"
+
+namespace kavro {
+namespace {
+
+using formats::RequestFdFile;
+using formats::RequestFdRecord;
+using formats::SecurityRecord;
+
+using Statuses = std::vector<int>;
+
+constexpr const char* kSecurityPath = "C:\\FD\\REQUEST.FD";
+
+// A system on drive C: with the mailer's security file at C:\FD\REQUEST.FD.
+class CheckSecurityTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("KAVRO_DRIVE_C", dir_.root().c_str(), 1);
+        cfg_->securityPath = kSecurityPath;
+    }
+    void TearDown() override { unsetenv("KAVRO_DRIVE_C"); }
+
+    void WriteSecurity(const std::vector<SecurityRecord>& records) {
+        dir_.Write("FD/REQUEST.FD", RequestFdFile(records));
+    }
+
+    // The candidates' statuses in list order.
+    Statuses Results() const {
+        Statuses out;
+        for (const RspInfo* rsp : cfg_.Candidates()) out.push_back(rsp->status);
+        return out;
+    }
+
+    testing::TempDir dir_;
+    testing::TestConfig cfg_;
+};
+
+TEST_F(CheckSecurityTest, NameMatchesAnywhereInThePath) {
+    WriteSecurity({{"B.ZIP", "SECRET"}});
+    ReqInfo* req = cfg_.AddRequest("*.ZIP");
+    cfg_.AddCandidate("C:\\FILES\\B.ZIP", req);
+    cfg_.AddCandidate("C:\\FILES\\AB.ZIP", req);  // the name as the tail of a longer one
+    cfg_.AddCandidate("D:\\B.ZIP\\X.TXT", req);   // in a directory part
+    cfg_.AddCandidate("C:\\FILES\\B.ARJ", req);
+    cfg_.AddCandidate("C:\\FILES\\BZIP", req);
+
+    EXPECT_EQ(CheckSecurity(cfg_.get()), 1);
+    EXPECT_EQ(Results(), (Statuses{BadPassword, BadPassword, BadPassword, Okay, Okay}));
+}
+
+TEST_F(CheckSecurityTest, LowerCaseRecordNameMatches) {
+    WriteSecurity({{"secret.zip", "pw"}});
+    cfg_.AddCandidate("C:\\FILES\\SECRET.ZIP", cfg_.AddRequest("SECRET.ZIP"));
+
+    CheckSecurity(cfg_.get());
+    EXPECT_EQ(Results(), (Statuses{BadPassword}));
+}
+
+TEST_F(CheckSecurityTest, PasswordDecides) {
+    WriteSecurity({{"A.ZIP", "SeCrEt"}});
+    cfg_.AddCandidate("C:\\A.ZIP", cfg_.AddRequest("A.ZIP"));                  // none
+    cfg_.AddCandidate("C:\\A.ZIP", cfg_.AddRequest("A.ZIP", "secret"));        // other case
+    cfg_.AddCandidate("C:\\A.ZIP", cfg_.AddRequest("A.ZIP", "SECRETS"));       // longer
+    cfg_.AddCandidate("C:\\A.ZIP", cfg_.AddRequest("A.ZIP", "SECRE"));         // shorter
+    cfg_.AddCandidate("C:\\A.ZIP", cfg_.AddRequest("A.ZIP", ""));              // present, empty
+    cfg_.AddCandidate("C:\\OTHER.ZIP", cfg_.AddRequest("OTHER.ZIP", "NONE"));  // not named
+
+    CheckSecurity(cfg_.get());
+    EXPECT_EQ(Results(),
+              (Statuses{BadPassword, Okay, BadPassword, BadPassword, BadPassword, Okay}));
+}
+
+TEST_F(CheckSecurityTest, EmptyPasswordInRecordAdmitsOnlyAnEmptyOne) {
+    WriteSecurity({{"A.ZIP", ""}});
+    cfg_.AddCandidate("C:\\A.ZIP", cfg_.AddRequest("A.ZIP"));
+    cfg_.AddCandidate("C:\\A.ZIP", cfg_.AddRequest("A.ZIP", ""));
+
+    CheckSecurity(cfg_.get());
+    EXPECT_EQ(Results(), (Statuses{BadPassword, Okay}));
+}
+
+TEST_F(CheckSecurityTest, TwoRecordsForOneFileRefuseEveryPassword) {
+    WriteSecurity({{"A.ZIP", "ONE"}, {"A.ZIP", "TWO"}});
+    cfg_.AddCandidate("C:\\A.ZIP", cfg_.AddRequest("A.ZIP", "ONE"));
+    cfg_.AddCandidate("C:\\A.ZIP", cfg_.AddRequest("A.ZIP", "TWO"));
+
+    CheckSecurity(cfg_.get());
+    EXPECT_EQ(Results(), (Statuses{BadPassword, BadPassword}));
+}
+
+TEST_F(CheckSecurityTest, OnlyRecordsInForceApply) {
+    WriteSecurity({{"A.ZIP", "X", 0}, {"A.ZIP", "Y", 2}, {"A.ZIP", "Z", 0xFF}, {"B.ZIP", "W", 1}});
+    cfg_.AddCandidate("C:\\A.ZIP", cfg_.AddRequest("A.ZIP"));
+    cfg_.AddCandidate("C:\\B.ZIP", cfg_.AddRequest("B.ZIP"));
+
+    CheckSecurity(cfg_.get());
+    EXPECT_EQ(Results(), (Statuses{Okay, BadPassword}));
+}
+
+TEST_F(CheckSecurityTest, EarlierRefusalsStay) {
+    WriteSecurity({{"A.ZIP", "RIGHT"}});
+    ReqInfo* req = cfg_.AddRequest("A.ZIP", "RIGHT");
+    cfg_.AddCandidate("C:\\AREA1\\A.ZIP", req)->status = NoPrivilege;
+    cfg_.AddCandidate("C:\\AREA2\\A.ZIP", req);
+    cfg_.AddCandidate("C:\\AREA3\\A.ZIP", cfg_.AddRequest("A.ZIP"))->status = NoPrivilege;
+
+    CheckSecurity(cfg_.get());
+    EXPECT_EQ(Results(), (Statuses{NoPrivilege, Okay, NoPrivilege}));
+}
+
+TEST_F(CheckSecurityTest, MissingFileWarnsAndChangesNothing) {
+    dir_.Write("LOG/KAVRO.LOG", "");
+    StartLogging(std::string("C:\\LOG\\KAVRO.LOG"), "%s", "test;\n");
+    ReqInfo* req = cfg_.AddRequest("A.ZIP");
+    cfg_.AddCandidate("C:\\A.ZIP", req);
+    cfg_.AddCandidate("C:\\B.ZIP", req)->status = NoPrivilege;
+
+    EXPECT_EQ(CheckSecurity(cfg_.get()), 1);
+    EndLogging();
+
+    EXPECT_EQ(Results(), (Statuses{Okay, NoPrivilege}));
+    const std::string log = dir_.Read("LOG/KAVRO.LOG");
+    EXPECT_NE(log.find("  Warning: Unable to open security file:"), std::string::npos) << log;
+    // Behind the stamp's two blanks, nine more put the path under the text.
+    EXPECT_NE(log.find(std::string(11, ' ') + "C:\\FD\\REQUEST.FD."), std::string::npos) << log;
+}
+
+TEST_F(CheckSecurityTest, ShortFilesHaveNoEffect) {
+    const std::string record = RequestFdRecord({"A.ZIP", "PW"});
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, record.size() - 1}) {
+        SCOPED_TRACE(size);
+        dir_.Write("FD/REQUEST.FD", record.substr(0, size));
+        testing::TestConfig cfg;
+        cfg->securityPath = kSecurityPath;
+        cfg.AddCandidate("C:\\A.ZIP", cfg.AddRequest("A.ZIP"));
+
+        EXPECT_EQ(CheckSecurity(cfg.get()), 1);
+        EXPECT_EQ(cfg.Candidates().at(0)->status, Okay);
+    }
+}
+
+TEST_F(CheckSecurityTest, ShortLastRecordIsIgnored) {
+    dir_.Write("FD/REQUEST.FD",
+               RequestFdRecord({"A.ZIP", "PW"}) + RequestFdRecord({"B.ZIP", "PW"}).substr(0, 58));
+    ReqInfo* req = cfg_.AddRequest("*.ZIP");
+    cfg_.AddCandidate("C:\\A.ZIP", req);
+    cfg_.AddCandidate("C:\\B.ZIP", req);
+
+    CheckSecurity(cfg_.get());
+    EXPECT_EQ(Results(), (Statuses{BadPassword, Okay}));
+}
+
+// A name or password that fills its field has no NUL; it ends at the field's
+// end and never runs on into the next field or the in-force byte.
+TEST_F(CheckSecurityTest, FullWidthFieldsAreCutAtTheirEnd) {
+    const std::string name(41, 'N');
+    const std::string password(17, 'P');
+    WriteSecurity({{name, password}});
+    cfg_.AddCandidate("C:\\" + name, cfg_.AddRequest("X"));
+    cfg_.AddCandidate("C:\\" + name, cfg_.AddRequest("X", password));
+    cfg_.AddCandidate("C:\\" + name, cfg_.AddRequest("X", password + "\x01"));
+    cfg_.AddCandidate("C:\\" + name.substr(1), cfg_.AddRequest("X"));
+
+    CheckSecurity(cfg_.get());
+    EXPECT_EQ(Results(), (Statuses{BadPassword, Okay, BadPassword, Okay}));
+}
+
+// A record in force with an empty name is contained in every path: it guards
+// every file with its password.
+TEST_F(CheckSecurityTest, EmptyNameGuardsEveryFile) {
+    WriteSecurity({{"", "ALL"}});
+    cfg_.AddCandidate("C:\\A.ZIP", cfg_.AddRequest("A.ZIP"));
+    cfg_.AddCandidate("C:\\B.ZIP", cfg_.AddRequest("B.ZIP", "all"));
+
+    CheckSecurity(cfg_.get());
+    EXPECT_EQ(Results(), (Statuses{BadPassword, Okay}));
+}
+
+}  // namespace
+}  // namespace kavro

@@ -1,0 +1,230 @@
+// Tests of the searches: by halving in lists in order, item by item in
+// others, and where each leaves the cursor.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "flexlist/flexlist.h"
+#include "flexlist_testing.h"
+
+namespace kavro {
+namespace {
+
+using testing_flex::CmpRec;
+using testing_flex::ItemRec;
+using testing_flex::LinksConsistent;
+using testing_flex::Rec;
+using testing_flex::RecList;
+
+enum class Op { First, Next, Last, Prev, Mkcur };
+
+struct Step {
+    Op op;
+    int key;       // the search key, or the position for Mkcur
+    int tag;       // tag of the item found; -1 when the search must fail
+    int curIndex;  // where the cursor must be afterwards
+};
+
+void RunSteps(RecList& recs, const std::vector<Step>& steps) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& s = steps[i];
+        SCOPED_TRACE(::testing::Message() << "step " << i << " key " << s.key);
+        const Rec key{s.key, 0};
+        void* item = nullptr;
+        switch (s.op) {
+            case Op::First:
+                item = FLfindFirstD(&recs.list, &key);
+                break;
+            case Op::Next:
+                item = FLfindNextD(&recs.list, &key);
+                break;
+            case Op::Last:
+                item = FLfindLastD(&recs.list, &key);
+                break;
+            case Op::Prev:
+                item = FLfindPrevD(&recs.list, &key);
+                break;
+            case Op::Mkcur:
+                item = FLmkcur(&recs.list, static_cast<std::uint16_t>(s.key));
+                break;
+        }
+        if (s.op != Op::Mkcur) {
+            if (s.tag < 0) {
+                EXPECT_EQ(item, nullptr);
+            } else {
+                ASSERT_NE(item, nullptr);
+                EXPECT_EQ(ItemRec(item).key, s.key);
+                EXPECT_EQ(ItemRec(item).tag, s.tag);
+                EXPECT_EQ(FLitemOf(recs.list.cur), item);
+            }
+        }
+        EXPECT_EQ(recs.list.curIndex, s.curIndex);
+        ASSERT_TRUE(LinksConsistent(recs.list));
+    }
+}
+
+// 1, 3, 5a, 5b, 7 built by ordered insertion; 5a has tag 1, 5b tag 2.
+void FillSorted(RecList& recs) {
+    FLsetCompare(&recs.list, CmpRec);
+    for (const Rec& r : {Rec{5, 1}, Rec{7, 0}, Rec{1, 0}, Rec{5, 2}, Rec{3, 0}})
+        FLinsSortD(&recs.list, &r);
+    ASSERT_EQ(recs.Keys(), (std::vector<int>{1, 3, 5, 5, 7}));
+    ASSERT_EQ(recs.list.sorted, 1);
+}
+
+TEST(FlexListFind, SortedList) {
+    const std::vector<std::vector<Step>> runs = {
+        {{Op::First, 5, 1, 3}, {Op::Next, 5, 2, 4}, {Op::Next, 5, -1, 5}},
+        {{Op::Last, 5, 2, 4}, {Op::Prev, 5, 1, 3}, {Op::Prev, 5, -1, 2}},
+        {{Op::First, 4, -1, 2}},
+        {{Op::First, 0, -1, 0}},
+        {{Op::First, 8, -1, 5}},
+        {{Op::First, 1, 0, 1}, {Op::Next, 1, -1, 2}},
+        {{Op::First, 7, 0, 5}, {Op::Next, 7, -1, 0}},
+        {{Op::First, 7, 0, 5}, {Op::Prev, 7, -1, 4}},
+        {{Op::Last, 1, 0, 1}, {Op::Prev, 1, -1, 0}},
+        {{Op::Last, 4, -1, 2}},
+        {{Op::Last, 0, -1, 0}},
+        {{Op::Last, 8, -1, 5}},
+        {{Op::Last, 7, 0, 5}},
+        // A search does not depend on where the cursor was.
+        {{Op::Mkcur, 5, 0, 5}, {Op::First, 5, 1, 3}},
+        {{Op::Mkcur, 1, 0, 1}, {Op::Last, 5, 2, 4}},
+    };
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        SCOPED_TRACE(::testing::Message() << "run " << r);
+        RecList recs;
+        FillSorted(recs);
+        RunSteps(recs, runs[r]);
+        EXPECT_EQ(recs.list.sorted, 1);
+    }
+}
+
+TEST(FlexListFind, UnsortedList) {
+    const std::vector<std::vector<Step>> runs = {
+        {{Op::First, 5, 1, 1}, {Op::Next, 5, 2, 3}, {Op::Next, 5, 3, 5}, {Op::Next, 5, -1, 0}},
+        {{Op::Last, 5, 3, 5}, {Op::Prev, 5, 2, 3}, {Op::Prev, 5, 1, 1}, {Op::Prev, 5, -1, 0}},
+        {{Op::Mkcur, 4, 0, 4}, {Op::First, 5, 1, 1}},
+        {{Op::Mkcur, 2, 0, 2}, {Op::Last, 5, 3, 5}},
+        {{Op::Mkcur, 3, 0, 3}, {Op::First, 9, -1, 0}},
+        {{Op::Mkcur, 3, 0, 3}, {Op::Last, 9, -1, 0}},
+        {{Op::Mkcur, 2, 0, 2}, {Op::Next, 5, 2, 3}},
+        {{Op::Mkcur, 4, 0, 4}, {Op::Prev, 5, 2, 3}},
+        {{Op::Next, 2, 0, 4}},
+        {{Op::Prev, 1, 0, 2}},
+        {{Op::First, 1, 0, 2}, {Op::Next, 1, -1, 0}},
+    };
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        SCOPED_TRACE(::testing::Message() << "run " << r);
+        RecList recs;
+        recs.Append({Rec{5, 1}, Rec{1, 0}, Rec{5, 2}, Rec{2, 0}, Rec{5, 3}});
+        FLsetCompare(&recs.list, CmpRec);
+        RunSteps(recs, runs[r]);
+        EXPECT_EQ(recs.list.sorted, 0);
+    }
+}
+
+// Every key against lists in order of every small length with runs of equal
+// keys and gaps: the halving search agrees with a plain search.
+TEST(FlexListFind, HalvingAgreesWithPlainSearch) {
+    for (int n = 0; n <= 13; ++n) {
+        std::vector<int> keys;
+        for (int i = 0; i < n; ++i) keys.push_back(2 * (i / 3));
+        for (int key = -1; key <= 2 * (n / 3) + 2; ++key) {
+            SCOPED_TRACE(::testing::Message() << n << " items, key " << key);
+            RecList recs;
+            FLsetCompare(&recs.list, CmpRec);
+            for (int i = 0; i < n; ++i) {
+                const Rec r{keys[i], i};
+                FLinsSortD(&recs.list, &r);
+            }
+            const auto lb = std::lower_bound(keys.begin(), keys.end(), key) - keys.begin();
+            const auto ub = std::upper_bound(keys.begin(), keys.end(), key) - keys.begin();
+            const Rec k{key, 0};
+
+            void* first = FLfindFirstD(&recs.list, &k);
+            if (lb < ub) {
+                ASSERT_NE(first, nullptr);
+                EXPECT_EQ(ItemRec(first).tag, lb);
+                EXPECT_EQ(recs.list.curIndex, lb + 1);
+                int visits = 1;
+                while (FLfindNextD(&recs.list, &k) != nullptr) ++visits;
+                EXPECT_EQ(visits, ub - lb);
+            } else {
+                EXPECT_EQ(first, nullptr);
+                EXPECT_EQ(recs.list.curIndex, lb);
+            }
+
+            void* last = FLfindLastD(&recs.list, &k);
+            if (lb < ub) {
+                ASSERT_NE(last, nullptr);
+                EXPECT_EQ(ItemRec(last).tag, ub - 1);
+                EXPECT_EQ(recs.list.curIndex, ub);
+            } else {
+                EXPECT_EQ(last, nullptr);
+                EXPECT_EQ(recs.list.curIndex, ub);
+            }
+            ASSERT_TRUE(LinksConsistent(recs.list));
+        }
+    }
+}
+
+TEST(FlexListFind, NeedsKeyAndCompare) {
+    RecList recs;
+    recs.AppendKeys({1, 2});
+    const Rec key{1, 0};
+    FLmkcur(&recs.list, 2);
+    EXPECT_EQ(FLfindFirstD(&recs.list, &key), nullptr);
+    EXPECT_EQ(FLfindNextD(&recs.list, &key), nullptr);
+    EXPECT_EQ(FLfindLastD(&recs.list, &key), nullptr);
+    EXPECT_EQ(FLfindPrevD(&recs.list, &key), nullptr);
+    EXPECT_EQ(recs.list.curIndex, 2);  // refused before moving
+    FLsetCompare(&recs.list, CmpRec);
+    EXPECT_EQ(FLfindFirstD(&recs.list, nullptr), nullptr);
+    EXPECT_EQ(FLfindLastD(&recs.list, nullptr), nullptr);
+    EXPECT_EQ(recs.list.curIndex, 2);
+}
+
+// A full list of 65535 items in order: probes near the top make low + high
+// exceed 16 bits.
+TEST(FlexListFind, HalvingInAFullList) {
+    FlexList list;
+    FLfixed(&list, sizeof(std::uint32_t));
+    FLsetCompare(&list, [](const void* item, const void* key) {
+        std::uint32_t a, b;
+        std::memcpy(&a, item, sizeof a);
+        std::memcpy(&b, key, sizeof b);
+        return (a > b) - (a < b);
+    });
+    // Items 2, 4, ..., 131070 appended in order; building them by ordered
+    // insertion would walk the chain quadratically, so the flag is claimed.
+    for (std::uint32_t i = 1; i <= 65535; ++i) {
+        const std::uint32_t v = 2 * i;
+        ASSERT_NE(FLinsQD(&list, &v), nullptr);
+    }
+    list.sorted = 1;
+    struct Case {
+        std::uint32_t key;
+        bool found;
+        std::uint16_t curIndex;
+    };
+    for (const Case c : {Case{131070, true, 65535}, Case{131068, true, 65534},
+                         Case{131069, false, 65534}, Case{131071, false, 65535},
+                         Case{98304, true, 49152}, Case{2, true, 1}, Case{1, false, 0}}) {
+        SCOPED_TRACE(c.key);
+        void* first = FLfindFirstD(&list, &c.key);
+        EXPECT_EQ(first != nullptr, c.found);
+        EXPECT_EQ(list.curIndex, c.curIndex);
+        void* last = FLfindLastD(&list, &c.key);
+        EXPECT_EQ(last != nullptr, c.found);
+        EXPECT_EQ(list.curIndex, c.curIndex);
+    }
+    EXPECT_TRUE(LinksConsistent(list));
+    EXPECT_EQ(FLclear(&list), 1);
+}
+
+}  // namespace
+}  // namespace kavro

@@ -1,0 +1,217 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "scoped_env.h"
+
+namespace kavro {
+namespace {
+
+using testing::ScopedEnv;
+using testing::TempDir;
+
+class FilesTest : public ::testing::Test {
+  protected:
+    FilesTest() : driveC_("KAVRO_DRIVE_C", tmp_.root()) {}
+
+    TempDir tmp_;
+    ScopedEnv driveC_;
+};
+
+TEST_F(FilesTest, OpensHostFilesByTheirDosNames) {
+    tmp_.Write("areas/files.bbs", "hello");
+    File f = OpenFile("C:\\AREAS\\FILES.BBS", "rb", Share::DenyNone);
+    ASSERT_TRUE(f);
+    char buf[16] = {};
+    EXPECT_EQ(ReadBytes(f.get(), buf, sizeof buf), 5u);
+    EXPECT_STREQ(buf, "hello");
+}
+
+TEST_F(FilesTest, MissingOrUnmappablePathsFailWithENOENT) {
+    errno = 0;
+    EXPECT_FALSE(OpenFile("C:\\NONE.REQ", "r", Share::Plain));
+    EXPECT_EQ(errno, ENOENT);
+    ScopedEnv driveD("KAVRO_DRIVE_D", std::nullopt);
+    errno = 0;
+    EXPECT_FALSE(OpenFile("D:\\KAVRO.LOG", "a+", Share::Plain));
+    EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(FilesTest, DirectoryNeverOpens) {
+    tmp_.MakeDir("areas");
+    errno = 0;
+    EXPECT_FALSE(OpenFile("C:\\AREAS", "rb", Share::DenyNone));
+    EXPECT_EQ(errno, EISDIR);
+}
+
+TEST_F(FilesTest, WritingModesCreateOrReuseACaseVariant) {
+    tmp_.Write("kavro.log", "old\n");
+    {
+        File log = OpenFile("C:\\KAVRO.LOG", "a+", Share::Plain);
+        ASSERT_TRUE(log);
+        std::fputs("new\n", log.get());
+        File pkt = OpenFile("C:\\KAVR0001.PKT", "wb", Share::Plain);
+        ASSERT_TRUE(pkt);
+    }
+    EXPECT_EQ(tmp_.Read("kavro.log"), "old\nnew\n");
+    EXPECT_EQ(tmp_.List(), (std::vector<std::string>{"KAVR0001.PKT", "kavro.log"}));
+}
+
+TEST_F(FilesTest, ExclusiveCreateRefusesAnyCaseVariant) {
+    tmp_.Write("kavr0001.pkt", "");
+    errno = 0;
+    EXPECT_FALSE(OpenFile("C:\\KAVR0001.PKT", "wbx", Share::Plain));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_TRUE(OpenFile("C:\\KAVR0002.PKT", "wbx", Share::Plain));
+    EXPECT_TRUE(tmp_.Exists("KAVR0002.PKT"));
+}
+
+TEST_F(FilesTest, StreamIsFullyBufferedIn4096Bytes) {
+    File f = OpenFile("C:\\OUT.TXT", "w", Share::Plain);
+    ASSERT_TRUE(f);
+#ifdef __GLIBC__
+    EXPECT_EQ(f->_IO_buf_end - f->_IO_buf_base, static_cast<std::ptrdiff_t>(kStreamBufferSize));
+#endif
+    // Neither line buffered nor unbuffered: a whole line stays in the buffer.
+    std::fputs("line\r\n", f.get());
+    EXPECT_EQ(tmp_.Read("OUT.TXT"), "");
+    f.reset();
+    EXPECT_EQ(tmp_.Read("OUT.TXT"), "line\r\n");
+}
+
+// Every piece ReadTextLine hands over for a file, until it reports the end.
+std::vector<std::string> Pieces(const TempDir& tmp, std::string_view bytes, std::size_t size,
+                                TextMode mode) {
+    tmp.Write("text.txt", bytes);
+    File f = OpenFile("C:\\TEXT.TXT", "rb", Share::Plain);
+    std::vector<std::string> pieces;
+    if (!f) return pieces;
+    std::vector<char> buf(size + 1, '#');
+    while (ReadTextLine(f.get(), buf.data(), size, mode)) {
+        // fgets never writes past size bytes.
+        EXPECT_EQ(buf[size], '#');
+        pieces.emplace_back(buf.data());
+        if (pieces.size() > bytes.size()) break;  // never loop forever
+    }
+    EXPECT_FALSE(ReadTextLine(f.get(), buf.data(), size, mode)) << "the end stays the end";
+    return pieces;
+}
+
+struct LineCase {
+    const char* name;
+    std::string bytes;
+    std::size_t size;
+    TextMode mode;
+    std::vector<std::string> pieces;
+};
+
+TEST_F(FilesTest, ReadTextLineTable) {
+    using V = std::vector<std::string>;
+    constexpr TextMode kLines = TextMode::LineEnds;
+    constexpr TextMode kDos = TextMode::Dos;
+    const std::vector<LineCase> cases = {
+        {"LF lines", "a\nb\n", 80, kLines, V{"a\n", "b\n"}},
+        {"CR LF lines", "a\r\nb\r\n", 80, kLines, V{"a\n", "b\n"}},
+        {"last line unended", "a\r\nb", 80, kLines, V{"a\n", "b"}},
+        {"empty file", "", 80, kLines, V{}},
+        {"empty lines", "\r\n\n", 80, kLines, V{"\n", "\n"}},
+        {"long line in pieces", "abcdefg\n", 4, kLines, V{"abc", "def", "g\n"}},
+        {"CR LF at a piece end", "ab\r\ncd", 4, kLines, V{"ab\n", "cd"}},
+        {"CR LF after a full piece", "ab\r\ncd", 3, kLines, V{"ab", "\n", "cd"}},
+        {"lone CR kept", "a\rb\n", 80, kLines, V{"a\rb\n"}},
+        {"lone CR at a piece end", "ab\rcd\n", 4, kLines, V{"ab\r", "cd\n"}},
+        {"CR at the end of the file", "a\r", 80, kLines, V{"a\r"}},
+        {"only the CR before LF goes", "a\r\r\n", 80, kLines, V{"a\r\n"}},
+        {"Ctrl-Z is data", "a\x1a\nb\n", 80, kLines, V{"a\x1a\n", "b\n"}},
+        {"NUL ends the string", std::string("a\0b\nc\n", 6), 80, kLines, V{"a", "c\n"}},
+        {"DOS drops every CR", "a\r\nb\rc\n\r", 80, kDos, V{"a\n", "bc\n"}},
+        {"DOS CRs take no room", "ab\r\r\rcd\n", 4, kDos, V{"abc", "d\n"}},
+        {"DOS Ctrl-Z ends the file",
+         "a\r\n\x1a"
+         "b\r\n",
+         80, kDos, V{"a\n"}},
+        {"DOS Ctrl-Z inside a line",
+         "ab\x1a"
+         "cd\n",
+         80, kDos, V{"ab"}},
+        {"DOS Ctrl-Z first",
+         "\x1a"
+         "ab\n",
+         80, kDos, V{}},
+        {"DOS only CRs", "\r\r\r", 80, kDos, V{}},
+    };
+    for (const LineCase& c : cases) {
+        EXPECT_EQ(Pieces(tmp_, c.bytes, c.size, c.mode), c.pieces) << c.name;
+    }
+}
+
+TEST_F(FilesTest, ReadTextLineNeedsRoomForACharacter) {
+    tmp_.Write("text.txt", "abc\n");
+    File f = OpenFile("C:\\TEXT.TXT", "r", Share::Plain);
+    ASSERT_TRUE(f);
+    char buf[2] = {'#', '#'};
+    EXPECT_FALSE(ReadTextLine(f.get(), buf, 0));
+    EXPECT_EQ(buf[0], '#');
+    EXPECT_FALSE(ReadTextLine(f.get(), buf, 1));
+    EXPECT_EQ(buf[0], '\0');
+    EXPECT_TRUE(ReadTextLine(f.get(), buf, 2));
+    EXPECT_STREQ(buf, "a");
+}
+
+TEST_F(FilesTest, ReadBytesStopsShortAtTheEnd) {
+    tmp_.Write("index.dat", std::string(5000, 'x'));
+    File f = OpenFile("C:\\INDEX.DAT", "rb", Share::DenyNone);
+    ASSERT_TRUE(f);
+    std::vector<char> buf(8192);
+    EXPECT_EQ(ReadBytes(f.get(), buf.data(), 4096), 4096u);
+    EXPECT_EQ(ReadBytes(f.get(), buf.data(), 4096), 904u);
+    EXPECT_EQ(ReadBytes(f.get(), buf.data(), 4096), 0u);
+}
+
+TEST_F(FilesTest, StatFileGivesSizeAndTimeOfRegularFiles) {
+    tmp_.Write("area/file.zip", "12345");
+    tmp_.SetMtime("area/file.zip", 755963130);
+    const std::optional<FileStatus> st = StatFile("C:\\AREA\\FILE.ZIP");
+    ASSERT_TRUE(st.has_value());
+    EXPECT_EQ(st->size, 5);
+    EXPECT_EQ(st->mtime, 755963130);
+
+    EXPECT_FALSE(StatFile("C:\\AREA").has_value());
+    EXPECT_FALSE(StatFile("C:\\AREA\\NONE.ZIP").has_value());
+}
+
+TEST_F(FilesTest, StatFileClampsTo32Bits) {
+    constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
+    tmp_.Write("big.zip", "");
+    ASSERT_EQ(truncate(tmp_.Path("big.zip").c_str(), 3LL << 30), 0);  // sparse, 3 GiB
+    tmp_.SetMtime("big.zip", 4102444800);                             // 2100-01-01
+    const std::optional<FileStatus> st = StatFile("C:\\BIG.ZIP");
+    ASSERT_TRUE(st.has_value());
+    EXPECT_EQ(st->size, kMax);
+    EXPECT_EQ(st->mtime, kMax);
+
+    tmp_.SetMtime("big.zip", -86400);
+    EXPECT_EQ(StatFile("C:\\BIG.ZIP")->mtime, -86400);
+}
+
+TEST_F(FilesTest, RemoveFileDeletesFilesOnly) {
+    tmp_.Write("in.req", "FILE.ZIP\n");
+    tmp_.MakeDir("area");
+    EXPECT_TRUE(RemoveFile("C:\\IN.REQ"));
+    EXPECT_FALSE(tmp_.Exists("in.req"));
+    EXPECT_FALSE(RemoveFile("C:\\IN.REQ"));
+    EXPECT_FALSE(RemoveFile("C:\\AREA"));
+    EXPECT_TRUE(tmp_.Exists("area"));
+}
+
+}  // namespace
+}  // namespace kavro

@@ -1,0 +1,130 @@
+// Turning the alias name list into candidates for the requests it matches.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/text_lists.h"
+#include "harness.h"
+#include "log_lines.h"
+#include "request/request.h"
+#include "scoped_env.h"
+#include "test_config.h"
+
+namespace kavro {
+namespace {
+
+using formats::AliasListText;
+using formats::JoinLines;
+using testing::LogCapture;
+using testing::ScopedEnv;
+using testing::TempDir;
+using testing::TestConfig;
+
+// The alias list lies at T:\ALIAS.LST, drive T: being a scratch directory.
+class LoadAliasesTest : public ::testing::Test {
+  protected:
+    void WriteList(const std::string& text) {
+        dir.Write("ALIAS.LST", text);
+        cfg->aliasPath = "T:\\ALIAS.LST";
+    }
+
+    struct Seen {
+        std::string path;
+        const ReqInfo* req;
+        bool operator==(const Seen&) const = default;
+    };
+
+    std::vector<Seen> Candidates() const {
+        std::vector<Seen> out;
+        for (const RspInfo* rsp : cfg.Candidates()) {
+            EXPECT_EQ(rsp->areaNum, kAliasArea);
+            EXPECT_EQ(rsp->fileNum, kAliasArea);
+            EXPECT_EQ(rsp->status, Okay);
+            out.push_back({rsp->path, rsp->req});
+        }
+        return out;
+    }
+
+    TempDir dir;
+    ScopedEnv drive{"KAVRO_DRIVE_T", dir.root()};
+    TestConfig cfg;
+};
+
+TEST_F(LoadAliasesTest, NoListConfiguredIsNothingToDo) {
+    cfg.AddRequest("*");
+    LogCapture log;
+    EXPECT_EQ(LoadAliases(cfg.get()), 1);  // absent
+    cfg->aliasPath = "";
+    EXPECT_EQ(LoadAliases(cfg.get()), 1);  // empty
+    EXPECT_TRUE(log.Finish().empty());
+    EXPECT_TRUE(Candidates().empty());
+}
+
+TEST_F(LoadAliasesTest, AMissingListIsAWarningAndTheRunGoesOn) {
+    cfg.AddRequest("*");
+    cfg->aliasPath = "T:\\Missing.lst";
+    LogCapture log;
+    EXPECT_EQ(LoadAliases(cfg.get()), 1);
+    EXPECT_EQ(log.Finish(), (std::vector<std::string>{"Warning: Unable to open alias name list:",
+                                                      "         T:\\Missing.lst."}));
+    EXPECT_TRUE(Candidates().empty());
+}
+
+TEST_F(LoadAliasesTest, EachMatchingAliasBecomesACandidateInListAndRequestOrder) {
+    ReqInfo* any = cfg.AddRequest("*");
+    ReqInfo* nodelist = cfg.AddRequest("NODELIST");
+    ReqInfo* none = cfg.AddRequest("NOSUCH");
+    ReqInfo* magic = cfg.AddRequest("magic");  // stored upper-cased
+    WriteList(JoinLines({
+        "; the sysop's aliases",
+        "",
+        "NODELIST c:\\nodes\\nodelist.zip",
+        "FILES\tC:\\FILES\\ALLFILES.ZIP  further words are ignored",
+        "magic C:\\MAGIC.TXT",  // lower case: only a pattern without letters reaches it
+        "NODELIST C:\\NODES\\NODEDIFF.ZIP",
+    }));
+    LogCapture log;
+    EXPECT_EQ(LoadAliases(cfg.get()), 1);
+    EXPECT_TRUE(log.Finish().empty());
+    EXPECT_EQ(Candidates(), (std::vector<Seen>{{"C:\\NODES\\NODELIST.ZIP", any},
+                                               {"C:\\NODES\\NODELIST.ZIP", nodelist},
+                                               {"C:\\FILES\\ALLFILES.ZIP", any},
+                                               {"C:\\MAGIC.TXT", any},
+                                               {"C:\\NODES\\NODEDIFF.ZIP", any},
+                                               {"C:\\NODES\\NODEDIFF.ZIP", nodelist}}));
+    EXPECT_EQ(nodelist->matches, 2);
+    EXPECT_EQ(any->matches, 4);
+    EXPECT_EQ(none->status, NoFiles);
+    EXPECT_EQ(magic->status, NoFiles);
+}
+
+TEST_F(LoadAliasesTest, MatchLimitOneStopsARequestAtItsFirstAlias) {
+    cfg->matchLimit = 1;
+    ReqInfo* req = cfg.AddRequest("NODE*");
+    WriteList(AliasListText({{"NODELIST", "C:\\A.ZIP"}, {"NODEDIFF", "C:\\B.ZIP"}}));
+    EXPECT_EQ(LoadAliases(cfg.get()), 1);
+    EXPECT_EQ(Candidates(), (std::vector<Seen>{{"C:\\A.ZIP", req}}));
+    EXPECT_EQ(req->status, MatchLimit);
+}
+
+TEST_F(LoadAliasesTest, ANameWithoutAPathMakesNoCandidate) {
+    ReqInfo* req = cfg.AddRequest("*");
+    WriteList(JoinLines({"LONELY", "  ORPHAN  \t", "PAIRED C:\\PAIRED.ZIP"}));
+    EXPECT_EQ(LoadAliases(cfg.get()), 1);
+    EXPECT_EQ(Candidates(), (std::vector<Seen>{{"C:\\PAIRED.ZIP", req}}));
+    EXPECT_EQ(req->matches, 1);
+}
+
+TEST_F(LoadAliasesTest, RunningOutOfRoomEndsTheRunKeepingEarlierCandidates) {
+    ReqInfo* req = cfg.AddRequest("*");
+    ASSERT_EQ(FLsetMaxNodes(cfg->rspList, 1), 1);
+    WriteList(AliasListText({{"A", "C:\\A"}, {"B", "C:\\B"}, {"C", "C:\\C"}}));
+    LogCapture log;
+    EXPECT_EQ(LoadAliases(cfg.get()), 0);
+    EXPECT_EQ(log.Finish(), (std::vector<std::string>{"Error: Insufficient memory."}));
+    EXPECT_EQ(Candidates(), (std::vector<Seen>{{"C:\\A", req}}));
+}
+
+}  // namespace
+}  // namespace kavro

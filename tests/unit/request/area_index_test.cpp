@@ -1,0 +1,111 @@
+// Tests of reading the BBS's master file index into candidates.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "formats/maximus.h"
+#include "harness.h"
+#include "log_lines.h"
+#include "request/request.h"
+#include "test_config.h"
+
+namespace kavro {
+namespace {
+
+using formats::IndexEntry;
+using formats::IndexFileBytes;
+
+// (path, area, file number) of a candidate.
+using Found = std::tuple<std::string, int, int>;
+
+class LoadIndexTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("KAVRO_DRIVE_C", dir_.root().c_str(), 1);
+        cfg_->indexPath = "C:\\MAX\\MAXFILES.IDX";
+    }
+    void TearDown() override { unsetenv("KAVRO_DRIVE_C"); }
+
+    void WriteIndex(const std::string& bytes) { dir_.Write("MAX/MAXFILES.IDX", bytes); }
+
+    std::vector<Found> Candidates() const {
+        std::vector<Found> out;
+        for (const RspInfo* rsp : cfg_.Candidates()) {
+            out.emplace_back(rsp->path, rsp->areaNum, rsp->fileNum);
+        }
+        return out;
+    }
+
+    testing::TempDir dir_;
+    testing::TestConfig cfg_;
+};
+
+TEST_F(LoadIndexTest, EveryWholeRecordIsOfferedAndAPartialOneIgnored) {
+    // Two records and 8 bytes of a third that would name a file.
+    std::string bytes = IndexFileBytes({{"ALPHA.ZIP", 3, 7}, {"TWELVECHARS1", 0x1234, 0xFEDC}});
+    bytes += IndexFileBytes({{"PART.ZIP", 1, 1}}).substr(0, 8);
+    ASSERT_EQ(bytes.size(), 40u);
+    WriteIndex(bytes);
+    cfg_.AddRequest("*");
+
+    EXPECT_EQ(LoadIndex(cfg_.get()), 1);
+    // The list descends by area; the 12-character name has no terminator.
+    EXPECT_EQ(Candidates(),
+              (std::vector<Found>{{"TWELVECHARS1", 0x1234, 0xFEDC}, {"ALPHA.ZIP", 3, 7}}));
+}
+
+TEST_F(LoadIndexTest, NamesAreMatchedAsStored) {
+    WriteIndex(IndexFileBytes({{"lower.zip", 2, 0}, {"UPPER.ZIP", 1, 0}, {"OTHER.ARJ", 1, 1}}));
+    ReqInfo* lower = cfg_.AddRequest("LOWER.ZIP");
+    ReqInfo* zips = cfg_.AddRequest("*.ZIP");
+    ReqInfo* any = cfg_.AddRequest("*");
+
+    EXPECT_EQ(LoadIndex(cfg_.get()), 1);
+    // The lower-case name is met only by "*"; its candidate path is upper-cased.
+    EXPECT_EQ(lower->status, NoFiles);
+    EXPECT_EQ(zips->matches, 1);
+    EXPECT_EQ(any->matches, 3);
+    EXPECT_EQ(
+        Candidates(),
+        (std::vector<Found>{
+            {"LOWER.ZIP", 2, 0}, {"UPPER.ZIP", 1, 0}, {"UPPER.ZIP", 1, 0}, {"OTHER.ARJ", 1, 1}}));
+}
+
+TEST_F(LoadIndexTest, MatchLimitKeepsTheFirstRecordInIndexOrder) {
+    WriteIndex(IndexFileBytes({{"A1.ZIP", 0, 0}, {"A2.ZIP", 5, 0}, {"A3.ZIP", 9, 0}}));
+    cfg_->matchLimit = 1;
+    ReqInfo* req = cfg_.AddRequest("A?.ZIP");
+
+    EXPECT_EQ(LoadIndex(cfg_.get()), 1);
+    EXPECT_EQ(req->status, MatchLimit);
+    EXPECT_EQ(Candidates(), (std::vector<Found>{{"A1.ZIP", 0, 0}}));
+}
+
+TEST_F(LoadIndexTest, EmptyIndexGivesNoCandidate) {
+    WriteIndex("");
+    ReqInfo* req = cfg_.AddRequest("*");
+    EXPECT_EQ(LoadIndex(cfg_.get()), 1);
+    EXPECT_TRUE(Candidates().empty());
+    EXPECT_EQ(req->status, NoFiles);
+}
+
+TEST_F(LoadIndexTest, MissingIndexEndsTheRun) {
+    testing::LogCapture log;
+    EXPECT_EQ(LoadIndex(cfg_.get()), 0);
+    EXPECT_EQ(log.Finish(), (std::vector<std::string>{"Error: Unable to open index file:",
+                                                      "       C:\\MAX\\MAXFILES.IDX."}));
+}
+
+TEST_F(LoadIndexTest, AbsentIndexPathIsReportedAsNull) {
+    cfg_->indexPath.reset();
+    testing::LogCapture log;
+    EXPECT_EQ(LoadIndex(cfg_.get()), 0);
+    EXPECT_EQ(log.Finish(),
+              (std::vector<std::string>{"Error: Unable to open index file:", "       (null)."}));
+}
+
+}  // namespace
+}  // namespace kavro

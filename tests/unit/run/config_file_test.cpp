@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/config_file.h"
+#include "harness.h"
+#include "run/kavro.h"
+
+namespace kavro {
+namespace {
+
+using formats::ConfigFileFields;
+using formats::ConfigFileText;
+
+class LoadConfigTest : public ::testing::Test {
+  protected:
+    // Loads the text as the configuration file into a record whose command
+    // line said `secure`; cfg_ keeps what the command line set beforehand.
+    int Load(const std::string& text, std::uint8_t secure = 0) {
+        dir_.Write("kavro.cfg", text);
+        cfg_.cfgPath = dir_.Path("kavro.cfg");
+        cfg_.secure = secure;
+        return LoadConfig(&cfg_);
+    }
+    int Load(const ConfigFileFields& fields, std::uint8_t secure = 0) {
+        return Load(ConfigFileText(fields), secure);
+    }
+
+    testing::TempDir dir_;
+    Config cfg_{};
+};
+
+TEST_F(LoadConfigTest, AppliesEveryKeyword) {
+    ConfigFileFields f;
+    f.index = "c:\\max\\file\\maxfiles.idx";
+    f.areas = "c:\\max\\area.dat";
+    f.log = "c:\\fd\\kavro.log";
+    f.badfreq = "c:\\fd\\badreq.txt";
+    f.describe = true;
+    f.barricade = true;
+    f.priv = "Worthy";
+    ASSERT_EQ(Load(f), 1);
+    EXPECT_EQ(cfg_.indexPath, "C:\\MAX\\FILE\\MAXFILES.IDX");
+    EXPECT_EQ(cfg_.areasPath, "C:\\MAX\\AREA.DAT");
+    EXPECT_EQ(cfg_.logPath, "C:\\FD\\KAVRO.LOG");
+    EXPECT_EQ(cfg_.badReqPath, "C:\\FD\\BADREQ.TXT");
+    EXPECT_EQ(cfg_.describe, 1);
+    EXPECT_EQ(cfg_.barricade, 1);
+    EXPECT_EQ(cfg_.priv, 3);
+    EXPECT_FALSE(cfg_.cfgPath.has_value());
+}
+
+TEST_F(LoadConfigTest, NothingIsDefaulted) {
+    ASSERT_EQ(Load("; nothing but a comment\r\n\r\n"), 1);
+    EXPECT_FALSE(cfg_.indexPath || cfg_.areasPath || cfg_.logPath || cfg_.badReqPath);
+    EXPECT_EQ(cfg_.describe, 0);
+    EXPECT_EQ(cfg_.barricade, 0);
+    EXPECT_EQ(cfg_.priv, 0);
+}
+
+TEST_F(LoadConfigTest, FirstPathWinsAndCommandLineComesFirst) {
+    cfg_.logPath = "RUN.LOG";  // option L
+    ASSERT_EQ(Load("index one.idx\nindex two.idx\nlog cfg.log\nbadfreq a.txt\nbadfreq b.txt\n"), 1);
+    EXPECT_EQ(cfg_.indexPath, "ONE.IDX");
+    EXPECT_EQ(cfg_.logPath, "RUN.LOG");
+    EXPECT_EQ(cfg_.badReqPath, "A.TXT");
+}
+
+TEST_F(LoadConfigTest, BadfreqAloneIsEmptyText) {
+    ConfigFileFields f;
+    f.badfreq = "";
+    ASSERT_EQ(Load(f), 1);
+    ASSERT_TRUE(cfg_.badReqPath.has_value());
+    EXPECT_EQ(*cfg_.badReqPath, "");
+}
+
+// A path keyword without a value sets nothing, so a later line still can.
+TEST_F(LoadConfigTest, PathKeywordWithoutValueLeavesFieldAbsent) {
+    ASSERT_EQ(Load("index\nareas\nlog\nareas area.dat\n"), 1);
+    EXPECT_FALSE(cfg_.indexPath.has_value());
+    EXPECT_FALSE(cfg_.logPath.has_value());
+    EXPECT_EQ(cfg_.areasPath, "AREA.DAT");
+}
+
+TEST_F(LoadConfigTest, WordsAndComments) {
+    ASSERT_EQ(Load("Describe no\n"
+                   "  ; barricade\n"
+                   "describe;note\n"
+                   "index ; x\n"
+                   "\tAREAS\x0b"
+                   "a.dat\x0c"
+                   "b.dat extra words\r\n"
+                   "unknown keyword here\n"),
+              1);
+    EXPECT_EQ(cfg_.describe, 1);
+    EXPECT_EQ(cfg_.barricade, 0);
+    EXPECT_EQ(cfg_.indexPath, ";");
+    EXPECT_EQ(cfg_.areasPath, "A.DAT");
+}
+
+TEST_F(LoadConfigTest, LongLineIsReadInPiecesOf127) {
+    // The comment's piece ends after 127 characters; the rest is a line of
+    // its own whose first word is a keyword.
+    std::string text = ";" + std::string(126, 'x') + "barricade" + std::string(64, ' ') + "\n";
+    // A path cut after 127 characters; its tail is an unknown keyword.
+    text += "index " + std::string(121, 'p') + "tail\n";
+    ASSERT_EQ(Load(text), 1);
+    EXPECT_EQ(cfg_.barricade, 1);
+    EXPECT_EQ(cfg_.indexPath, std::string(121, 'P'));
+}
+
+TEST_F(LoadConfigTest, CtrlZEndsTheFile) {
+    ASSERT_EQ(Load("describe\r\n\x1a"
+                   "barricade\r\n"),
+              1);
+    EXPECT_EQ(cfg_.describe, 1);
+    EXPECT_EQ(cfg_.barricade, 0);
+}
+
+struct PrivCase {
+    const char* lines;
+    std::uint8_t secure;
+    Priv expected;
+};
+
+class ConfigPrivTable : public LoadConfigTest, public ::testing::WithParamInterface<PrivCase> {};
+
+TEST_P(ConfigPrivTable, SetsTheLevel) {
+    ASSERT_EQ(Load(GetParam().lines, GetParam().secure), 1);
+    EXPECT_EQ(cfg_.priv, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConfigPrivTable,
+    ::testing::Values(PrivCase{"priv sysop\n", 0, 10}, PrivCase{"priv TWIT\n", 0, -2},
+                      PrivCase{"priv 5\npriv -2\n", 0, 5},  // a sign makes it a name
+                      PrivCase{"priv 7\n", 0, 7}, PrivCase{"priv 12abc\n", 0, 12},
+                      PrivCase{"priv 65537\n", 0, 1}, PrivCase{"priv 40000\n", 0, -25536},
+                      PrivCase{"priv 99999999999999999999\n", 0, -1},
+                      PrivCase{"priv 3\npriv nobody\n", 0, 3}, PrivCase{"priv 3\npriv\n", 0, 3},
+                      PrivCase{"priv 2\npriv 5\n", 0, 5},  // the last line wins
+                      PrivCase{"secpriv SYSOP\n", 0, 0},   // not a protected session
+                      PrivCase{"secpriv SYSOP\npriv 2\n", 1, 10},
+                      PrivCase{"PRIV normal\nSecPriv extra\n", 1, 6},
+                      PrivCase{"PRIV normal\nSecPriv extra\n", 0, 2}));
+
+TEST_F(LoadConfigTest, MissingFileFails) {
+    cfg_.cfgPath = dir_.Path("none.cfg");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadConfig(&cfg_), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Error: Unable to open configuration file:\n       " + dir_.Path("none.cfg") + ".\n");
+    EXPECT_EQ(cfg_.cfgPath, dir_.Path("none.cfg"));
+}
+
+TEST_F(LoadConfigTest, NoPathFails) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadConfig(&cfg_), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Error: Unable to open configuration file:\n       (null).\n");
+}
+
+TEST(StrToPriv, LooksUpEveryNameWithoutRegardToCase) {
+    const std::vector<std::pair<const char*, Priv>> names = {
+        {"twit", -2},  {"Disgrace", 0},  {"LIMITED", 1}, {"normal", 2},
+        {"Worthy", 3}, {"privil", 4},    {"FAVORED", 5}, {"extra", 6},
+        {"Clerk", 7},  {"asstsysop", 8}, {"SySoP", 10},  {"hidden", 11}};
+    for (const auto& [name, level] : names) EXPECT_EQ(StrToPriv(99, name), level) << name;
+}
+
+TEST(StrToPriv, DefaultForAnythingElse) {
+    for (const char* name : {"", "SYSOP ", "SYS", "9", "-2", "PRIVILEGED"}) {
+        EXPECT_EQ(StrToPriv(42, name), 42) << name;
+    }
+    EXPECT_EQ(StrToPriv(10, nullptr), 10);
+}
+
+}  // namespace
+}  // namespace kavro
