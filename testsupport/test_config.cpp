@@ -6,17 +6,15 @@
 namespace kavro::testing {
 
 TestConfig::TestConfig() {
-    if (CreateConfig(&cfg_) == 0 || cfg_ == nullptr) {
+    Config* created = nullptr;
+    if (CreateConfig(&created) == 0 || created == nullptr) {
         throw std::runtime_error("CreateConfig failed");
     }
-}
-
-TestConfig::~TestConfig() {
-    DestroyConfig(cfg_);
+    cfg_.reset(created);
 }
 
 ReqInfo* TestConfig::AddRequest(std::string_view name, std::optional<std::string_view> password,
-                                std::int32_t since) {
+                                std::int32_t since) const {
     ReqInfo* req = nullptr;
     if (CreateReqInfo(&req, name, password, since) == 0 || req == nullptr) {
         throw std::runtime_error("CreateReqInfo failed");
@@ -29,7 +27,7 @@ ReqInfo* TestConfig::AddRequest(std::string_view name, std::optional<std::string
 }
 
 RspInfo* TestConfig::AddCandidate(std::string_view path, ReqInfo* req, std::uint16_t areaNum,
-                                  std::uint16_t fileNum) {
+                                  std::uint16_t fileNum) const {
     RspInfo* rsp = nullptr;
     if (CreateRspInfo(&rsp, path, req, areaNum, fileNum) == 0 || rsp == nullptr) {
         throw std::runtime_error("CreateRspInfo failed");
@@ -41,11 +39,15 @@ RspInfo* TestConfig::AddCandidate(std::string_view path, ReqInfo* req, std::uint
     return rsp;
 }
 
+std::vector<ReqInfo*> TestConfig::Requests() const {
+    std::vector<ReqInfo*> out;
+    FLwalk<ReqInfo>(cfg_->reqList, [&](ReqInfo* req) { out.push_back(req); });
+    return out;
+}
+
 std::vector<RspInfo*> TestConfig::Candidates() const {
     std::vector<RspInfo*> out;
-    FLmkcur(cfg_->rspList, 0);
-    RspInfo* rsp = nullptr;
-    while (FLnextD(cfg_->rspList, &rsp) != nullptr) out.push_back(rsp);
+    FLwalk<RspInfo>(cfg_->rspList, [&](RspInfo* rsp) { out.push_back(rsp); });
     return out;
 }
 

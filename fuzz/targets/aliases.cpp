@@ -14,7 +14,7 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
     for (std::uint8_t matchLimit = 0; matchLimit <= 1; ++matchLimit) {
         Drive drive("aliases");
         drive.Write("ALIASES.LST", list);
-        RunConfig run;
+        TestConfig run;
         AddRequests(drive, run, requests);
         run->matchLimit = matchLimit;
         run->aliasPath = "C:\\ALIASES.LST";

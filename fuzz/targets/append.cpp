@@ -41,7 +41,7 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
     drive.Write("APPEND.TXT", parts.back());
     SetClockSource(FixedClock);
 
-    RunConfig run;
+    TestConfig run;
     run->reqAddr = Address{2, 250, 1, 1};
     run->ourAddr = Address{2, 250, 10, 3};
     run->rspListPath = "C:\\KAVRO.RSP";

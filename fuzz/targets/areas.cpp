@@ -17,7 +17,7 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
     drive.WriteIf("FILES.DMP", PartAt(parts, 3));
     drive.WriteIf("BAR.LST", PartAt(parts, 4));
 
-    RunConfig run;
+    TestConfig run;
     run.AddRequest("*");
     run.AddRequest("*", "secret");
     run->indexPath = "C:\\MAXFILES.IDX";

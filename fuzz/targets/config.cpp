@@ -11,7 +11,7 @@ namespace {
 constexpr const char* kConfigPath = "C:\\KAVRO.CFG";
 
 void Load(std::uint8_t secure, bool presetPaths) {
-    RunConfig run;
+    TestConfig run;
     run->cfgPath = kConfigPath;
     run->secure = secure;
     if (presetPaths) {

@@ -15,7 +15,7 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
     for (std::uint8_t matchLimit = 0; matchLimit <= 1; ++matchLimit) {
         Drive drive("index");
         drive.Write("MAXFILES.IDX", index);
-        RunConfig run;
+        TestConfig run;
         AddRequests(drive, run, requests);
         run->matchLimit = matchLimit;
         run->indexPath = "C:\\MAXFILES.IDX";

@@ -75,7 +75,7 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
     }
 
     // The command line as the run reads it.
-    RunConfig run;
+    TestConfig run;
     ResetOptionScanner();
     ParseCommandLine(argc, argv.data(), run.get());
     return 0;

@@ -16,7 +16,7 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
     Drive drive("requests");
     drive.Write("FILES.REQ", AsText(data, size));
 
-    RunConfig run;
+    TestConfig run;
     run->reqListPath = "C:\\FILES.REQ";
     if (LoadRequests(run.get()) != 1) Fail("the request list did not load");
     if (drive.Read("FILES.REQ")) Fail("the request list was not deleted");

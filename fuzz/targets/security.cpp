@@ -46,7 +46,7 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
     Drive drive("security");
     drive.Write("REQUEST.FD", file);
 
-    RunConfig run;
+    TestConfig run;
     ReqInfo* bare = run.AddRequest("A.ZIP");
     ReqInfo* zips = run.AddRequest("*.ZIP", "secret");
     ReqInfo* empty = run.AddRequest("README.TXT", "");

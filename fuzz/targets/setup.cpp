@@ -8,7 +8,7 @@ namespace kavro::fuzz::setup {
 namespace {
 
 void Load(const Address& requester, std::uint8_t secure, bool presetPaths) {
-    RunConfig run;
+    TestConfig run;
     run->reqAddr = requester;
     run->secure = secure;
     if (presetPaths) {

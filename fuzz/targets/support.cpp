@@ -174,50 +174,6 @@ std::vector<std::string> Drive::List() const {
     return names;
 }
 
-RunConfig::RunConfig() {
-    if (CreateConfig(&cfg_) == 0 || cfg_ == nullptr) Fail("CreateConfig failed");
-}
-
-RunConfig::~RunConfig() {
-    DestroyConfig(cfg_);
-}
-
-ReqInfo* RunConfig::AddRequest(std::string_view name, std::optional<std::string_view> password,
-                               std::int32_t since) const {
-    ReqInfo* req = nullptr;
-    if (CreateReqInfo(&req, name, password, since) == 0 || req == nullptr) {
-        Fail("CreateReqInfo failed");
-    }
-    if (FLinsQD(cfg_->reqList, &req) == nullptr) Fail("cannot append a request");
-    return req;
-}
-
-RspInfo* RunConfig::AddCandidate(std::string_view path, ReqInfo* req, std::uint16_t areaNum,
-                                 std::uint16_t fileNum) const {
-    RspInfo* rsp = nullptr;
-    if (CreateRspInfo(&rsp, path, req, areaNum, fileNum) == 0 || rsp == nullptr) {
-        Fail("CreateRspInfo failed");
-    }
-    if (FLinsQD(cfg_->rspList, &rsp) == nullptr) Fail("cannot append a candidate");
-    return rsp;
-}
-
-std::vector<ReqInfo*> RunConfig::Requests() const {
-    std::vector<ReqInfo*> out;
-    FLmkcur(cfg_->reqList, 0);
-    ReqInfo* req = nullptr;
-    while (FLnextD(cfg_->reqList, &req) != nullptr) out.push_back(req);
-    return out;
-}
-
-std::vector<RspInfo*> RunConfig::Candidates() const {
-    std::vector<RspInfo*> out;
-    FLmkcur(cfg_->rspList, 0);
-    RspInfo* rsp = nullptr;
-    while (FLnextD(cfg_->rspList, &rsp) != nullptr) out.push_back(rsp);
-    return out;
-}
-
 bool HasLowerCase(std::string_view text) {
     for (const char c : text) {
         if (c >= 'a' && c <= 'z') return true;
@@ -225,7 +181,7 @@ bool HasLowerCase(std::string_view text) {
     return false;
 }
 
-void AddRequests(const Drive& drive, const RunConfig& run, std::optional<std::string_view> list) {
+void AddRequests(const Drive& drive, const TestConfig& run, std::optional<std::string_view> list) {
     if (list) {
         drive.Write("FILES.REQ", *list);
         run->reqListPath = "C:\\FILES.REQ";
@@ -251,7 +207,7 @@ bool IsCandidateStatus(std::uint8_t s) {
 
 }  // namespace
 
-void CheckLists(const RunConfig& run) {
+void CheckLists(const TestConfig& run) {
     const std::vector<ReqInfo*> requests = run.Requests();
     if (requests.size() != run->reqList->count) Fail("request count differs from the walk");
     std::map<const ReqInfo*, std::uint32_t> made;

@@ -12,8 +12,11 @@
 
 #include "request/request.h"
 #include "run/kavro.h"
+#include "test_config.h"
 
 namespace kavro::fuzz {
+
+using testing::TestConfig;  // one hand-built Config for tests and fuzz targets
 
 // Ends the process with a message: the target found a broken promise that
 // no sanitizer would notice. libFuzzer keeps the input as a crash.
@@ -69,39 +72,14 @@ inline std::optional<std::string_view> PartAt(const std::vector<std::string_view
     return std::nullopt;
 }
 
-// One run's Config from CreateConfig to DestroyConfig.
-class RunConfig {
-  public:
-    RunConfig();
-    ~RunConfig();
-    RunConfig(const RunConfig&) = delete;
-    RunConfig& operator=(const RunConfig&) = delete;
-
-    Config* get() const { return cfg_; }
-    Config* operator->() const { return cfg_; }
-
-    // Appends a request or a candidate at the tail of its list.
-    ReqInfo* AddRequest(std::string_view name, std::optional<std::string_view> password = {},
-                        std::int32_t since = 0) const;
-    RspInfo* AddCandidate(std::string_view path, ReqInfo* req, std::uint16_t areaNum = kAliasArea,
-                          std::uint16_t fileNum = kAliasArea) const;
-
-    // The records of a list in list order.
-    std::vector<ReqInfo*> Requests() const;
-    std::vector<RspInfo*> Candidates() const;
-
-  private:
-    Config* cfg_ = nullptr;
-};
-
 // Fills the ReqList: from a request list text when the input gives one
 // (read by LoadRequests from C:\FILES.REQ), else with a fixed set of
 // patterns, passwords and update times.
-void AddRequests(const Drive& drive, const RunConfig& run, std::optional<std::string_view> list);
+void AddRequests(const Drive& drive, const TestConfig& run, std::optional<std::string_view> list);
 
 // Checks that every list record has the shape the loaders promise: names
 // and paths upper-cased, statuses from their tables, the candidate list in
 // descending area order, and no request with more candidates than it counts.
-void CheckLists(const RunConfig& run);
+void CheckLists(const TestConfig& run);
 
 }  // namespace kavro::fuzz

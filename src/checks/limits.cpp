@@ -45,7 +45,7 @@ struct Usage {
     std::int64_t total = 0;   // kilobytes
 };
 
-std::uint8_t CheckOne(const Config& cfg, std::int64_t rate, const RspInfo& rsp, Usage& used) {
+RspStatus CheckOne(const Config& cfg, std::int64_t rate, const RspInfo& rsp, Usage& used) {
     const std::optional<FileStatus> st = StatusOf(rsp);
     if (!st) return Missing;
     const std::int32_t since = rsp.req != nullptr ? rsp.req->since : 0;
@@ -71,12 +71,10 @@ std::uint8_t CheckOne(const Config& cfg, std::int64_t rate, const RspInfo& rsp, 
 int CheckLimits(Config* cfg) {
     const std::int64_t rate = TransferRate(cfg->baudRate);
     Usage used;
-    FLmkcur(cfg->rspList, 0);
-    RspInfo* rsp = nullptr;
-    while (FLnextD(cfg->rspList, &rsp) != nullptr) {
-        if (rsp->status != Okay) continue;  // refused earlier: neither examined nor counted
+    FLwalk<RspInfo>(cfg->rspList, [&](RspInfo* rsp) {
+        if (rsp->status != Okay) return;  // refused earlier: neither examined nor counted
         rsp->status = CheckOne(*cfg, rate, *rsp, used);
-    }
+    });
     return 1;
 }
 

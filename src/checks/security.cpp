@@ -45,7 +45,7 @@ bool PasswordFits(const RspInfo& rsp, std::string_view password) {
 // file: it can only refuse, never admit.
 void ApplyRecord(RspList* list, const char* name, std::string_view password) {
     for (void* item = FLfindFirstD(list, name); item != nullptr; item = FLfindNextD(list, name)) {
-        RspInfo* rsp = *static_cast<RspInfo**>(item);
+        RspInfo* rsp = FLrecordOf<RspInfo>(item);
         if (rsp->status == Okay && !PasswordFits(*rsp, password)) rsp->status = BadPassword;
     }
 }

@@ -13,6 +13,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace kavro {
 
@@ -79,6 +81,22 @@ inline void* FLitemOf(FlexNode* node) {
     return reinterpret_cast<unsigned char*>(node) + kFlexLinkSize;
 }
 
+// The record that an item of a list of record pointers (items of one T*
+// each) points to. memcpy reads the pointer without assuming the item's
+// alignment.
+template <typename T>
+T* FLrecordOf(const void* item) {
+    T* record = nullptr;
+    std::memcpy(&record, item, sizeof record);
+    return record;
+}
+
+// The record of a node of such a list.
+template <typename T>
+T* FLrecordOf(FlexNode* node) {
+    return FLrecordOf<T>(static_cast<const void*>(FLitemOf(node)));
+}
+
 // The caller's extra area behind a header from an allocating constructor,
 // aligned for any object; null for a header that the caller provided.
 void* FLextra(FlexList* list);
@@ -113,6 +131,24 @@ void* FLinsN(FlexList* list, FlexNode* node);
 void* FLinsD(FlexList* list, const void* src);
 FlexNode* FLdelN(FlexList* list);
 int FLdelD(FlexList* list, void* out);
+
+// Walks a list of record pointers front to back through its cursor (FLmkcur
+// to 0, then FLnextD), handing each record to visit. When visit returns a
+// bool, true ends the walk and the walk gives that record; otherwise, and at
+// the end, it gives null. The cursor ends where FLnextD leaves it.
+template <typename T, typename Visit>
+T* FLwalk(FlexList* list, Visit&& visit) {
+    FLmkcur(list, 0);
+    T* record = nullptr;
+    while (FLnextD(list, &record) != nullptr) {
+        if constexpr (std::is_same_v<std::invoke_result_t<Visit&, T*>, bool>) {
+            if (visit(record)) return record;
+        } else {
+            visit(record);
+        }
+    }
+    return nullptr;
+}
 
 // ---- Ordered lists, search, store and recall --------------------------------
 int FLsetCompare(FlexList* list, FlexCompare compare);

@@ -92,9 +92,7 @@ void LogCorrupt(const char* areasPath) {
 std::size_t CandidatesOfArea(const RspList* list, std::uint16_t n) {
     std::size_t count = 0;
     for (FlexNode* node = list->cur; node != nullptr; node = node->next, ++count) {
-        RspInfo* rsp = nullptr;
-        std::memcpy(&rsp, FLitemOf(node), sizeof rsp);
-        if (rsp->areaNum != n) break;
+        if (FLrecordOf<RspInfo>(node)->areaNum != n) break;
     }
     return count;
 }
@@ -154,22 +152,20 @@ int SearchAreas(Config* cfg) {
     EnteredArea area;
     const char* opName = TrustedOperatorName(*cfg);
 
-    FLmkcur(cfg->rspList, 0);
-    RspInfo* rsp = nullptr;
-    while (FLnextD(cfg->rspList, &rsp) != nullptr) {
-        if (rsp->areaNum == kAliasArea) continue;
+    // The walk stops at the first area whose record cannot be read.
+    const RspInfo* unreadable = FLwalk<RspInfo>(cfg->rspList, [&](RspInfo* rsp) {
+        if (rsp->areaNum == kAliasArea) return false;
         if (area.number != rsp->areaNum &&
             !EnterArea(*cfg, areas, rsp->areaNum, area,
                        CandidatesOfArea(cfg->rspList, rsp->areaNum))) {
-            LogCorrupt(areasPath);
-            return 0;
+            return true;
         }
 
         const char* password =
             (rsp->req && rsp->req->password) ? rsp->req->password->c_str() : nullptr;
         if (ChkBarPriv(&area.bars, opName, password, cfg->priv) < area.priv) {
             rsp->status = NoPrivilege;
-            continue;
+            return false;
         }
 
         std::string fullPath = area.filePath + rsp->path;
@@ -177,10 +173,15 @@ int SearchAreas(Config* cfg) {
             // A shortened path could name another file; under its real name
             // the file cannot be reached, so it counts as not there.
             rsp->status = Missing;
-            continue;
+            return false;
         }
         rsp->path = std::move(fullPath);
         if (cfg->describe) rsp->desc = ReadDescription(area.catalogue, rsp->fileNum);
+        return false;
+    });
+    if (unreadable != nullptr) {
+        LogCorrupt(areasPath);
+        return 0;
     }
     return 1;
 }

@@ -87,17 +87,14 @@ void LoadBarList(BarList* list, const char* path) {
 
 Priv ChkBarPriv(BarList* list, const char* opName, const char* password, Priv def) {
     if (list == nullptr || list->count == 0) return def;
-    FLmkcur(list, 0);
-    BarInfo* bar = nullptr;
-    while (FLnextD(list, &bar) != nullptr) {
+    const BarInfo* match = FLwalk<BarInfo>(list, [&](BarInfo* bar) {
         const std::string_view name = bar->name;
         if (!name.empty() && name[0] == '!') {
-            if (opName != nullptr && EqualNoCase(name.substr(1), opName)) return bar->priv;
-        } else if (password != nullptr && EqualNoCase(name, password)) {
-            return bar->priv;
+            return opName != nullptr && EqualNoCase(name.substr(1), opName);
         }
-    }
-    return def;
+        return password != nullptr && EqualNoCase(name, password);
+    });
+    return match != nullptr ? match->priv : def;
 }
 
 }  // namespace kavro

@@ -9,16 +9,6 @@
 
 namespace kavro {
 
-namespace {
-
-RspInfo* RecordIn(FlexNode* node) {
-    RspInfo* rsp = nullptr;
-    std::memcpy(&rsp, FLitemOf(node), sizeof rsp);
-    return rsp;
-}
-
-}  // namespace
-
 CandidateBatch::CandidateBatch(Config* cfg)
     : cfg_(cfg),
       room_(cfg->rspList->maxNodes > cfg->rspList->count
@@ -27,7 +17,7 @@ CandidateBatch::CandidateBatch(Config* cfg)
 
 CandidateBatch::~CandidateBatch() {
     for (const auto& made : made_) {
-        DestroyRspInfo(RecordIn(made.second));
+        DestroyRspInfo(FLrecordOf<RspInfo>(made.second));
         std::free(made.second);
     }
 }
@@ -86,7 +76,7 @@ void CandidateBatch::Finish(bool nameOffered) {
             if (FLinsSortN(list, made.second) == nullptr) {
                 // Cannot happen: the room was counted and the compare
                 // function is set; still, nothing may leak.
-                DestroyRspInfo(RecordIn(made.second));
+                DestroyRspInfo(FLrecordOf<RspInfo>(made.second));
                 std::free(made.second);
                 continue;
             }

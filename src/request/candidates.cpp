@@ -7,22 +7,10 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "request/record_list.h"
 #include "request/request.h"
 
 namespace kavro {
-
-namespace {
-
-// The record a list item points to. Items are one record pointer each, held
-// in the node's data; memcpy reads it without assuming the node's alignment.
-template <typename Record>
-Record* RecordOf(const void* item) {
-    Record* record = nullptr;
-    std::memcpy(&record, item, sizeof record);
-    return record;
-}
-
-}  // namespace
 
 int CreateRspInfo(RspInfo** out, std::string_view path, ReqInfo* req, std::uint16_t areaNum,
                   std::uint16_t fileNum) {
@@ -47,29 +35,16 @@ void DestroyRspInfo(RspInfo* rsp) {
 }
 
 int CreateRspList(RspList** out) {
-    if (out == nullptr) return 0;
-    *out = nullptr;
-    auto* list = new (std::nothrow) RspList{};
-    if (list == nullptr) return 0;
-    if (FLfixed(list, sizeof(RspInfo*)) == nullptr) {
-        delete list;
-        return 0;
-    }
-    *out = list;
-    return 1;
+    return CreateRecordList(out);
 }
 
 void DestroyRspList(RspList* list) {
-    if (list == nullptr) return;
-    RspInfo* rsp = nullptr;
-    while (FLpopD(list, &rsp)) DestroyRspInfo(rsp);
-    FLclear(list);
-    delete list;
+    DestroyRecordList<RspInfo>(list, DestroyRspInfo);
 }
 
 int CmpRspInfoToRspInfo(const void* a, const void* b) {
-    const std::uint16_t left = RecordOf<RspInfo>(a)->areaNum;
-    const std::uint16_t right = RecordOf<RspInfo>(b)->areaNum;
+    const std::uint16_t left = FLrecordOf<RspInfo>(a)->areaNum;
+    const std::uint16_t right = FLrecordOf<RspInfo>(b)->areaNum;
     // Reversed on purpose: the higher area comes first, aliases (65535) at the head.
     if (left < right) return 1;
     if (left > right) return -1;
@@ -77,12 +52,12 @@ int CmpRspInfoToRspInfo(const void* a, const void* b) {
 }
 
 int CmpReqInfoToStr(const void* item, const void* text) {
-    const ReqInfo* req = RecordOf<ReqInfo>(item);
+    const ReqInfo* req = FLrecordOf<ReqInfo>(item);
     return patmat(static_cast<const char*>(text), req->name.c_str()) ? 0 : -1;
 }
 
 int CmpRspInfoToPath(const void* item, const void* text) {
-    const RspInfo* rsp = RecordOf<RspInfo>(item);
+    const RspInfo* rsp = FLrecordOf<RspInfo>(item);
     const std::string_view path(rsp->path);
     return path.find(static_cast<const char*>(text)) != std::string_view::npos ? 0 : -1;
 }
@@ -92,7 +67,7 @@ int AddCandidates(Config* cfg, const char* name, const char* path, std::uint16_t
     if (name == nullptr || path == nullptr) return 1;
     for (void* item = FLfindFirstD(cfg->reqList, name); item != nullptr;
          item = FLfindNextD(cfg->reqList, name)) {
-        ReqInfo* req = RecordOf<ReqInfo>(item);
+        ReqInfo* req = FLrecordOf<ReqInfo>(item);
         if (cfg->matchLimit != 0 && req->matches + 1 > cfg->matchLimit) {
             req->status = MatchLimit;
             continue;

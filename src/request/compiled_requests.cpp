@@ -102,8 +102,7 @@ CompiledRequests::QuickTest CompiledRequests::QuickTestOf(const Wildcard& w) {
 CompiledRequests::CompiledRequests(const ReqList* list) : literalPairs_(kPairBits / 64, 0) {
     // The nodes are read directly so that the list's cursor stays put.
     for (FlexNode* node = list->head; node != nullptr; node = node->next) {
-        ReqInfo* req = nullptr;
-        std::memcpy(&req, FLitemOf(node), sizeof req);
+        ReqInfo* req = FLrecordOf<ReqInfo>(node);
         const auto position = static_cast<std::uint32_t>(requests_.size());
         requests_.push_back(req);
         // patmat sees the name as a C string, and so do the tests here.

@@ -39,7 +39,7 @@ struct ReqInfo {
     std::optional<std::string> password;  // upper-cased; absent without "!"
     std::int32_t since;                   // update time; 0: no condition
     std::uint16_t matches;                // candidates created so far
-    std::uint8_t status;                  // ReqStatus
+    ReqStatus status;                     // Matched, NoFiles or MatchLimit
 };
 
 // One candidate file.
@@ -49,7 +49,7 @@ struct RspInfo {
     ReqInfo* req;                     // producing request (not owned)
     std::uint16_t areaNum;            // kAliasArea for an alias candidate
     std::uint16_t fileNum;            // record in the area's FILES.DAT
-    std::uint8_t status;              // RspStatus
+    RspStatus status;                 // Okay or the reason it is not sent
 };
 
 // One barricade entry: a password, or "!" and an operator name.

@@ -12,6 +12,7 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "platform/files.h"
+#include "request/record_list.h"
 #include "request/request.h"
 
 namespace kavro {
@@ -100,24 +101,11 @@ void DestroyReqInfo(ReqInfo* req) {
 }
 
 int CreateReqList(ReqList** out) {
-    if (out == nullptr) return 0;
-    *out = nullptr;
-    auto* list = new (std::nothrow) ReqList{};
-    if (list == nullptr) return 0;
-    if (FLfixed(list, sizeof(ReqInfo*)) == nullptr) {
-        delete list;
-        return 0;
-    }
-    *out = list;
-    return 1;
+    return CreateRecordList(out);
 }
 
 void DestroyReqList(ReqList* list) {
-    if (list == nullptr) return;
-    ReqInfo* req = nullptr;
-    while (FLpopD(list, &req)) DestroyReqInfo(req);
-    FLclear(list);
-    delete list;
+    DestroyRecordList<ReqInfo>(list, DestroyReqInfo);
 }
 
 int LoadRequests(Config* cfg) {

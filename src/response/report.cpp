@@ -27,8 +27,10 @@ std::string Bracketed(std::string_view result) {
     return "[ " + std::string(result) + " ]";
 }
 
-std::string_view CandidateResult(std::uint8_t status) {
+std::string_view CandidateResult(RspStatus status) {
     switch (status) {
+        case Okay:
+            break;  // a sent file shows its description instead
         case Missing:
             return "Missing";
         case NoUpdate:
@@ -43,9 +45,8 @@ std::string_view CandidateResult(std::uint8_t status) {
             return "Byte limit exceeded";
         case TimeLimit:
             return "Time limit exceeded";
-        default:
-            return "Unknown error";
     }
+    return "Unknown error";
 }
 
 }  // namespace
@@ -78,9 +79,10 @@ std::string RequestLine(const ReqInfo& req) {
             return TableLine(CText(req.name), Bracketed("No file(s)"));
         case MatchLimit:
             return TableLine(CText(req.name), Bracketed("Wildcard match limit exceeded"));
-        default:
-            return {};
+        case Matched:
+            break;  // reported through its candidates
     }
+    return {};
 }
 
 std::string CandidateLine(const RspInfo& rsp) {

@@ -21,18 +21,20 @@ namespace {
 
 // What the log says about a request reported on its own; null for a
 // request that is reported through its candidates.
-const char* RequestOutcome(std::uint8_t status) {
+const char* RequestOutcome(ReqStatus status) {
     switch (status) {
         case NoFiles:
             return "No file(s)";
         case MatchLimit:
             return "Match limit";
-        default:
-            return nullptr;
+        case Matched:
+            break;
     }
+    return nullptr;
 }
 
-const char* CandidateOutcome(std::uint8_t status) {
+// Every status has its word; a value that no stage sets gives the catch-all.
+const char* CandidateOutcome(RspStatus status) {
     switch (status) {
         case Okay:
             return "Okay";
@@ -50,14 +52,13 @@ const char* CandidateOutcome(std::uint8_t status) {
             return "KByte limit";
         case TimeLimit:
             return "Time limit";
-        default:
-            return "Unknown error";
     }
+    return "Unknown error";
 }
 
 // Everything but a sent file and a file that is not newer (or older) than
 // asked is a failure worth the operator's advice.
-bool CandidateFails(std::uint8_t status) {
+bool CandidateFails(RspStatus status) {
     return status != Okay && status != NoUpdate;
 }
 
@@ -78,30 +79,26 @@ bool CloseResponseList(File& list) {
 }
 
 void RequestPass(Config& cfg, std::FILE* pkt, bool& failed) {
-    ReqInfo* req = nullptr;
-    FLmkcur(cfg.reqList, 0);
-    while (FLnextD(cfg.reqList, &req) != nullptr) {
-        if (req == nullptr) continue;
+    FLwalk<ReqInfo>(cfg.reqList, [&](ReqInfo* req) {
+        if (req == nullptr) return;
         const char* outcome = RequestOutcome(req->status);
-        if (outcome == nullptr) continue;
+        if (outcome == nullptr) return;
         if (pkt != nullptr) PutBytes(pkt, RequestLine(*req));
         Log("%s - %s.\n", req->name.c_str(), outcome);
         failed = true;
-    }
+    });
 }
 
 void CandidatePass(Config& cfg, std::FILE* pkt, std::FILE* list, bool& failed) {
-    RspInfo* rsp = nullptr;
-    FLmkcur(cfg.rspList, 0);
-    while (FLnextD(cfg.rspList, &rsp) != nullptr) {
-        if (rsp == nullptr) continue;
+    FLwalk<RspInfo>(cfg.rspList, [&](RspInfo* rsp) {
+        if (rsp == nullptr) return;
         if (pkt != nullptr) PutBytes(pkt, CandidateLine(*rsp));
         if (rsp->status == Okay) {
             PutBytes(list, "+" + std::string(rsp->path.c_str()) + "\r\n");
         }
         Log("%s - %s.\n", rsp->path.c_str(), CandidateOutcome(rsp->status));
         if (CandidateFails(rsp->status)) failed = true;
-    }
+    });
 }
 
 int WriteResponseSteps(Config& cfg) {

@@ -2,6 +2,8 @@
 // record, the command line, the configuration file and the mailer's setup.
 #pragma once
 
+#include <memory>
+
 #include "base/config.h"
 #include "base/log.h"
 #include "base/privilege.h"
@@ -12,6 +14,12 @@ namespace kavro {
 int CreateConfig(Config** out);
 // Releases the record, its lists and their records; accepts null.
 void DestroyConfig(Config* cfg);
+
+// The one owner of a run's record: released by DestroyConfig.
+struct ConfigDeleter {
+    void operator()(Config* cfg) const { DestroyConfig(cfg); }
+};
+using ConfigPtr = std::unique_ptr<Config, ConfigDeleter>;
 
 // The whole run sequence of one request; returns the exit status.
 int RunKavro(int argc, char** argv);

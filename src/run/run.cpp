@@ -38,16 +38,16 @@ int RunKavro(int argc, char** argv) {
     ResetOptionScanner();
     ShowBanner();
 
-    Config* cfg = nullptr;
-    if (!CreateConfig(&cfg)) return 1;
+    Config* created = nullptr;
+    if (!CreateConfig(&created)) return 1;
+    const ConfigPtr cfg(created);
 
     int status = 1;
-    if (ParseCommandLine(argc, argv, cfg) && LoadConfig(cfg)) {
+    if (ParseCommandLine(argc, argv, cfg.get()) && LoadConfig(cfg.get())) {
         StartLogging(cfg->logPath, "%s V%s;\n", kProgramName, kVersion);
-        if (RunStages(cfg)) status = 0;
+        if (RunStages(cfg.get())) status = 0;
         EndLogging();
     }
-    DestroyConfig(cfg);
     return status;
 }
 

@@ -200,7 +200,7 @@ TEST_P(CheckLimitsTable, Statuses) {
         }
         ReqInfo* req = cfg.AddRequest(name, std::nullopt, f.since);
         cfg.AddCandidate("C:\\FILES\\" + name, req, 7, static_cast<std::uint16_t>(i))->status =
-            f.status;
+            static_cast<RspStatus>(f.status);
     }
 
     EXPECT_EQ(CheckLimits(cfg.get()), 1);

@@ -88,7 +88,7 @@ TEST(ReportLines, CandidateLineByStatus) {
     for (const LineCase& c : cases) {
         RspInfo rsp{};
         rsp.path = c.path;
-        rsp.status = c.status;
+        rsp.status = static_cast<RspStatus>(c.status);
         rsp.desc = c.desc;
         rsp.req = &req;
         EXPECT_EQ(CandidateLine(rsp), c.line) << c.path << " status " << int{c.status};
@@ -134,9 +134,9 @@ TEST_F(ReportTest, AppendTextOnlyAfterAFailure) {
         SCOPED_TRACE(r.what);
         const auto run = NewRun();
         ReqInfo* req = run->AddRequest("X.ZIP");
-        req->status = r.requestStatus;
+        req->status = static_cast<ReqStatus>(r.requestStatus);
         for (std::uint8_t status : r.candidates)
-            run->AddCandidate("C:\\X.ZIP", req)->status = status;
+            run->AddCandidate("C:\\X.ZIP", req)->status = static_cast<RspStatus>(status);
         ASSERT_EQ(WriteResponse(run->get()), 1);
         const std::string report = Report();
         EXPECT_EQ(report.find("Advice\r" + kRule + "\r\r") != std::string::npos, r.appended)

@@ -70,14 +70,14 @@ class ResponseTest : public ::testing::Test {
 
     ReqInfo* Request(std::string_view name, std::uint8_t status) {
         ReqInfo* req = cfg.AddRequest(name);
-        req->status = status;
+        req->status = static_cast<ReqStatus>(status);
         return req;
     }
 
     RspInfo* Candidate(std::string_view path, ReqInfo* req, std::uint8_t status,
                        std::optional<std::string> desc = std::nullopt) {
         RspInfo* rsp = cfg.AddCandidate(path, req);
-        rsp->status = status;
+        rsp->status = static_cast<RspStatus>(status);
         rsp->desc = std::move(desc);
         return rsp;
     }
