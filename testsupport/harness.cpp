@@ -52,9 +52,13 @@ std::string TempDir::Read(std::string_view rel) const {
     return s.str();
 }
 
-bool TempDir::Exists(std::string_view rel) const { return fs::exists(Path(rel)); }
+bool TempDir::Exists(std::string_view rel) const {
+    return fs::exists(Path(rel));
+}
 
-void TempDir::MakeDir(std::string_view rel) const { fs::create_directories(Path(rel)); }
+void TempDir::MakeDir(std::string_view rel) const {
+    fs::create_directories(Path(rel));
+}
 
 void TempDir::SetMtime(std::string_view rel, std::int64_t seconds) const {
     struct timespec times[2];

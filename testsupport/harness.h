@@ -13,7 +13,7 @@ namespace kavro::testing {
 // A fresh directory below the system's temporary directory, removed with
 // everything in it when the object goes.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -31,7 +31,7 @@ public:
     // Names of the entries directly in a folder ("" for the root), sorted.
     std::vector<std::string> List(std::string_view rel = "") const;
 
-private:
+  private:
     std::string root_;
 };
 
