@@ -1,0 +1,105 @@
+// Reading one file area's directory and its FILES.BBS.
+#include "indexer/area_scan.h"
+
+#include <algorithm>
+
+#include "base/text.h"
+#include "indexer/files_bbs.h"
+#include "platform/directory.h"
+
+namespace kavro::indexer {
+
+namespace {
+
+constexpr const char* kFilesBbs = "FILES.BBS";
+
+struct Entry {
+    std::string upper;
+    const DirEntry* dir;
+};
+
+// Why a name cannot stand in the index, or null when it can. A request list
+// splits its lines at blanks and cannot carry control characters, and a
+// backslash would be read as a separator of the full path.
+const char* NameFault(const std::string& name, std::size_t dirLength) {
+    if (name.size() > kMaxIndexName) return "longer than 12 characters";
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u == ' ' || u < 0x20 || u == 0x7F) return "holds a blank or control character";
+        if (c == '\\') return "holds a backslash";
+    }
+    if (dirLength + name.size() > kMaxFullPath) return "full path longer than 79 characters";
+    return nullptr;
+}
+
+}  // namespace
+
+bool ScanArea(const std::string& dirText, const std::string& hostDir, AreaFiles& out,
+              std::string& err) {
+    out = AreaFiles{};
+    std::vector<DirEntry> listing;
+    if (!ListDirectory(hostDir, listing, err)) return false;
+
+    std::vector<Entry> entries;
+    entries.reserve(listing.size());
+    for (const DirEntry& e : listing) entries.push_back({UpperCase(e.name), &e});
+    // Within one upper-case name, byte order of the names; char_traits
+    // compares as unsigned char, like the path mapping.
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.upper != b.upper) return a.upper < b.upper;
+        return a.dir->name < b.dir->name;
+    });
+
+    const std::string hostPrefix = hostDir.empty() || hostDir.back() == '/' ? hostDir : hostDir + "/";
+    FilesBbs bbs;
+    std::vector<const Entry*> offered;
+    for (std::size_t i = 0; i < entries.size();) {
+        std::size_t end = i + 1;
+        while (end < entries.size() && entries[end].upper == entries[i].upper) ++end;
+        // The entry KAVRO's mapping takes for this name.
+        std::size_t chosen = i;
+        for (std::size_t j = i; j < end; ++j) {
+            if (entries[j].dir->name == entries[j].upper) chosen = j;
+        }
+        const Entry& taken = entries[chosen];
+        for (std::size_t j = i; j < end; ++j) {
+            if (j == chosen || entries[j].dir->kind != EntryKind::Regular) continue;
+            out.skipped.push_back({hostPrefix + entries[j].dir->name,
+                                   "its name differs only in case from " + taken.dir->name});
+        }
+        i = end;
+        if (taken.upper == kFilesBbs) {
+            // The sysop meant this to describe the area: one that cannot be
+            // read is a fault, not an area without descriptions.
+            std::string text;
+            const std::string path = hostPrefix + taken.dir->name;
+            if (taken.dir->kind != EntryKind::Regular) {
+                err = path + ": not a readable file";
+                return false;
+            }
+            if (ReadWholeFile(path, text, err) != ReadResult::Ok) return false;
+            bbs = ParseFilesBbs(text);
+            continue;
+        }
+        if (taken.dir->kind != EntryKind::Regular) continue;
+        if (const char* fault = NameFault(taken.upper, dirText.size())) {
+            out.skipped.push_back({hostPrefix + taken.dir->name, fault});
+            continue;
+        }
+        offered.push_back(&taken);
+    }
+
+    out.files.reserve(std::min(offered.size(), kMaxAreaFiles));
+    for (const Entry* e : offered) {
+        if (out.files.size() == kMaxAreaFiles) {
+            out.skipped.push_back({hostPrefix + e->dir->name, "the area holds 65536 files before it"});
+            continue;
+        }
+        IndexedFile file{e->upper, std::nullopt};
+        if (const std::string* desc = DescriptionOf(bbs, e->upper)) file.description = *desc;
+        out.files.push_back(std::move(file));
+    }
+    return true;
+}
+
+}  // namespace kavro::indexer

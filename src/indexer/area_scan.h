@@ -1,0 +1,45 @@
+// One file area's directory as KAVRO will see it: the names it can index,
+// with their descriptions from the area's FILES.BBS, and the names it cannot.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kavro::indexer {
+
+// The index holds names of at most 12 characters, and KAVRO joins an area's
+// path and a name into a full path of at most 79.
+inline constexpr std::size_t kMaxIndexName = 12;
+inline constexpr std::size_t kMaxFullPath = 79;
+// Catalogue record numbers are 16-bit.
+inline constexpr std::size_t kMaxAreaFiles = 65536;
+
+struct IndexedFile {
+    std::string name{};                       // upper-cased, as indexed
+    std::optional<std::string> description{};  // from FILES.BBS
+};
+
+struct SkippedName {
+    std::string path{};    // host path of the entry
+    std::string reason{};  // why the index cannot offer it
+};
+
+struct AreaFiles {
+    std::vector<IndexedFile> files{};  // by name; file k is catalogue record k
+    std::vector<SkippedName> skipped{};
+};
+
+// Reads the area whose directory KAVRO knows as dirText (with its closing
+// separator; KAVRO upper-cases it and adds the name) and the host finds at
+// hostDir. Every regular file, or link to one, directly in it is offered under
+// its upper-cased name, except FILES.BBS. Where several entries upper-case to
+// one name, KAVRO's path mapping takes the one spelt exactly so, else the
+// first in byte order: that one is offered (when it is a file) and the others
+// are skipped. False with err set when the directory or its FILES.BBS cannot
+// be read.
+bool ScanArea(const std::string& dirText, const std::string& hostDir, AreaFiles& out,
+              std::string& err);
+
+}  // namespace kavro::indexer

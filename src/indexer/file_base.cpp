@@ -1,0 +1,201 @@
+// Building the file base: read every area, stage every file, commit in order.
+#include "indexer/file_base.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "base/text.h"
+#include "formats/maximus.h"
+#include "platform/directory.h"
+#include "platform/dos_path.h"
+
+namespace kavro::indexer {
+
+const char* const kVacantAreaPath =
+    "\\VACANT-AREA\\NO-FILES-LIE-HERE\\THIS-PATH-IS-LONGER-THAN-ANY-PATH-KAVRO-SENDS\\";
+
+namespace {
+
+struct Located {
+    const AreaConfig* area;
+    std::string dirText;  // with its closing separator
+    std::string hostDir;
+    std::string listPath;     // the catalogue's name as the areas record gives it
+    std::string catalogueHost;  // host folder of the area's catalogue
+};
+
+// DOS-style text (a drive or a backslash) takes backslashes; a host path
+// takes slashes.
+char SeparatorOf(const std::string& path) {
+    const bool dos = path.find('\\') != std::string::npos ||
+                     (path.size() >= 2 && path[1] == ':');
+    return dos ? '\\' : '/';
+}
+
+std::string WithSeparator(const std::string& path) {
+    if (!path.empty() && (path.back() == '/' || path.back() == '\\')) return path;
+    return path + SeparatorOf(path);
+}
+
+std::string AreaFolderName(std::uint16_t number) {
+    char name[8];
+    std::snprintf(name, sizeof name, "%05u", static_cast<unsigned>(number));
+    return name;
+}
+
+struct Builder {
+    const IndexConfig& cfg;
+    BuildReport& report;
+    std::vector<StagedFile> staged{};
+
+    void Fault(const std::string& text) { report.errors.push_back(text); }
+    void FaultAt(int line, const std::string& text) {
+        Fault(cfg.path + ":" + std::to_string(line) + ": " + text);
+    }
+
+    ~Builder() {
+        for (const StagedFile& file : staged) DiscardFile(file);
+    }
+
+    bool Stage(const std::string& host, std::string_view bytes) {
+        StagedFile file;
+        std::string err;
+        if (!StageFile(host, bytes, file, err)) {
+            Fault("cannot write " + err);
+            return false;
+        }
+        staged.push_back(std::move(file));
+        return true;
+    }
+
+    // Finds an area's directory as KAVRO will: through the upper-cased text.
+    std::optional<Located> Locate(const AreaConfig& area, const std::string& catalogueRoot) {
+        Located at{&area, WithSeparator(area.dir), {}, {}, {}};
+        const std::optional<std::string> host = MapDosPath(area.dir);
+        std::vector<DirEntry> probe;
+        std::string err;
+        if (!host || !ListDirectory(*host, probe, err)) {
+            FaultAt(area.line, "cannot read directory " + area.dir + (host ? ": " + err : ""));
+            return std::nullopt;
+        }
+        const std::optional<std::string> upper = MapDosPath(UpperCase(area.dir));
+        if (!upper || !SameHostFile(*upper, *host)) {
+            FaultAt(area.line, "directory " + area.dir +
+                                   " is not the one its upper-case name leads to (another "
+                                   "entry on the way differs only in case)");
+            return std::nullopt;
+        }
+        if (!area.barricade.empty()) {
+            std::string text;
+            const std::optional<std::string> bar = MapDosPath(area.barricade);
+            if (!bar || ReadWholeFile(*bar, text, err) != ReadResult::Ok) {
+                FaultAt(area.line, "cannot read barricade file " + area.barricade);
+                return std::nullopt;
+            }
+        }
+        at.hostDir = *host;
+        const char sep = SeparatorOf(*cfg.catalogues);
+        at.listPath = WithSeparator(*cfg.catalogues) + AreaFolderName(area.number) + sep + "FILES.BBS";
+        if (at.listPath.size() >= 160) {
+            FaultAt(area.line, "catalogue path " + at.listPath + " longer than 159 characters");
+            return std::nullopt;
+        }
+        at.catalogueHost = catalogueRoot + "/" + AreaFolderName(area.number);
+        return at;
+    }
+
+    bool Run(const ProgressFn& progress) {
+        const std::optional<std::string> indexHost = MapDosPath(*cfg.indexPath, PathUse::Create);
+        const std::optional<std::string> areasHost = MapDosPath(*cfg.areasPath, PathUse::Create);
+        const std::optional<std::string> catalogueRoot = MapDosPath(*cfg.catalogues);
+        if (!indexHost) Fault(cfg.path + ": no folder for the index " + *cfg.indexPath);
+        if (!areasHost) Fault(cfg.path + ": no folder for the areas file " + *cfg.areasPath);
+        if (!catalogueRoot) Fault(cfg.path + ": no catalogues folder " + *cfg.catalogues);
+        if (!report.errors.empty()) return false;
+
+        std::vector<Located> located;
+        for (const AreaConfig& area : cfg.areas) {
+            if (auto at = Locate(area, *catalogueRoot)) located.push_back(std::move(*at));
+        }
+        if (!report.errors.empty()) return false;
+
+        std::vector<formats::IndexEntry> index;
+        for (const Located& at : located) {
+            AreaFiles files;
+            std::string err;
+            if (!ScanArea(at.dirText, at.hostDir, files, err)) {
+                FaultAt(at.area->line, "cannot read " + err);
+                return false;
+            }
+            std::vector<std::optional<std::string>> descriptions;
+            descriptions.reserve(files.files.size());
+            for (std::size_t k = 0; k < files.files.size(); ++k) {
+                index.push_back({std::move(files.files[k].name), at.area->number,
+                                 static_cast<std::uint16_t>(k)});
+                descriptions.push_back(std::move(files.files[k].description));
+            }
+            report.files += files.files.size();
+            for (SkippedName& s : files.skipped) report.skipped.push_back(std::move(s));
+
+            if (!EnsureDirectory(at.catalogueHost, err)) {
+                Fault("cannot make catalogue folder " + err);
+                return false;
+            }
+            const formats::CatalogueBytes catalogue = formats::CatalogueFiles(descriptions);
+            if (!Stage(at.catalogueHost + "/FILES.DAT", catalogue.dat) ||
+                !Stage(at.catalogueHost + "/FILES.DMP", catalogue.dmp)) {
+                return false;
+            }
+            ++report.areas;
+            if (progress) progress(report.areas, report.files);
+        }
+
+        std::vector<formats::AreaEntry> records(cfg.areas.back().number + 1u,
+                                                formats::AreaEntry{kVacantAreaPath, "", "", kVacantPriv});
+        for (const Located& at : located) {
+            records[at.area->number] = {at.dirText, at.area->barricade, at.listPath, at.area->priv};
+        }
+        if (!Stage(*areasHost, formats::AreasFileBytes(records))) return false;
+
+        // As a BBS keeps it: by name, then by area and record.
+        std::sort(index.begin(), index.end(), [](const auto& a, const auto& b) {
+            if (a.name != b.name) return a.name < b.name;
+            if (a.area != b.area) return a.area < b.area;
+            return a.fileNum < b.fileNum;
+        });
+        if (!Stage(*indexHost, formats::IndexFileBytes(index))) return false;
+
+        // Everything is written: now the renames, the index last, so that
+        // the index never names a record the areas file or a catalogue lacks.
+        for (std::size_t i = 0; i < staged.size(); ++i) {
+            std::string err;
+            if (!CommitFile(staged[i], err)) {
+                Fault("cannot replace " + err);
+                staged.erase(staged.begin(), staged.begin() + static_cast<long>(i) + 1);
+                return false;
+            }
+        }
+        staged.clear();
+        return true;
+    }
+};
+
+}  // namespace
+
+bool BuildFileBase(const IndexConfig& cfg, BuildReport& report, const ProgressFn& progress) {
+    report = BuildReport{};
+    if (!cfg.indexPath || !cfg.areasPath || !cfg.catalogues || cfg.areas.empty()) {
+        report.errors.push_back(cfg.path + ": the configuration names no file base to build");
+        return false;
+    }
+    try {
+        Builder builder{cfg, report};
+        return builder.Run(progress);
+    } catch (const std::exception& e) {
+        report.errors.push_back(std::string("cannot build the file base: ") + e.what());
+        return false;
+    }
+}
+
+}  // namespace kavro::indexer

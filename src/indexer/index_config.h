@@ -1,0 +1,43 @@
+// What kavro-index takes from KAVRO's configuration file: where the master
+// index and the areas file go (the "index" and "areas" lines KAVRO reads
+// them from), the folder for the areas' catalogues ("catalogues DIR") and the
+// file areas ("filearea NUMBER DIRECTORY LEVEL [BARRICADE-FILE]"). KAVRO
+// itself passes over "catalogues" and "filearea" as keywords it does not know.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/config.h"
+
+namespace kavro::indexer {
+
+// The highest area number: 65535 marks the alias list's files in KAVRO.
+inline constexpr std::uint32_t kMaxAreaNumber = 65534;
+
+struct AreaConfig {
+    std::uint16_t number = 0;
+    std::string dir{};        // as written, case kept
+    Priv priv = 0;            // the lowest privilege that may take its files
+    std::string barricade{};  // as written; empty: none
+    int line = 0;             // where the configuration file defines it
+};
+
+struct IndexConfig {
+    std::string path{};                       // the configuration file itself
+    std::optional<std::string> indexPath{};   // upper-cased, as KAVRO stores it
+    std::optional<std::string> areasPath{};   // upper-cased, as KAVRO stores it
+    std::optional<std::string> catalogues{};  // case kept
+    std::vector<AreaConfig> areas{};          // by area number
+};
+
+// Reads the configuration file at a DOS path the way KAVRO reads it (pieces
+// of at most 127 characters, DOS text, first "index" and "areas" line
+// wins). False with one message per fault in errors, each naming the file
+// and, where there is one, the line.
+bool LoadIndexConfig(const std::string& cfgPath, IndexConfig& out,
+                     std::vector<std::string>& errors);
+
+}  // namespace kavro::indexer

@@ -1,0 +1,102 @@
+// kavro-index: reads KAVRO's configuration, builds the file base, reports.
+#include "indexer/run_index.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "indexer/file_base.h"
+#include "indexer/index_config.h"
+
+namespace kavro::indexer {
+
+namespace {
+
+constexpr const char* kDefaultConfig = "KAVRO.CFG";
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void Usage(std::FILE* out) {
+    std::fprintf(out, "usage: kavro-index [-C config]\n");
+}
+
+// The configuration path from "-C PATH" or "-CPATH" ("/C" too, as KAVRO
+// takes its options); nothing when the command line is wrong.
+bool ParseArgs(int argc, char** argv, std::string& cfgPath, bool& help) {
+    cfgPath = kDefaultConfig;
+    help = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
+            help = true;
+            return true;
+        }
+        if ((arg[0] == '-' || arg[0] == '/') && (arg[1] == 'C' || arg[1] == 'c')) {
+            if (arg[2] != '\0') {
+                cfgPath = arg + 2;
+            } else if (i + 1 < argc) {
+                cfgPath = argv[++i];
+            } else {
+                return false;
+            }
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int RunKavroIndex(int argc, char** argv) {
+    const Clock::time_point start = Clock::now();
+    std::string cfgPath;
+    bool help = false;
+    if (!ParseArgs(argc, argv, cfgPath, help)) {
+        Usage(stderr);
+        return 1;
+    }
+    if (help) {
+        Usage(stdout);
+        return 0;
+    }
+
+    IndexConfig cfg;
+    std::vector<std::string> errors;
+    if (!LoadIndexConfig(cfgPath, cfg, errors)) {
+        for (const std::string& e : errors) std::fprintf(stderr, "kavro-index: %s\n", e.c_str());
+        return 1;
+    }
+
+    // A run that takes more than a second says how far it got, once a second.
+    double lastShown = 0;
+    const auto progress = [&](std::size_t areas, std::size_t files) {
+        const double now = SecondsSince(start);
+        if (now < 1.0 || now - lastShown < 1.0) return;
+        lastShown = now;
+        std::fprintf(stderr, "kavro-index: %zu of %zu areas read, %zu files so far\n", areas,
+                     cfg.areas.size(), files);
+    };
+
+    BuildReport report;
+    const bool built = BuildFileBase(cfg, report, progress);
+    for (const SkippedName& s : report.skipped) {
+        std::fprintf(stderr, "kavro-index: not indexed: %s: %s\n", s.path.c_str(), s.reason.c_str());
+    }
+    if (!built) {
+        for (const std::string& e : report.errors) std::fprintf(stderr, "kavro-index: %s\n", e.c_str());
+        std::fprintf(stderr, "kavro-index: nothing written; the previous file base stands\n");
+        return 1;
+    }
+    std::fprintf(stderr, "kavro-index: %zu areas, %zu files indexed, %zu names skipped, %.2f s\n",
+                 report.areas, report.files, report.skipped.size(), SecondsSince(start));
+    return 0;
+}
+
+}  // namespace kavro::indexer

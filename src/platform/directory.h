@@ -1,0 +1,63 @@
+// Host directories: the entries directly in one folder, as a file base tool
+// needs them (name and kind), and whole-file reading and replacing by host
+// path.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavro {
+
+enum class EntryKind {
+    Regular,  // a regular file, or a symbolic link that leads to one
+    Other,    // a folder, device, FIFO, socket, or a link to one of those or to nothing
+};
+
+struct DirEntry {
+    std::string name;  // as the host stores it
+    EntryKind kind;
+};
+
+// The entries of the folder at a host path, "." and ".." left out, in the
+// order the host lists them. False with err set when the folder cannot be
+// read. A symbolic link is followed once to learn its kind; the entry's
+// own name is kept.
+bool ListDirectory(const std::string& hostDir, std::vector<DirEntry>& out, std::string& err);
+
+// The whole content of a host file. False with err set when it cannot be
+// read; missing tells a file that is not there apart from one that fails.
+enum class ReadResult { Ok, Missing, Failed };
+ReadResult ReadWholeFile(const std::string& hostPath, std::string& out, std::string& err);
+
+// True when both host paths name the same existing folder or file.
+bool SameHostFile(const std::string& a, const std::string& b);
+
+// Replacing files so that a reader sees either the old file whole or the
+// new one whole: the bytes go to a new file beside the old one (StageFile),
+// which is renamed over it only when every byte is written (CommitFile).
+// Staging several files and committing them only when all are staged
+// leaves every old file untouched when any write fails. The new file takes
+// the permissions a plain create would give it.
+struct StagedFile {
+    std::string target{};  // host path to replace
+    std::string temp{};    // the new file beside it
+};
+
+// Writes the bytes to a new file beside hostPath. On failure nothing is
+// left behind and err says why.
+bool StageFile(const std::string& hostPath, std::string_view bytes, StagedFile& out,
+               std::string& err);
+// Renames the staged file over its target; on failure removes it.
+bool CommitFile(const StagedFile& staged, std::string& err);
+// Removes a staged file that will not be committed.
+void DiscardFile(const StagedFile& staged);
+
+// StageFile and CommitFile in one.
+bool ReplaceFile(const std::string& hostPath, std::string_view bytes, std::string& err);
+
+// Makes a folder at a host path unless one is there; false with err set
+// when that fails.
+bool EnsureDirectory(const std::string& hostPath, std::string& err);
+
+}  // namespace kavro
