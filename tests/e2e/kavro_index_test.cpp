@@ -1,0 +1,417 @@
+// kavro-index as a sysop runs it: a file base built from plain directories
+// with FILES.BBS descriptions, served through kavro; rebuilt while kavro
+// runs; and a failed build that leaves the previous base standing.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config_file.h"
+#include "harness.h"
+#include "mailer.h"
+#include "maximus.h"
+#include "packet_reader.h"
+#include "text_lists.h"
+
+extern char** environ;
+
+namespace kavro::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string kIndexBinary = KAVRO_INDEX_BINARY;
+
+// Four areas in mixed-case folders, numbered with gaps, on drive C:.
+void LayOutDirectories(const MailerSystem& sys) {
+    const TempDir& d = sys.dir();
+    d.Write("C/Files/Misc/misc1.zip", std::string(3000, 'm'));
+    d.Write("C/Files/Misc/Notes.txt", "notes");
+    d.Write("C/Files/Misc/A Long Name.tar.gz", "long");
+    d.MakeDir("C/Files/Misc/Old");
+    d.Write("C/Files/Misc/files.bbs",
+            "-- Miscellany --\r\n"
+            "MISC1.ZIP   Odds and ends\r\n"
+            "            gathered over the years\r\n"
+            "notes.txt   Notes\r\n");
+    d.Write("C/Files/Util/UTIL1.ZIP", std::string(5000, 'u'));
+    d.Write("C/Files/Util/util2.arj", std::string(5000, 'v'));
+    d.Write("C/Files/Util/FILES.BBS", "UTIL1.ZIP Utility one\nUTIL2.ARJ Utility two\n| for DOS\n");
+    d.Write("C/Files/Members/MEMBER.ZIP", std::string(2000, 'x'));
+    d.Write("C/Files/Members/FILES.BBS", "MEMBER.ZIP For members\r\n");
+    d.Write("C/Bbs/Members.bar", BarricadeFileText({{"OPENSESAME", "extra"}, {"!Ann", "extra"}}));
+    d.Write("C/Files/Sysop/SYSOP.ZIP", std::string(1000, 's'));
+    d.MakeDir("C/Max/Cat");
+}
+
+void ConfigureAreas(MailerSystem& sys) {
+    sys.config.index = "C:\\MAX\\MAXFILES.IDX";
+    sys.config.areas = "C:\\MAX\\AREA.DAT";
+    sys.config.priv = "NORMAL";
+    sys.config.secpriv = "NORMAL";
+    sys.config.describe = true;
+    sys.config.barricade = true;
+    sys.config.extraLines = {
+        "catalogues C:\\Max\\Cat",
+        "filearea 0 C:\\Files\\Misc DISGRACE",
+        "filearea 1 C:\\Files\\Util\\ NORMAL",
+        "filearea 5 C:\\Files\\Members EXTRA C:\\Bbs\\Members.bar",
+        "filearea 9 C:\\Files\\Sysop 10",
+    };
+}
+
+ProcessResult RunIndexer(const MailerSystem& sys) {
+    sys.WriteFile(sys.paths.config, ConfigFileText(sys.config));
+    return RunProcess(kIndexBinary, {"-C", sys.paths.config}, sys.dir().root(), sys.Environment());
+}
+
+Lines ResultLines(const MailerResult& r) {
+    Lines out;
+    for (const std::string& m : r.LogMessages()) {
+        if (m.find(" - ") != std::string::npos) out.push_back(m);
+    }
+    return out;
+}
+
+Lines ReportLines(const MailerSystem& sys, const MailerResult& r) {
+    for (const std::string& name : r.workFiles) {
+        if (name.size() < 4 || name.substr(name.size() - 4) != ".PKT") continue;
+        Packet packet;
+        std::string error;
+        if (!ReadPacketFile(sys.HostPath(sys.paths.workDir + "\\" + name), packet, error)) {
+            ADD_FAILURE() << error;
+            return {};
+        }
+        return packet.message.textLines;
+    }
+    ADD_FAILURE() << "no reply packet";
+    return {};
+}
+
+// The number of the configuration line that starts with text.
+std::string LineOf(const MailerSystem& sys, const std::string& text) {
+    const Lines lines = SplitCrLf(ConfigFileText(sys.config));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].rfind(text, 0) == 0) return std::to_string(i + 1);
+    }
+    return "none";
+}
+
+// A call on its own: the log and the packets of earlier calls removed first.
+MailerResult Call(MailerSystem& sys, const Lines& requests) {
+    namespace fs = std::filesystem;
+    fs::remove(sys.HostPath(sys.paths.log));
+    fs::remove_all(sys.HostPath(sys.paths.workDir));
+    return sys.Run(JoinLines(requests));
+}
+
+bool Contains(const Lines& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class KavroIndex : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        LayOutDirectories(sys);
+        ConfigureAreas(sys);
+        const ProcessResult built = RunIndexer(sys);
+        ASSERT_EQ(built.exitStatus, 0) << built.stderrText;
+        indexerErr = built.stderrText;
+    }
+    MailerSystem sys;
+    std::string indexerErr;
+};
+
+TEST_F(KavroIndex, ReportsWhatItSkippedAndSums) {
+    const std::string longName = sys.dir().Path("C/Files/Misc/A Long Name.tar.gz");
+    EXPECT_NE(indexerErr.find("kavro-index: not indexed: " + longName + ": longer than 12 characters\n"),
+              std::string::npos)
+        << indexerErr;
+    EXPECT_NE(indexerErr.find("kavro-index: 4 areas, 6 files indexed, 1 names skipped, "),
+              std::string::npos)
+        << indexerErr;
+    // The catalogues go to the configured folder, never into the areas.
+    EXPECT_EQ(sys.dir().List("C/Max/Cat"), (Lines{"00000", "00001", "00005", "00009"}));
+    EXPECT_EQ(sys.dir().List("C/Max/Cat/00001"), (Lines{"FILES.DAT", "FILES.DMP"}));
+    EXPECT_EQ(sys.dir().List("C/Files/Util"), (Lines{"FILES.BBS", "UTIL1.ZIP", "util2.arj"}));
+}
+
+TEST_F(KavroIndex, IndexIsSortedUpperCaseAndPointsIntoEachAreasCatalogue) {
+    const std::string index = sys.dir().Read("C/MAX/MAXFILES.IDX");
+    EXPECT_EQ(index, IndexFileBytes({{"MEMBER.ZIP", 5, 0},
+                                     {"MISC1.ZIP", 0, 0},
+                                     {"NOTES.TXT", 0, 1},
+                                     {"SYSOP.ZIP", 9, 0},
+                                     {"UTIL1.ZIP", 1, 0},
+                                     {"UTIL2.ARJ", 1, 1}}));
+    const std::string areas = sys.dir().Read("C/MAX/AREA.DAT");
+    ASSERT_EQ(areas.size(), 10u * kAreaRecordBytes);  // areas 0 to 9, the gaps vacant
+    EXPECT_EQ(areas.substr(kAreaRecordBytes, kAreaRecordBytes),
+              AreaRecordBytes({"C:\\Files\\Util\\", "", "C:\\Max\\Cat\\00001\\FILES.BBS", 2}));
+}
+
+TEST_F(KavroIndex, ServesNamesWildcardsAndDescriptions) {
+    const MailerResult r = sys.Run(JoinLines({"MISC1.ZIP", "UTIL?.*", "notes.txt"}));
+    ASSERT_EQ(r.exitStatus, 0) << r.console;
+    EXPECT_EQ(r.ResponseLines().size(), 5u) << r.responseList;
+    EXPECT_EQ(ResultLines(r), (Lines{"C:\\FILES\\UTIL\\UTIL1.ZIP - Okay.",
+                                     "C:\\FILES\\UTIL\\UTIL2.ARJ - Okay.",
+                                     "C:\\FILES\\MISC\\MISC1.ZIP - Okay.",
+                                     "C:\\FILES\\MISC\\NOTES.TXT - Okay."}));
+    const Lines report = ReportLines(sys, r);
+    EXPECT_TRUE(Contains(report, "UTIL1.ZIP      Utility one.")) << ::testing::PrintToString(report);
+    EXPECT_TRUE(Contains(report, "UTIL2.ARJ      Utility two for DOS."));
+    EXPECT_TRUE(Contains(report, "MISC1.ZIP      Odds and ends gathered over the years."));
+    EXPECT_TRUE(Contains(report, "NOTES.TXT      Notes."));
+}
+
+TEST_F(KavroIndex, PrivilegesAndBarricadesAsConfigured) {
+    MailerResult r = Call(sys, {"*.ZIP"});
+    ASSERT_EQ(r.exitStatus, 0) << r.console;
+    EXPECT_EQ(ResultLines(r), (Lines{"SYSOP.ZIP - Privelage.", "MEMBER.ZIP - Privelage.",
+                                     "C:\\FILES\\UTIL\\UTIL1.ZIP - Okay.",
+                                     "C:\\FILES\\MISC\\MISC1.ZIP - Okay."}));
+
+    r = Call(sys, {"MEMBER.ZIP !opensesame"});
+    ASSERT_EQ(r.exitStatus, 0) << r.console;
+    EXPECT_EQ(ResultLines(r), (Lines{"C:\\FILES\\MEMBERS\\MEMBER.ZIP - Okay."}));
+    EXPECT_TRUE(Contains(ReportLines(sys, r), "MEMBER.ZIP     For members."));
+
+    sys.call.kind = "S";
+    sys.call.sysopName = "ann";
+    r = Call(sys, {"MEMBER.ZIP", "SYSOP.ZIP"});
+    ASSERT_EQ(r.exitStatus, 0) << r.console;
+    EXPECT_EQ(ResultLines(r),
+              (Lines{"SYSOP.ZIP - Privelage.", "C:\\FILES\\MEMBERS\\MEMBER.ZIP - Okay."}));
+
+    sys.config.secpriv = "SYSOP";
+    r = Call(sys, {"SYSOP.ZIP"});
+    ASSERT_EQ(r.exitStatus, 0) << r.console;
+    EXPECT_EQ(ResultLines(r), (Lines{"C:\\FILES\\SYSOP\\SYSOP.ZIP - Okay."}));
+}
+
+TEST_F(KavroIndex, SkippedNamesAndFilesBbsAreNeverOffered) {
+    const MailerResult r = sys.Run(JoinLines({"*"}));
+    ASSERT_EQ(r.exitStatus, 0) << r.console;
+    for (const std::string& line : r.ResponseLines()) {
+        EXPECT_EQ(line.find("FILES.BBS"), std::string::npos) << line;
+        EXPECT_EQ(line.find("LONG"), std::string::npos) << line;
+        EXPECT_EQ(line.find("OLD"), std::string::npos) << line;
+    }
+}
+
+// The table of configurations kavro-index refuses: exit 1, one clear line
+// naming the configuration file and line, and the old base left standing.
+TEST_F(KavroIndex, BadConfigurationsLeaveThePreviousBase) {
+    const std::string cfg = sys.paths.config;
+    const std::string before = sys.dir().Read("C/MAX/MAXFILES.IDX");
+    struct Bad {
+        const char* what;
+        std::string line;
+        std::string message;
+    };
+    sys.dir().MakeDir("C/Files/Locked");
+    sys.dir().MakeDir("C/Files/Locked/FILES.BBS");
+    ConfigureAreas(sys);
+    const std::string at = cfg + ":" + std::to_string(SplitCrLf(ConfigFileText(sys.config)).size() + 1) + ": ";
+    const std::string area1 = LineOf(sys, "filearea 1 ");
+    const Bad cases[] = {
+        {"missing directory", "filearea 3 C:\\Files\\Gone NORMAL",
+         at + "cannot read directory C:\\Files\\Gone"},
+        {"unreadable FILES.BBS", "filearea 3 C:\\Files\\Locked NORMAL",
+         at + "cannot read " + sys.dir().Path("C/Files/Locked/FILES.BBS") + ": not a readable file"},
+        {"duplicate area number", "filearea 1 C:\\Files\\Sysop NORMAL",
+         at + "area 1 is already defined on line " + area1},
+        {"area number beyond 65534", "filearea 65535 C:\\Files\\Sysop NORMAL",
+         at + "area number 65535 is beyond 65534"},
+        {"unknown privilege word", "filearea 3 C:\\Files\\Sysop Privelage",
+         at + "unknown privilege word \"Privelage\""},
+        {"missing barricade file", "filearea 3 C:\\Files\\Sysop NORMAL C:\\Bbs\\None.bar",
+         at + "cannot read barricade file C:\\Bbs\\None.bar"},
+    };
+    for (const Bad& c : cases) {
+        ConfigureAreas(sys);
+        sys.config.extraLines.push_back(c.line);
+        const ProcessResult r = RunIndexer(sys);
+        EXPECT_EQ(r.exitStatus, 1) << c.what;
+        EXPECT_NE(r.stderrText.find("kavro-index: " + c.message + "\n"), std::string::npos)
+            << c.what << "\n" << r.stderrText;
+        EXPECT_EQ(sys.dir().Read("C/MAX/MAXFILES.IDX"), before) << c.what;
+    }
+}
+
+// ---- Rebuilding while kavro runs ----------------------------------------------
+
+// The host file of a DOS path on drive C:, each component found without
+// regard to case, as kavro finds it; "" when there is none.
+std::string HostFileNoCase(const MailerSystem& sys, const std::string& dosPath) {
+    namespace fs = std::filesystem;
+    fs::path at = sys.dir().Path("C");
+    std::string rest = dosPath.substr(3);  // after "C:\"
+    std::size_t start = 0;
+    while (start <= rest.size()) {
+        const std::size_t end = std::min(rest.find('\\', start), rest.size());
+        const std::string part = rest.substr(start, end - start);
+        bool found = false;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(at, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() == part.size() &&
+                std::equal(name.begin(), name.end(), part.begin(), [](char a, char b) {
+                    return std::toupper(static_cast<unsigned char>(a)) ==
+                           std::toupper(static_cast<unsigned char>(b));
+                })) {
+                at /= name;
+                found = true;
+                break;
+            }
+        }
+        if (!found) return "";
+        start = end + 1;
+    }
+    return fs::is_regular_file(at) ? at.string() : "";
+}
+
+// kavro-index started in the background, its output in a file; stopped by
+// its pid when the test ends early.
+class BackgroundIndexer {
+  public:
+    BackgroundIndexer(const MailerSystem& sys, std::string outPath)
+        : sys_(sys), outPath_(std::move(outPath)) {}
+    ~BackgroundIndexer() { Stop(); }
+
+    void Start() {
+        std::vector<std::string> envText;
+        for (const auto& [name, value] : sys_.Environment()) envText.push_back(name + "=" + value);
+        std::vector<char*> envp;
+        for (auto& e : envText) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const std::string cfg = sys_.paths.config;
+        const char* argv[] = {kIndexBinary.c_str(), "-C", cfg.c_str(), nullptr};
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int fd = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0) _exit(126);
+            if (chdir(sys_.dir().root().c_str()) != 0) _exit(126);
+            execve(argv[0], const_cast<char**>(argv), envp.data());
+            _exit(127);
+        }
+        ASSERT_GT(pid_, 0);
+    }
+
+    // The exit status once it has ended, or nothing while it runs.
+    std::optional<int> Poll() {
+        int status = 0;
+        if (pid_ <= 0 || waitpid(pid_, &status, WNOHANG) != pid_) return std::nullopt;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    void Stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+  private:
+    const MailerSystem& sys_;
+    std::string outPath_;
+    pid_t pid_ = -1;
+};
+
+TEST_F(KavroIndex, RebuildingUnderLoadNeverBreaksARun) {
+    namespace fs = std::filesystem;
+    using Clock = std::chrono::steady_clock;
+    for (int i = 0; i < 600; ++i) {
+        sys.dir().Write("C/Files/Misc/M" + std::to_string(i) + ".ZIP", "m");
+    }
+    // One whole run lays out the mailer's files; later runs only need the
+    // request list.
+    ASSERT_EQ(sys.Run(JoinLines({"MISC1.ZIP"})).exitStatus, 0);
+
+    const std::string workHost = sys.HostPath(sys.paths.workDir);
+    BackgroundIndexer indexer(sys, sys.dir().Path("indexer.out"));
+    indexer.Start();
+    int rebuilds = 0;
+    int runs = 0;
+    int added = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (rebuilds < 10 || runs < 30) {
+        ASSERT_LT(Clock::now(), deadline) << "rebuilds " << rebuilds << ", runs " << runs;
+        if (const std::optional<int> status = indexer.Poll()) {
+            ASSERT_EQ(*status, 0) << sys.dir().Read("indexer.out");
+            ++rebuilds;
+            // The base changes between rebuilds: a file comes, an older one
+            // goes, the descriptions are rewritten.
+            sys.dir().Write("C/Files/Util/N" + std::to_string(added) + ".ZIP", "n");
+            if (added >= 3) fs::remove(sys.dir().Path("C/Files/Util/N" + std::to_string(added - 3) + ".ZIP"));
+            ++added;
+            sys.dir().Write("C/Files/Util/FILES.BBS",
+                            "UTIL1.ZIP Utility one, build " + std::to_string(added) + "\r\n");
+            indexer.Start();
+        }
+
+        fs::remove(sys.HostPath(sys.paths.responseList));
+        for (const auto& entry : fs::directory_iterator(workHost)) fs::remove(entry.path());
+        sys.WriteFile(sys.paths.requestList, JoinLines({"N*", "UTIL1.ZIP", "M1?.ZIP"}));
+        const ProcessResult r = RunKavroProcess(sys.Arguments(), workHost, sys.Environment());
+        ++runs;
+        ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+        const Lines rsp = SplitCrLf(sys.ReadFile(sys.paths.responseList));
+        ASSERT_FALSE(rsp.empty());
+        for (const std::string& line : rsp) {
+            if (line[0] != '+') continue;
+            EXPECT_NE(HostFileNoCase(sys, line.substr(1)), "") << "sent a file that is not there: " << line;
+        }
+    }
+    indexer.Stop();
+}
+
+// A write that fails half-way (here: the file size limit) leaves every file
+// of the previous base as it was and no new file behind.
+TEST_F(KavroIndex, FailedWriteLeavesThePreviousBase) {
+    namespace fs = std::filesystem;
+    const std::string prlimit = "/usr/bin/prlimit";
+    if (!fs::exists(prlimit)) GTEST_SKIP() << "no prlimit";
+    const auto snapshot = [&] {
+        std::map<std::string, std::string> files;
+        for (const char* folder : {"C/MAX", "C/Max/Cat"}) {
+            for (const auto& e : fs::recursive_directory_iterator(sys.dir().Path(folder))) {
+                if (e.is_regular_file()) files[e.path().string()] = sys.dir().Read(
+                    e.path().string().substr(sys.dir().root().size() + 1));
+            }
+        }
+        return files;
+    };
+    const auto before = snapshot();
+    for (int i = 0; i < 100; ++i) sys.dir().Write("C/Files/Util/X" + std::to_string(i) + ".ZIP", "x");
+
+    const ProcessResult r =
+        RunProcess(prlimit, {"--fsize=4000", kIndexBinary, "-C", sys.paths.config},
+                   sys.dir().root(), sys.Environment());
+    EXPECT_EQ(r.exitStatus, 1) << r.stderrText;
+    EXPECT_NE(r.stderrText.find("File too large"), std::string::npos) << r.stderrText;
+    EXPECT_NE(r.stderrText.find("kavro-index: nothing written; the previous file base stands\n"),
+              std::string::npos) << r.stderrText;
+    EXPECT_EQ(snapshot(), before);
+
+    const ProcessResult again = RunIndexer(sys);
+    EXPECT_EQ(again.exitStatus, 0) << again.stderrText;
+    EXPECT_NE(snapshot(), before);
+}
+
+}  // namespace
+}  // namespace kavro::testing
