@@ -51,6 +51,30 @@ TEST_F(LoadConfigTest, AppliesEveryKeyword) {
     EXPECT_FALSE(cfg_.cfgPath.has_value());
 }
 
+// kavro-index's keywords stand in the same file; KAVRO passes over them, so
+// a record loaded with them equals one loaded without them.
+TEST_F(LoadConfigTest, IndexerKeywordsChangeNothing) {
+    ConfigFileFields f;
+    f.index = "c:\\max\\maxfiles.idx";
+    f.areas = "c:\\max\\area.dat";
+    f.describe = true;
+    f.priv = "NORMAL";
+    ASSERT_EQ(Load(f), 1);
+    const Config plain = cfg_;
+
+    cfg_ = Config{};
+    f.extraLines = {"catalogues c:\\max\\cat", "filearea 0 c:\\files\\misc SYSOP c:\\x.bar",
+                    "FileArea 1 index priv", "catalogues"};
+    ASSERT_EQ(Load(f), 1);
+    EXPECT_EQ(cfg_.indexPath, plain.indexPath);
+    EXPECT_EQ(cfg_.areasPath, plain.areasPath);
+    EXPECT_EQ(cfg_.logPath, plain.logPath);
+    EXPECT_EQ(cfg_.badReqPath, plain.badReqPath);
+    EXPECT_EQ(cfg_.describe, plain.describe);
+    EXPECT_EQ(cfg_.barricade, plain.barricade);
+    EXPECT_EQ(cfg_.priv, plain.priv);
+}
+
 TEST_F(LoadConfigTest, NothingIsDefaulted) {
     ASSERT_EQ(Load("; nothing but a comment\r\n\r\n"), 1);
     EXPECT_FALSE(cfg_.indexPath || cfg_.areasPath || cfg_.logPath || cfg_.badReqPath);
