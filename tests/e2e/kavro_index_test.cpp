@@ -212,6 +212,23 @@ TEST_F(KavroIndex, SkippedNamesAndFilesBbsAreNeverOffered) {
     }
 }
 
+// An index from before a rebuild may name an area number the configuration
+// no longer has: its record grants nothing, even to the highest level.
+TEST_F(KavroIndex, VacantAreaNumbersGrantNothing) {
+    sys.WriteFile("C:\\MAX\\MAXFILES.IDX", IndexFileBytes({{"SYSOP.ZIP", 3, 0}, {"UTIL1.ZIP", 7, 0}}));
+    sys.config.priv = "SYSOP";
+    MailerResult r = Call(sys, {"SYSOP.ZIP", "UTIL1.ZIP"});
+    ASSERT_EQ(r.exitStatus, 0) << r.console;
+    EXPECT_EQ(ResultLines(r), (Lines{"UTIL1.ZIP - Privelage.", "SYSOP.ZIP - Privelage."}));
+
+    sys.config.priv = "32767";
+    r = Call(sys, {"SYSOP.ZIP"});
+    ASSERT_EQ(r.exitStatus, 0) << r.console;
+    ASSERT_EQ(ResultLines(r).size(), 1u);
+    EXPECT_NE(ResultLines(r)[0].find(" - Missing."), std::string::npos) << ResultLines(r)[0];
+    EXPECT_EQ(r.ResponseLines().size(), 1u) << r.responseList;  // the packet only
+}
+
 // The table of configurations kavro-index refuses: exit 1, one clear line
 // naming the configuration file and line, and the old base left standing.
 TEST_F(KavroIndex, BadConfigurationsLeaveThePreviousBase) {
