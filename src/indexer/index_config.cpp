@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <set>
 #include <string_view>
 
 #include "base/privilege.h"
@@ -25,18 +26,30 @@ constexpr std::size_t kBarricadeRoom = 80;
 // Marks a privilege word that is not in the table; no name has this level.
 constexpr Priv kUnknownPriv = std::numeric_limits<Priv>::min();
 
+// KAVRO runs in the mailer's folder, kavro-index wherever the sysop starts
+// it: a relative path would name different files for the two. A path from
+// the root, or on a drive (whose folder the environment fixes), names the
+// same file for both.
+bool IsAnchored(std::string_view path) {
+    if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return true;
+    const bool letter = path.size() >= 2 && ((path[0] >= 'A' && path[0] <= 'Z') ||
+                                             (path[0] >= 'a' && path[0] <= 'z'));
+    return letter && path[1] == ':';
+}
+
 struct Reader {
     IndexConfig& cfg;
     std::vector<std::string>& errors;
     std::map<std::uint16_t, int> lineOfArea{};
-    bool sawFileArea = false;  // a faulty line is reported, not as missing
+    // Keywords met, faulty lines too: a faulty line is reported as such,
+    // not as a missing one.
+    std::set<std::string> seen{};
 
     void Fault(int line, const std::string& text) {
         errors.push_back(cfg.path + ":" + std::to_string(line) + ": " + text);
     }
 
     void FileArea(int line, Tokens& tokens) {
-        sawFileArea = true;
         const std::optional<std::string_view> number = tokens.Next();
         const std::optional<std::string_view> dir = tokens.Next();
         const std::optional<std::string_view> level = tokens.Next();
@@ -70,6 +83,10 @@ struct Reader {
         }
 
         area.dir = std::string(*dir);
+        if (!IsAnchored(area.dir)) {
+            Fault(line, "directory " + area.dir + " is relative: give it from the root or a drive");
+            return;
+        }
         if (area.dir.size() + 1 > kDirRoom) {
             Fault(line, "directory path longer than " + std::to_string(kDirRoom - 1) +
                             " characters");
@@ -77,6 +94,11 @@ struct Reader {
         }
         if (barricade) {
             area.barricade = std::string(*barricade);
+            if (!IsAnchored(area.barricade)) {
+                Fault(line, "barricade file " + area.barricade +
+                                " is relative: give it from the root or a drive");
+                return;
+            }
             if (area.barricade.size() > kBarricadeRoom) {
                 Fault(line, "barricade file path longer than " + std::to_string(kBarricadeRoom) +
                                 " characters");
@@ -92,12 +114,26 @@ struct Reader {
         cfg.areas.push_back(std::move(area));
     }
 
+    // The first "index", "areas" or "catalogues" line is the one that counts.
+    void Path(int line, const char* keyword, std::optional<std::string>& field,
+              std::string_view value, TextCase textCase) {
+        if (field) return;
+        if (!IsAnchored(value)) {
+            Fault(line, std::string(keyword) + " " + std::string(value) +
+                            " is relative: give it from the root or a drive");
+            return;
+        }
+        SetTextOnce(field, value, textCase);
+    }
+
     void Line(int line, const char* text, bool cut) {
         Tokens tokens(text, kConfigDelims);
         const std::optional<std::string_view> keyword = tokens.Next();
         if (!keyword || keyword->front() == ';') return;
         const bool ours = EqualNoCase(*keyword, "filearea") || EqualNoCase(*keyword, "catalogues");
-        if (EqualNoCase(*keyword, "filearea")) sawFileArea = true;
+        for (const char* known : {"index", "areas", "catalogues", "filearea"}) {
+            if (EqualNoCase(*keyword, known)) seen.insert(known);
+        }
         if (ours && cut) {
             // KAVRO would read the rest as a line of its own, and so might
             // take a piece of a path for a keyword.
@@ -105,12 +141,12 @@ struct Reader {
             return;
         }
         if (EqualNoCase(*keyword, "index")) {
-            if (const auto value = tokens.Next()) SetTextOnce(cfg.indexPath, *value, TextCase::Upper);
+            if (const auto value = tokens.Next()) Path(line, "index", cfg.indexPath, *value, TextCase::Upper);
         } else if (EqualNoCase(*keyword, "areas")) {
-            if (const auto value = tokens.Next()) SetTextOnce(cfg.areasPath, *value, TextCase::Upper);
+            if (const auto value = tokens.Next()) Path(line, "areas", cfg.areasPath, *value, TextCase::Upper);
         } else if (EqualNoCase(*keyword, "catalogues")) {
             if (const auto value = tokens.Next()) {
-                SetTextOnce(cfg.catalogues, *value, TextCase::Keep);
+                Path(line, "catalogues", cfg.catalogues, *value, TextCase::Keep);
             } else {
                 Fault(line, "catalogues needs a folder");
             }
@@ -147,13 +183,11 @@ bool LoadIndexConfig(const std::string& cfgPath, IndexConfig& out,
         if (ends) ++line;
     }
 
-    const auto missing = [&](const char* keyword) {
-        errors.push_back(cfgPath + ": no \"" + std::string(keyword) + "\" line");
-    };
-    if (!out.indexPath) missing("index");
-    if (!out.areasPath) missing("areas");
-    if (!out.catalogues) missing("catalogues");
-    if (!reader.sawFileArea) missing("filearea");
+    for (const char* keyword : {"index", "areas", "catalogues", "filearea"}) {
+        if (reader.seen.count(keyword) == 0) {
+            errors.push_back(cfgPath + ": no \"" + std::string(keyword) + "\" line");
+        }
+    }
     std::sort(out.areas.begin(), out.areas.end(),
               [](const AreaConfig& a, const AreaConfig& b) { return a.number < b.number; });
     return errors.size() == errorsBefore;

@@ -38,7 +38,7 @@ TEST(IndexConfig, ReadsAreasAndPathsBesideKavrosOwnKeywords) {
                                    "log /bbs/kavro.log\r\ndescribe\r\npriv NORMAL\r\n"
                                    "FileArea 7 /srv/Files/Games normal\r\n"
                                    "filearea 0 /srv/Files/Misc 0 /bbs/misc.bar\r\n"
-                                   "filearea 00012 C:\\FILES\\SYSOP\\ sysop extra words\r\n"
+                                   "filearea 00012 C:\\FILES\\SYSOP\\ sysop C:\\BAR\\S.BAR extra words\r\n"
                                    "index /other.idx\r\n");
     ASSERT_TRUE(l.ok) << (l.errors.empty() ? "" : l.errors[0]);
     EXPECT_EQ(l.cfg.indexPath, "/BBS/MAXFILES.IDX");  // upper-cased as KAVRO stores it
@@ -55,7 +55,7 @@ TEST(IndexConfig, ReadsAreasAndPathsBesideKavrosOwnKeywords) {
     EXPECT_EQ(l.cfg.areas[2].number, 12);
     EXPECT_EQ(l.cfg.areas[2].dir, "C:\\FILES\\SYSOP\\");
     EXPECT_EQ(l.cfg.areas[2].priv, 10);
-    EXPECT_EQ(l.cfg.areas[2].barricade, "extra");
+    EXPECT_EQ(l.cfg.areas[2].barricade, "C:\\BAR\\S.BAR");
 }
 
 struct Bad {
@@ -89,6 +89,12 @@ TEST(IndexConfig, BadConfigurationsNameFileAndLine) {
         {"barricade path beyond its room",
          std::string(kHead) + "filearea 1 /srv/a 2 /" + std::string(80, 'b') + "\r\n",
          ":4: barricade file path longer than 80 characters"},
+        {"relative directory", std::string(kHead) + "filearea 1 files/a NORMAL\r\n",
+         ":4: directory files/a is relative: give it from the root or a drive"},
+        {"relative barricade file", std::string(kHead) + "filearea 1 C:FILES 2 a.bar\r\n",
+         ":4: barricade file a.bar is relative: give it from the root or a drive"},
+        {"relative index", "index maxfiles.idx\r\nareas /a\r\ncatalogues /c\r\n" + area0,
+         ":1: index maxfiles.idx is relative: give it from the root or a drive"},
         {"no index line", "areas /a\r\ncatalogues /c\r\n" + area0, ": no \"index\" line"},
         {"no areas line", "index /i\r\ncatalogues /c\r\n" + area0, ": no \"areas\" line"},
         {"no catalogues line", "index /i\r\nareas /a\r\n" + area0, ": no \"catalogues\" line"},
