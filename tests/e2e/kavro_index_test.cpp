@@ -18,16 +18,18 @@
 #include <thread>
 #include <vector>
 
-#include "config_file.h"
+#include "formats/config_file.h"
+#include "formats/maximus.h"
+#include "formats/packet_reader.h"
+#include "formats/text_lists.h"
 #include "harness.h"
 #include "mailer.h"
-#include "maximus.h"
-#include "packet_reader.h"
-#include "text_lists.h"
 
 extern char** environ;
 
 namespace kavro::testing {
+
+using namespace formats;
 namespace {
 
 using Lines = std::vector<std::string>;
