@@ -36,9 +36,18 @@ std::string IndexRecordBytes(const IndexEntry& entry) {
     return bytes;
 }
 
+// Written in place: an index of a million names is built without a string
+// per record.
 std::string IndexFileBytes(const std::vector<IndexEntry>& entries) {
     std::string bytes;
-    for (const IndexEntry& entry : entries) bytes += IndexRecordBytes(entry);
+    bytes.reserve(entries.size() * kIndexRecordBytes);
+    for (const IndexEntry& entry : entries) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + kIndexRecordBytes, '\0');
+        PutText(bytes, at, kIndexNameWidth, entry.name, "index name");
+        PutLe16(bytes, at + 12, entry.area);
+        PutLe16(bytes, at + 14, entry.fileNum);
+    }
     return bytes;
 }
 
@@ -73,14 +82,18 @@ CatalogueBytes CatalogueFiles(const std::vector<std::optional<std::string>>& des
     out.dat.assign((records - 1) * recordSize + std::max<std::size_t>(recordSize, kDatReadBytes),
                    '\0');
     out.dat[kDatRecordSizeOffset] = static_cast<char>(recordSize);
+    std::size_t dmpSize = 0;
+    for (const auto& desc : descriptions) dmpSize += 2 + (desc ? desc->size() : 0);
+    out.dmp.reserve(dmpSize);
     for (std::size_t k = 0; k < descriptions.size(); ++k) {
-        const std::string text = descriptions[k].value_or("");
+        const std::string_view text = descriptions[k] ? std::string_view(*descriptions[k]) : "";
         if (text.size() > 0xFFFF) throw std::length_error("description longer than 65535 bytes");
         PutLe32(out.dat, k * recordSize + kDatDescPosOffset,
                 static_cast<std::uint32_t>(out.dmp.size()));
-        std::string length(2, '\0');
-        PutLe16(length, 0, static_cast<std::uint16_t>(text.size()));
-        out.dmp += length + text;
+        const std::size_t at = out.dmp.size();
+        out.dmp.resize(at + 2);
+        PutLe16(out.dmp, at, static_cast<std::uint16_t>(text.size()));
+        out.dmp += text;
     }
     return out;
 }
