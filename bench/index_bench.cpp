@@ -140,7 +140,7 @@ int Main(int argc, char** argv) {
     const Launch find{"/usr/bin/find", {"AREAS", "-type", "f"}, root.string(), Environment()};
     const Launch index{o.index, {"-C", (root / "KAVRO.CFG").string()}, root.string(), Environment(),
                        "/dev/null", (root / "index.err").string()};
-    std::vector<double> findTimes, indexTimes;
+    std::vector<double> findTimes, indexTimes, findCpu, indexCpu;
     long peakKiB = 0;
     for (int r = 0; r < o.runs; ++r) {
         const TimedRun f = RunTimed(find, o.timeout);
@@ -152,9 +152,11 @@ int Main(int argc, char** argv) {
         }
         findTimes.push_back(f.seconds);
         indexTimes.push_back(k.seconds);
+        findCpu.push_back(f.cpuSeconds);
+        indexCpu.push_back(k.cpuSeconds);
         peakKiB = std::max(peakKiB, k.maxRssKiB);
-        std::printf("run %d: find %.3f s, kavro-index %.3f s, %ld KiB\n", r + 1, f.seconds,
-                    k.seconds, k.maxRssKiB);
+        std::printf("run %d: find %.3f s (cpu %.3f s), kavro-index %.3f s (cpu %.3f s), %ld KiB\n",
+                    r + 1, f.seconds, f.cpuSeconds, k.seconds, k.cpuSeconds, k.maxRssKiB);
     }
     const double floor = Median(findTimes);
     const double tool = Median(indexTimes);
@@ -162,6 +164,8 @@ int Main(int argc, char** argv) {
     std::printf("median find -type f: %.3f s\n", floor);
     std::printf("median kavro-index:  %.3f s  (%.2f x the floor; goal at most 2)\n", tool,
                 tool / floor);
+    std::printf("median cpu (user+system): find %.3f s, kavro-index %.3f s (%.2f x)\n",
+                Median(findCpu), Median(indexCpu), Median(indexCpu) / Median(findCpu));
     std::printf("peak memory of kavro-index: %.1f MiB (goal under 256)\n", peakKiB / 1024.0);
 
     if (!o.keep) fs::remove_all(root);

@@ -40,6 +40,8 @@ bool TryReap(pid_t pid, TimedRun& run, bool block) {
     if (got != pid) return false;
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.maxRssKiB = usage.ru_maxrss;
+    run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return true;
 }
 

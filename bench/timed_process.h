@@ -13,6 +13,7 @@ struct TimedRun {
     int exitStatus = -1;    // -1 when the process did not end normally
     double seconds = 0;     // wall time, spawn to reaped
     long maxRssKiB = 0;     // peak resident set of the child (ru_maxrss)
+    double cpuSeconds = 0;  // user and system time of the child
 };
 
 struct Launch {
