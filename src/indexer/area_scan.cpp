@@ -46,7 +46,7 @@ bool ScanArea(const std::string& dirText, const std::string& hostDir, AreaFiles&
     // Within one upper-case name, byte order of the names; char_traits
     // compares as unsigned char, like the path mapping.
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.upper != b.upper) return a.upper < b.upper;
+        if (const int order = a.upper.compare(b.upper); order != 0) return order < 0;
         return a.dir->name < b.dir->name;
     });
 

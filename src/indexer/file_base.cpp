@@ -160,7 +160,7 @@ struct Builder {
 
         // As a BBS keeps it: by name, then by area and record.
         std::sort(index.begin(), index.end(), [](const auto& a, const auto& b) {
-            if (a.name != b.name) return a.name < b.name;
+            if (const int order = a.name.compare(b.name); order != 0) return order < 0;
             if (a.area != b.area) return a.area < b.area;
             return a.fileNum < b.fileNum;
         });

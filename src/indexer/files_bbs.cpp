@@ -1,6 +1,8 @@
 // The descriptions of an area's FILES.BBS.
 #include "indexer/files_bbs.h"
 
+#include <algorithm>
+
 #include "base/text.h"
 
 namespace kavro::indexer {
@@ -24,6 +26,11 @@ std::string_view TrimBlanks(std::string_view text) {
 // Appends text to a description, control characters as blanks, never beyond
 // the longest one FILES.DMP holds.
 void AppendText(std::string& desc, std::string_view text) {
+    if (desc.size() + text.size() <= kMaxDescription &&
+        std::none_of(text.begin(), text.end(), IsControl)) {
+        desc += text;
+        return;
+    }
     for (char c : text) {
         if (desc.size() >= kMaxDescription) return;
         desc += IsControl(c) ? ' ' : c;
