@@ -55,14 +55,22 @@ Options ParseOptions(int argc, char** argv) {
             if (i + 1 >= argc) Usage(("missing value for " + arg).c_str());
             return argv[++i];
         };
-        if (arg == "--files") o.files = std::atol(value().c_str());
-        else if (arg == "--dirs") o.dirs = std::atoi(value().c_str());
-        else if (arg == "--runs") o.runs = std::atoi(value().c_str());
-        else if (arg == "--timeout") o.timeout = std::atof(value().c_str());
-        else if (arg == "--data") o.data = value();
-        else if (arg == "--keep") o.keep = true;
-        else if (arg == "--index") o.index = value();
-        else Usage(("unknown option " + arg).c_str());
+        if (arg == "--files")
+            o.files = std::atol(value().c_str());
+        else if (arg == "--dirs")
+            o.dirs = std::atoi(value().c_str());
+        else if (arg == "--runs")
+            o.runs = std::atoi(value().c_str());
+        else if (arg == "--timeout")
+            o.timeout = std::atof(value().c_str());
+        else if (arg == "--data")
+            o.data = value();
+        else if (arg == "--keep")
+            o.keep = true;
+        else if (arg == "--index")
+            o.index = value();
+        else
+            Usage(("unknown option " + arg).c_str());
     }
     if (o.files < 1 || o.dirs < 1 || o.runs < 1) Usage("counts must be positive");
     return o;
@@ -90,7 +98,8 @@ void MakeTree(const Options& o, const fs::path& areas) {
         if (std::getline(in, have) && have == shape) return;
     }
     fs::remove_all(areas);
-    std::fprintf(stderr, "kavro_index_bench: making %ld files in %d directories\n", o.files, o.dirs);
+    std::fprintf(stderr, "kavro_index_bench: making %ld files in %d directories\n", o.files,
+                 o.dirs);
     for (int d = 0; d < o.dirs; ++d) {
         const fs::path dir = areas / ("D" + std::to_string(d));
         fs::create_directories(dir);
@@ -138,15 +147,17 @@ int Main(int argc, char** argv) {
     WriteConfig(o, root);
 
     const Launch find{"/usr/bin/find", {"AREAS", "-type", "f"}, root.string(), Environment()};
-    const Launch index{o.index, {"-C", (root / "KAVRO.CFG").string()}, root.string(), Environment(),
-                       "/dev/null", (root / "index.err").string()};
+    const Launch index{o.index,       {"-C", (root / "KAVRO.CFG").string()},
+                       root.string(), Environment(),
+                       "/dev/null",   (root / "index.err").string()};
     std::vector<double> findTimes, indexTimes, findCpu, indexCpu;
     long peakKiB = 0;
     for (int r = 0; r < o.runs; ++r) {
         const TimedRun f = RunTimed(find, o.timeout);
         const TimedRun k = RunTimed(index, o.timeout);
         if (f.exitStatus != 0 || k.exitStatus != 0) {
-            std::fprintf(stderr, "kavro_index_bench: run %d failed (find %d, kavro-index %d); see %s\n",
+            std::fprintf(stderr,
+                         "kavro_index_bench: run %d failed (find %d, kavro-index %d); see %s\n",
                          r + 1, f.exitStatus, k.exitStatus, (root / "index.err").c_str());
             return 1;
         }
@@ -175,4 +186,6 @@ int Main(int argc, char** argv) {
 }  // namespace
 }  // namespace kavro::bench
 
-int main(int argc, char** argv) { return kavro::bench::Main(argc, argv); }
+int main(int argc, char** argv) {
+    return kavro::bench::Main(argc, argv);
+}

@@ -50,7 +50,8 @@ bool ScanArea(const std::string& dirText, const std::string& hostDir, AreaFiles&
         return a.dir->name < b.dir->name;
     });
 
-    const std::string hostPrefix = hostDir.empty() || hostDir.back() == '/' ? hostDir : hostDir + "/";
+    const std::string hostPrefix =
+        hostDir.empty() || hostDir.back() == '/' ? hostDir : hostDir + "/";
     FilesBbs bbs;
     std::vector<const Entry*> offered;
     for (std::size_t i = 0; i < entries.size();) {
@@ -92,7 +93,8 @@ bool ScanArea(const std::string& dirText, const std::string& hostDir, AreaFiles&
     out.files.reserve(std::min(offered.size(), kMaxAreaFiles));
     for (const Entry* e : offered) {
         if (out.files.size() == kMaxAreaFiles) {
-            out.skipped.push_back({hostPrefix + e->dir->name, "the area holds 65536 files before it"});
+            out.skipped.push_back(
+                {hostPrefix + e->dir->name, "the area holds 65536 files before it"});
             continue;
         }
         IndexedFile file{e->upper, std::nullopt};

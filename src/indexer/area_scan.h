@@ -17,7 +17,7 @@ inline constexpr std::size_t kMaxFullPath = 79;
 inline constexpr std::size_t kMaxAreaFiles = 65536;
 
 struct IndexedFile {
-    std::string name{};                       // upper-cased, as indexed
+    std::string name{};                        // upper-cased, as indexed
     std::optional<std::string> description{};  // from FILES.BBS
 };
 

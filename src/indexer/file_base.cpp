@@ -21,15 +21,14 @@ struct Located {
     const AreaConfig* area;
     std::string dirText;  // with its closing separator
     std::string hostDir;
-    std::string listPath;     // the catalogue's name as the areas record gives it
+    std::string listPath;       // the catalogue's name as the areas record gives it
     std::string catalogueHost;  // host folder of the area's catalogue
 };
 
 // DOS-style text (a drive or a backslash) takes backslashes; a host path
 // takes slashes.
 char SeparatorOf(const std::string& path) {
-    const bool dos = path.find('\\') != std::string::npos ||
-                     (path.size() >= 2 && path[1] == ':');
+    const bool dos = path.find('\\') != std::string::npos || (path.size() >= 2 && path[1] == ':');
     return dos ? '\\' : '/';
 }
 
@@ -96,7 +95,8 @@ struct Builder {
         }
         at.hostDir = *host;
         const char sep = SeparatorOf(*cfg.catalogues);
-        at.listPath = WithSeparator(*cfg.catalogues) + AreaFolderName(area.number) + sep + "FILES.BBS";
+        at.listPath =
+            WithSeparator(*cfg.catalogues) + AreaFolderName(area.number) + sep + "FILES.BBS";
         if (at.listPath.size() >= 160) {
             FaultAt(area.line, "catalogue path " + at.listPath + " longer than 159 characters");
             return std::nullopt;
@@ -151,8 +151,8 @@ struct Builder {
             if (progress) progress(report.areas, report.files);
         }
 
-        std::vector<formats::AreaEntry> records(cfg.areas.back().number + 1u,
-                                                formats::AreaEntry{kVacantAreaPath, "", "", kVacantPriv});
+        std::vector<formats::AreaEntry> records(
+            cfg.areas.back().number + 1u, formats::AreaEntry{kVacantAreaPath, "", "", kVacantPriv});
         for (const Located& at : located) {
             records[at.area->number] = {at.dirText, at.area->barricade, at.listPath, at.area->priv};
         }

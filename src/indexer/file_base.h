@@ -14,8 +14,8 @@
 namespace kavro::indexer {
 
 struct BuildReport {
-    std::size_t areas = 0;              // areas read
-    std::size_t files = 0;              // names in the index
+    std::size_t areas = 0;               // areas read
+    std::size_t files = 0;               // names in the index
     std::vector<SkippedName> skipped{};  // names the index cannot offer
     std::vector<std::string> errors{};   // faults that stopped the build
 };

@@ -32,8 +32,8 @@ constexpr Priv kUnknownPriv = std::numeric_limits<Priv>::min();
 // same file for both.
 bool IsAnchored(std::string_view path) {
     if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return true;
-    const bool letter = path.size() >= 2 && ((path[0] >= 'A' && path[0] <= 'Z') ||
-                                             (path[0] >= 'a' && path[0] <= 'z'));
+    const bool letter = path.size() >= 2 &&
+                        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
     return letter && path[1] == ':';
 }
 
@@ -64,8 +64,8 @@ struct Reader {
             Fault(line, "area number \"" + std::string(*number) + "\" is not a number");
             return;
         }
-        const std::string_view digits = number->substr(
-            std::min(number->find_first_not_of('0'), number->size() - 1));
+        const std::string_view digits =
+            number->substr(std::min(number->find_first_not_of('0'), number->size() - 1));
         if (digits.size() > 5 || std::stoul(std::string(digits)) > kMaxAreaNumber) {
             Fault(line, "area number " + std::string(*number) + " is beyond " +
                             std::to_string(kMaxAreaNumber));
@@ -88,8 +88,8 @@ struct Reader {
             return;
         }
         if (area.dir.size() + 1 > kDirRoom) {
-            Fault(line, "directory path longer than " + std::to_string(kDirRoom - 1) +
-                            " characters");
+            Fault(line,
+                  "directory path longer than " + std::to_string(kDirRoom - 1) + " characters");
             return;
         }
         if (barricade) {
@@ -141,9 +141,11 @@ struct Reader {
             return;
         }
         if (EqualNoCase(*keyword, "index")) {
-            if (const auto value = tokens.Next()) Path(line, "index", cfg.indexPath, *value, TextCase::Upper);
+            if (const auto value = tokens.Next())
+                Path(line, "index", cfg.indexPath, *value, TextCase::Upper);
         } else if (EqualNoCase(*keyword, "areas")) {
-            if (const auto value = tokens.Next()) Path(line, "areas", cfg.areasPath, *value, TextCase::Upper);
+            if (const auto value = tokens.Next())
+                Path(line, "areas", cfg.areasPath, *value, TextCase::Upper);
         } else if (EqualNoCase(*keyword, "catalogues")) {
             if (const auto value = tokens.Next()) {
                 Path(line, "catalogues", cfg.catalogues, *value, TextCase::Keep);
@@ -165,8 +167,7 @@ bool LoadIndexConfig(const std::string& cfgPath, IndexConfig& out,
     const std::size_t errorsBefore = errors.size();
     File file = OpenFile(cfgPath, "r", Share::DenyNone);
     if (!file) {
-        errors.push_back(cfgPath + ": cannot open the configuration file: " +
-                         std::strerror(errno));
+        errors.push_back(cfgPath + ": cannot open the configuration file: " + std::strerror(errno));
         return false;
     }
     Reader reader{out, errors};
@@ -177,7 +178,8 @@ bool LoadIndexConfig(const std::string& cfgPath, IndexConfig& out,
         const bool ends = std::strchr(piece, '\n') != nullptr;
         // A piece that fills the buffer without a line end is a cut line,
         // unless the file ends right there.
-        const bool cut = !ends && std::strlen(piece) == kLineBufferSize - 1 && !std::feof(file.get());
+        const bool cut =
+            !ends && std::strlen(piece) == kLineBufferSize - 1 && !std::feof(file.get());
         reader.Line(line, piece, cut || !lineStart);
         lineStart = ends;
         if (ends) ++line;

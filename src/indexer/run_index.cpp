@@ -87,10 +87,12 @@ int RunKavroIndex(int argc, char** argv) {
     BuildReport report;
     const bool built = BuildFileBase(cfg, report, progress);
     for (const SkippedName& s : report.skipped) {
-        std::fprintf(stderr, "kavro-index: not indexed: %s: %s\n", s.path.c_str(), s.reason.c_str());
+        std::fprintf(stderr, "kavro-index: not indexed: %s: %s\n", s.path.c_str(),
+                     s.reason.c_str());
     }
     if (!built) {
-        for (const std::string& e : report.errors) std::fprintf(stderr, "kavro-index: %s\n", e.c_str());
+        for (const std::string& e : report.errors)
+            std::fprintf(stderr, "kavro-index: %s\n", e.c_str());
         std::fprintf(stderr, "kavro-index: nothing written; the previous file base stands\n");
         return 1;
     }

@@ -15,7 +15,9 @@ namespace kavro {
 
 namespace {
 
-std::string Why(const std::string& path, int error) { return path + ": " + std::strerror(error); }
+std::string Why(const std::string& path, int error) {
+    return path + ": " + std::strerror(error);
+}
 
 struct DirCloser {
     void operator()(DIR* d) const noexcept {
@@ -131,7 +133,8 @@ bool StageFile(const std::string& hostPath, std::string_view bytes, StagedFile& 
     // gets a name of its own, and a name left by a crashed run is reused.
     out.target = hostPath;
     out.temp = hostPath + ".new" + std::to_string(getpid());
-    const int fd = open(out.temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int fd =
+        open(out.temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) {
         err = Why(out.temp, errno);
         return false;
@@ -161,7 +164,9 @@ bool CommitFile(const StagedFile& staged, std::string& err) {
     return true;
 }
 
-void DiscardFile(const StagedFile& staged) { unlink(staged.temp.c_str()); }
+void DiscardFile(const StagedFile& staged) {
+    unlink(staged.temp.c_str());
+}
 
 bool ReplaceFile(const std::string& hostPath, std::string_view bytes, std::string& err) {
     StagedFile staged;

@@ -1,19 +1,19 @@
 // kavro-index as a sysop runs it: a file base built from plain directories
 // with FILES.BBS descriptions, served through kavro; rebuilt while kavro
 // runs; and a failed build that leaves the previous base standing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <optional>
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,8 +138,9 @@ class KavroIndex : public ::testing::Test {
 
 TEST_F(KavroIndex, ReportsWhatItSkippedAndSums) {
     const std::string longName = sys.dir().Path("C/Files/Misc/A Long Name.tar.gz");
-    EXPECT_NE(indexerErr.find("kavro-index: not indexed: " + longName + ": longer than 12 characters\n"),
-              std::string::npos)
+    EXPECT_NE(
+        indexerErr.find("kavro-index: not indexed: " + longName + ": longer than 12 characters\n"),
+        std::string::npos)
         << indexerErr;
     EXPECT_NE(indexerErr.find("kavro-index: 4 areas, 6 files indexed, 1 names skipped, "),
               std::string::npos)
@@ -168,12 +169,12 @@ TEST_F(KavroIndex, ServesNamesWildcardsAndDescriptions) {
     const MailerResult r = sys.Run(JoinLines({"MISC1.ZIP", "UTIL?.*", "notes.txt"}));
     ASSERT_EQ(r.exitStatus, 0) << r.console;
     EXPECT_EQ(r.ResponseLines().size(), 5u) << r.responseList;
-    EXPECT_EQ(ResultLines(r), (Lines{"C:\\FILES\\UTIL\\UTIL1.ZIP - Okay.",
-                                     "C:\\FILES\\UTIL\\UTIL2.ARJ - Okay.",
-                                     "C:\\FILES\\MISC\\MISC1.ZIP - Okay.",
-                                     "C:\\FILES\\MISC\\NOTES.TXT - Okay."}));
+    EXPECT_EQ(ResultLines(r),
+              (Lines{"C:\\FILES\\UTIL\\UTIL1.ZIP - Okay.", "C:\\FILES\\UTIL\\UTIL2.ARJ - Okay.",
+                     "C:\\FILES\\MISC\\MISC1.ZIP - Okay.", "C:\\FILES\\MISC\\NOTES.TXT - Okay."}));
     const Lines report = ReportLines(sys, r);
-    EXPECT_TRUE(Contains(report, "UTIL1.ZIP      Utility one.")) << ::testing::PrintToString(report);
+    EXPECT_TRUE(Contains(report, "UTIL1.ZIP      Utility one."))
+        << ::testing::PrintToString(report);
     EXPECT_TRUE(Contains(report, "UTIL2.ARJ      Utility two for DOS."));
     EXPECT_TRUE(Contains(report, "MISC1.ZIP      Odds and ends gathered over the years."));
     EXPECT_TRUE(Contains(report, "NOTES.TXT      Notes."));
@@ -182,9 +183,9 @@ TEST_F(KavroIndex, ServesNamesWildcardsAndDescriptions) {
 TEST_F(KavroIndex, PrivilegesAndBarricadesAsConfigured) {
     MailerResult r = Call(sys, {"*.ZIP"});
     ASSERT_EQ(r.exitStatus, 0) << r.console;
-    EXPECT_EQ(ResultLines(r), (Lines{"SYSOP.ZIP - Privelage.", "MEMBER.ZIP - Privelage.",
-                                     "C:\\FILES\\UTIL\\UTIL1.ZIP - Okay.",
-                                     "C:\\FILES\\MISC\\MISC1.ZIP - Okay."}));
+    EXPECT_EQ(ResultLines(r),
+              (Lines{"SYSOP.ZIP - Privelage.", "MEMBER.ZIP - Privelage.",
+                     "C:\\FILES\\UTIL\\UTIL1.ZIP - Okay.", "C:\\FILES\\MISC\\MISC1.ZIP - Okay."}));
 
     r = Call(sys, {"MEMBER.ZIP !opensesame"});
     ASSERT_EQ(r.exitStatus, 0) << r.console;
@@ -217,7 +218,8 @@ TEST_F(KavroIndex, SkippedNamesAndFilesBbsAreNeverOffered) {
 // An index from before a rebuild may name an area number the configuration
 // no longer has: its record grants nothing, even to the highest level.
 TEST_F(KavroIndex, VacantAreaNumbersGrantNothing) {
-    sys.WriteFile("C:\\MAX\\MAXFILES.IDX", IndexFileBytes({{"SYSOP.ZIP", 3, 0}, {"UTIL1.ZIP", 7, 0}}));
+    sys.WriteFile("C:\\MAX\\MAXFILES.IDX",
+                  IndexFileBytes({{"SYSOP.ZIP", 3, 0}, {"UTIL1.ZIP", 7, 0}}));
     sys.config.priv = "SYSOP";
     MailerResult r = Call(sys, {"SYSOP.ZIP", "UTIL1.ZIP"});
     ASSERT_EQ(r.exitStatus, 0) << r.console;
@@ -244,13 +246,15 @@ TEST_F(KavroIndex, BadConfigurationsLeaveThePreviousBase) {
     sys.dir().MakeDir("C/Files/Locked");
     sys.dir().MakeDir("C/Files/Locked/FILES.BBS");
     ConfigureAreas(sys);
-    const std::string at = cfg + ":" + std::to_string(SplitCrLf(ConfigFileText(sys.config)).size() + 1) + ": ";
+    const std::string at =
+        cfg + ":" + std::to_string(SplitCrLf(ConfigFileText(sys.config)).size() + 1) + ": ";
     const std::string area1 = LineOf(sys, "filearea 1 ");
     const Bad cases[] = {
         {"missing directory", "filearea 3 C:\\Files\\Gone NORMAL",
          at + "cannot read directory C:\\Files\\Gone"},
         {"unreadable FILES.BBS", "filearea 3 C:\\Files\\Locked NORMAL",
-         at + "cannot read " + sys.dir().Path("C/Files/Locked/FILES.BBS") + ": not a readable file"},
+         at + "cannot read " + sys.dir().Path("C/Files/Locked/FILES.BBS") +
+             ": not a readable file"},
         {"duplicate area number", "filearea 1 C:\\Files\\Sysop NORMAL",
          at + "area 1 is already defined on line " + area1},
         {"area number beyond 65534", "filearea 65535 C:\\Files\\Sysop NORMAL",
@@ -266,7 +270,8 @@ TEST_F(KavroIndex, BadConfigurationsLeaveThePreviousBase) {
         const ProcessResult r = RunIndexer(sys);
         EXPECT_EQ(r.exitStatus, 1) << c.what;
         EXPECT_NE(r.stderrText.find("kavro-index: " + c.message + "\n"), std::string::npos)
-            << c.what << "\n" << r.stderrText;
+            << c.what << "\n"
+            << r.stderrText;
         EXPECT_EQ(sys.dir().Read("C/MAX/MAXFILES.IDX"), before) << c.what;
     }
 }
@@ -376,7 +381,8 @@ TEST_F(KavroIndex, RebuildingUnderLoadNeverBreaksARun) {
             // The base changes between rebuilds: a file comes, an older one
             // goes, the descriptions are rewritten.
             sys.dir().Write("C/Files/Util/N" + std::to_string(added) + ".ZIP", "n");
-            if (added >= 3) fs::remove(sys.dir().Path("C/Files/Util/N" + std::to_string(added - 3) + ".ZIP"));
+            if (added >= 3)
+                fs::remove(sys.dir().Path("C/Files/Util/N" + std::to_string(added - 3) + ".ZIP"));
             ++added;
             sys.dir().Write("C/Files/Util/FILES.BBS",
                             "UTIL1.ZIP Utility one, build " + std::to_string(added) + "\r\n");
@@ -393,7 +399,8 @@ TEST_F(KavroIndex, RebuildingUnderLoadNeverBreaksARun) {
         ASSERT_FALSE(rsp.empty());
         for (const std::string& line : rsp) {
             if (line[0] != '+') continue;
-            EXPECT_NE(HostFileNoCase(sys, line.substr(1)), "") << "sent a file that is not there: " << line;
+            EXPECT_NE(HostFileNoCase(sys, line.substr(1)), "")
+                << "sent a file that is not there: " << line;
         }
     }
     indexer.Stop();
@@ -409,14 +416,16 @@ TEST_F(KavroIndex, FailedWriteLeavesThePreviousBase) {
         std::map<std::string, std::string> files;
         for (const char* folder : {"C/MAX", "C/Max/Cat"}) {
             for (const auto& e : fs::recursive_directory_iterator(sys.dir().Path(folder))) {
-                if (e.is_regular_file()) files[e.path().string()] = sys.dir().Read(
-                    e.path().string().substr(sys.dir().root().size() + 1));
+                if (e.is_regular_file())
+                    files[e.path().string()] =
+                        sys.dir().Read(e.path().string().substr(sys.dir().root().size() + 1));
             }
         }
         return files;
     };
     const auto before = snapshot();
-    for (int i = 0; i < 100; ++i) sys.dir().Write("C/Files/Util/X" + std::to_string(i) + ".ZIP", "x");
+    for (int i = 0; i < 100; ++i)
+        sys.dir().Write("C/Files/Util/X" + std::to_string(i) + ".ZIP", "x");
 
     const ProcessResult r =
         RunProcess(prlimit, {"--fsize=4000", kIndexBinary, "-C", sys.paths.config},
@@ -424,7 +433,8 @@ TEST_F(KavroIndex, FailedWriteLeavesThePreviousBase) {
     EXPECT_EQ(r.exitStatus, 1) << r.stderrText;
     EXPECT_NE(r.stderrText.find("File too large"), std::string::npos) << r.stderrText;
     EXPECT_NE(r.stderrText.find("kavro-index: nothing written; the previous file base stands\n"),
-              std::string::npos) << r.stderrText;
+              std::string::npos)
+        << r.stderrText;
     EXPECT_EQ(snapshot(), before);
 
     const ProcessResult again = RunIndexer(sys);

@@ -36,7 +36,8 @@ TEST(AreaScan, OffersRegularFilesAndLinksToThemOnly) {
     dir.Write("area/A.ZIP", "a");
     dir.Write("elsewhere/target.txt", "t");
     dir.MakeDir("area/SUBDIR");
-    ASSERT_EQ(symlink(dir.Path("elsewhere/target.txt").c_str(), dir.Path("area/LINK.TXT").c_str()), 0);
+    ASSERT_EQ(symlink(dir.Path("elsewhere/target.txt").c_str(), dir.Path("area/LINK.TXT").c_str()),
+              0);
     ASSERT_EQ(symlink(dir.Path("elsewhere").c_str(), dir.Path("area/DIRLINK").c_str()), 0);
     ASSERT_EQ(symlink("nowhere", dir.Path("area/DANGLING").c_str()), 0);
     ASSERT_EQ(mkfifo(dir.Path("area/FIFO").c_str(), 0600), 0);
@@ -54,7 +55,8 @@ TEST(AreaScan, DescriptionsFromFilesBbsWhichIsNotOffered) {
     TempDir dir;
     dir.Write("area/arc.zip", "a");
     dir.Write("area/TOOL.EXE", "t");
-    dir.Write("area/Files.Bbs", "ARC.ZIP An archiver\r\n  for DOS\r\ntool.exe A tool\r\nGONE.ZIP x\r\n");
+    dir.Write("area/Files.Bbs",
+              "ARC.ZIP An archiver\r\n  for DOS\r\ntool.exe A tool\r\nGONE.ZIP x\r\n");
 
     AreaFiles files;
     std::string err;

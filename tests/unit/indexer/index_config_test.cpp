@@ -34,17 +34,18 @@ const char* const kHead =
 
 TEST(IndexConfig, ReadsAreasAndPathsBesideKavrosOwnKeywords) {
     TempDir dir;
-    const Loaded l = Load(dir, std::string("; a sysop's configuration\r\n") + kHead +
-                                   "log /bbs/kavro.log\r\ndescribe\r\npriv NORMAL\r\n"
-                                   "FileArea 7 /srv/Files/Games normal\r\n"
-                                   "filearea 0 /srv/Files/Misc 0 /bbs/misc.bar\r\n"
-                                   "filearea 00012 C:\\FILES\\SYSOP\\ sysop C:\\BAR\\S.BAR extra words\r\n"
-                                   "index /other.idx\r\n");
+    const Loaded l =
+        Load(dir, std::string("; a sysop's configuration\r\n") + kHead +
+                      "log /bbs/kavro.log\r\ndescribe\r\npriv NORMAL\r\n"
+                      "FileArea 7 /srv/Files/Games normal\r\n"
+                      "filearea 0 /srv/Files/Misc 0 /bbs/misc.bar\r\n"
+                      "filearea 00012 C:\\FILES\\SYSOP\\ sysop C:\\BAR\\S.BAR extra words\r\n"
+                      "index /other.idx\r\n");
     ASSERT_TRUE(l.ok) << (l.errors.empty() ? "" : l.errors[0]);
     EXPECT_EQ(l.cfg.indexPath, "/BBS/MAXFILES.IDX");  // upper-cased as KAVRO stores it
     EXPECT_EQ(l.cfg.areasPath, "/BBS/AREA.DAT");
-    EXPECT_EQ(l.cfg.catalogues, "/bbs/Catalogues");   // case kept
-    ASSERT_EQ(l.cfg.areas.size(), 3u);                // by number
+    EXPECT_EQ(l.cfg.catalogues, "/bbs/Catalogues");  // case kept
+    ASSERT_EQ(l.cfg.areas.size(), 3u);               // by number
     EXPECT_EQ(l.cfg.areas[0].number, 0);
     EXPECT_EQ(l.cfg.areas[0].dir, "/srv/Files/Misc");
     EXPECT_EQ(l.cfg.areas[0].priv, 0);
