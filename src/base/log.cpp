@@ -21,6 +21,8 @@ constexpr std::size_t kLineSize = 256;
 // the file could not be opened.
 File logFile;
 
+LogText logText = LogText::Dos;
+
 // Formats the message behind the `used` characters already in the line. A
 // message too long for the line is cut, and its last character becomes the
 // line end, so that the next line still starts on a line of its own.
@@ -51,10 +53,15 @@ std::size_t FormatStamp(char* line) {
         std::snprintf(line, kLineSize, "  %02d:%02d:%02d  ", t.hour, t.minute, t.second));
 }
 
-// The log is written as DOS text: every line feed becomes CR LF. Write
+// The log is written as DOS text (every line feed becomes CR LF) unless Unix
+// text was asked for. Write
 // errors are ignored; the run goes on without its log.
 void WriteToLog(std::string_view text) {
     if (!logFile) return;
+    if (logText == LogText::Unix) {
+        std::fwrite(text.data(), 1, text.size(), logFile.get());
+        return;
+    }
     // Written a piece at a time rather than a character at a time.
     char dos[2 * kLineSize];
     while (!text.empty()) {
@@ -88,6 +95,10 @@ void StartLogging(const std::optional<std::string>& path, const char* fmt, ...) 
     const std::size_t len = AppendMessage(line, used, fmt, args);
     va_end(args);
     WriteToLog(std::string_view(line, len));
+}
+
+void SetLogText(LogText form) {
+    logText = form;
 }
 
 void EndLogging() {

@@ -40,16 +40,6 @@ bool PasswordFits(const RspInfo& rsp, std::string_view password) {
            EqualNoCase(*rsp.req->password, password);
 }
 
-// Applies one record in force to every candidate whose path contains name.
-// An empty name is contained in every path, so such a record guards every
-// file: it can only refuse, never admit.
-void ApplyRecord(RspList* list, const char* name, std::string_view password) {
-    for (void* item = FLfindFirstD(list, name); item != nullptr; item = FLfindNextD(list, name)) {
-        RspInfo* rsp = FLrecordOf<RspInfo>(item);
-        if (rsp->status == Okay && !PasswordFits(*rsp, password)) rsp->status = BadPassword;
-    }
-}
-
 File OpenSecurityFile(const Config& cfg) {
     if (!cfg.securityPath) return {};
     try {
@@ -60,6 +50,16 @@ File OpenSecurityFile(const Config& cfg) {
 }
 
 }  // namespace
+
+// Applies one record in force to every candidate whose path contains name.
+// An empty name is contained in every path, so such a record guards every
+// file: it can only refuse, never admit.
+void ApplyFilePassword(RspList* list, const char* name, std::string_view password) {
+    for (void* item = FLfindFirstD(list, name); item != nullptr; item = FLfindNextD(list, name)) {
+        RspInfo* rsp = FLrecordOf<RspInfo>(item);
+        if (rsp->status == Okay && !PasswordFits(*rsp, password)) rsp->status = BadPassword;
+    }
+}
 
 int CheckSecurity(Config* cfg) {
     File file = OpenSecurityFile(*cfg);
@@ -77,7 +77,7 @@ int CheckSecurity(Config* cfg) {
         std::array<char, kNameWidth + 1> name{};
         const std::string_view nameText = FieldText(record, kNameOffset, kNameWidth);
         for (std::size_t i = 0; i < nameText.size(); ++i) name[i] = UpperChar(nameText[i]);
-        ApplyRecord(cfg->rspList, name.data(), FieldText(record, kPasswordOffset, kPasswordWidth));
+        ApplyFilePassword(cfg->rspList, name.data(), FieldText(record, kPasswordOffset, kPasswordWidth));
     }
     return 1;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,7 +38,8 @@ struct CreatedPacket {
 // Creates the packet exclusively, so that a packet the mailer may not have
 // sent yet is never overwritten: a taken name steps the number up by one
 // (FFFF wraps to 0000) until a free name is found.
-CreatedPacket CreatePacket(std::uint16_t number);
+// With a folder, the packet is created there (name stays the bare name).
+CreatedPacket CreatePacket(std::uint16_t number, const std::optional<std::string>& dir = {});
 
 // "15 Dec 93  14:30:05": the message's date and time text.
 std::string MessageDate(const LocalTime& when);

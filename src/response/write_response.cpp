@@ -89,19 +89,22 @@ void RequestPass(Config& cfg, std::FILE* pkt, bool& failed) {
     });
 }
 
-void CandidatePass(Config& cfg, std::FILE* pkt, std::FILE* list, bool& failed) {
+void CandidatePass(Config& cfg, const ResponseForm& form, std::FILE* pkt, std::FILE* list,
+                   bool& failed) {
     FLwalk<RspInfo>(cfg.rspList, [&](RspInfo* rsp) {
         if (rsp == nullptr) return;
         if (pkt != nullptr) PutBytes(pkt, CandidateLine(*rsp));
         if (rsp->status == Okay) {
-            PutBytes(list, "+" + std::string(rsp->path.c_str()) + "\r\n");
+            const std::optional<std::string> listed =
+                form.listedPath ? form.listedPath(*rsp) : std::string(rsp->path.c_str());
+            if (listed) PutBytes(list, "+" + *listed + form.lineEnd);
         }
         Log("%s - %s.\n", rsp->path.c_str(), CandidateOutcome(rsp->status));
         if (CandidateFails(rsp->status)) failed = true;
     });
 }
 
-int WriteResponseSteps(Config& cfg) {
+int WriteResponseSteps(Config& cfg, const ResponseForm& form) {
     const auto now = static_cast<std::int32_t>(ClockNow());
     const LocalTime when = ToLocalTime(now);
 
@@ -115,7 +118,7 @@ int WriteResponseSteps(Config& cfg) {
 
     CreatedPacket packet;
     if (cfg.reqAddr.zone != 0) {
-        packet = CreatePacket(static_cast<std::uint16_t>(now));
+        packet = CreatePacket(static_cast<std::uint16_t>(now), form.packetDir);
         if (!packet.file) {
             LogErr("Warning: Unable to create reply packet file:\n");
             LogErr("         %s.\n", packet.name.c_str());
@@ -129,10 +132,12 @@ int WriteResponseSteps(Config& cfg) {
 
     bool failed = false;
     RequestPass(cfg, pkt, failed);
-    CandidatePass(cfg, pkt, list.get(), failed);
+    CandidatePass(cfg, form, pkt, list.get(), failed);
 
     if (pkt != nullptr) {
-        PutBytes(list.get(), "-" + packet.name + "\r\n");
+        const std::string listedPacket =
+            form.packetDir ? *form.packetDir + "/" + packet.name : packet.name;
+        PutBytes(list.get(), "-" + listedPacket + form.lineEnd);
         WriteLowerRule(pkt);
     }
     const bool listWritten = CloseResponseList(list);
@@ -153,9 +158,13 @@ int WriteResponseSteps(Config& cfg) {
 }  // namespace
 
 int WriteResponse(Config* cfg) {
+    return WriteResponse(cfg, ResponseForm{});
+}
+
+int WriteResponse(Config* cfg, const ResponseForm& form) {
     if (cfg == nullptr) return 0;
     try {
-        return WriteResponseSteps(*cfg);
+        return WriteResponseSteps(*cfg, form);
     } catch (const std::bad_alloc&) {
         return 0;
     }
