@@ -159,6 +159,11 @@ const std::string& KavroBinary() {
     return path;
 }
 
+const std::string& KavroSrifBinary() {
+    static const std::string path = KAVRO_SRIF_BINARY;
+    return path;
+}
+
 std::vector<std::string> SplitCrLf(std::string_view text) {
     std::vector<std::string> lines;
     std::size_t start = 0;

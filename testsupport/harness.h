@@ -56,6 +56,16 @@ inline ProcessResult RunKavroProcess(const std::vector<std::string>& args, const
     return RunProcess(KavroBinary(), args, cwd, env);
 }
 
+// The kavro-srif binary of this build.
+const std::string& KavroSrifBinary();
+
+// Runs kavro-srif with these arguments in cwd.
+inline ProcessResult RunKavroSrifProcess(const std::vector<std::string>& args,
+                                         const std::string& cwd,
+                                         const std::map<std::string, std::string>& env = {}) {
+    return RunProcess(KavroSrifBinary(), args, cwd, env);
+}
+
 // Splits text into lines at "\r\n" (the program's text files); a missing
 // final line end still yields the last line.
 std::vector<std::string> SplitCrLf(std::string_view text);
