@@ -115,6 +115,12 @@ class BinkdLoopbackTest : public ::testing::Test {
         server.Stop();
         EXPECT_EQ(polled, 0) << "the poll did not end in time or failed:\n"
                              << ReadHostFile(a_.LogPath()) << ReadHostFile(b_.LogPath());
+        // binkd marks its errors with "?": a response list it could not use, a
+        // file it could not find, a request list gone before its time.
+        std::istringstream log(ReadHostFile(b_.LogPath()));
+        for (std::string line; std::getline(log, line);) {
+            EXPECT_NE(line.rfind("? ", 0), 0u) << line;
+        }
         return Arrived(a_);
     }
 

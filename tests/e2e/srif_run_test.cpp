@@ -149,7 +149,7 @@ TEST(SrifRunTest, AnswersAnUnprotectedCallInBinkdsForm) {
     ASSERT_EQ(packets.size(), 1u);
     EXPECT_EQ(lines.back(), "-" + sys.Host("out/" + packets[0]));
     EXPECT_TRUE(sys.dir().List("work").empty());
-    EXPECT_FALSE(sys.dir().Exists("in/8420bf5e.req"));
+    EXPECT_TRUE(sys.dir().Exists("in/8420bf5e.req"));  // binkd deletes it itself
     EXPECT_FALSE(sys.dir().Exists("out/139c0001.rsp.tmp"));
 
     Packet packet;
