@@ -49,15 +49,15 @@ class BackgroundProcess {
 
 // One binkd node of a test: its folders below root and its configuration.
 struct BinkdNode {
-    std::string root;      // host folder: binkd.cfg, in/, inu/, tmp/, out/, log
-    std::string address;   // "2:5020/1"
+    std::string root;     // host folder: binkd.cfg, in/, inu/, tmp/, out/, log
+    std::string address;  // "2:5020/1"
     std::string sysop;
-    int port = 0;          // the port it listens on
+    int port = 0;                         // the port it listens on
     std::vector<std::string> extraLines;  // exec lines and the like
 
     std::string ConfigPath() const { return root + "/binkd.cfg"; }
-    std::string Inbound() const { return root + "/in"; }             // protected sessions
-    std::string NonsecureInbound() const { return root + "/inu"; }   // the others
+    std::string Inbound() const { return root + "/in"; }            // protected sessions
+    std::string NonsecureInbound() const { return root + "/inu"; }  // the others
     std::string Outbound() const { return root + "/out"; }
     std::string LogPath() const { return root + "/binkd.log"; }
 

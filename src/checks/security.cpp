@@ -77,7 +77,8 @@ int CheckSecurity(Config* cfg) {
         std::array<char, kNameWidth + 1> name{};
         const std::string_view nameText = FieldText(record, kNameOffset, kNameWidth);
         for (std::size_t i = 0; i < nameText.size(); ++i) name[i] = UpperChar(nameText[i]);
-        ApplyFilePassword(cfg->rspList, name.data(), FieldText(record, kPasswordOffset, kPasswordWidth));
+        ApplyFilePassword(cfg->rspList, name.data(),
+                          FieldText(record, kPasswordOffset, kPasswordWidth));
     }
     return 1;
 }

@@ -2,4 +2,6 @@
 // a session information file, from the file areas of a Maximus BBS.
 #include "srif/srif.h"
 
-int main(int argc, char** argv) { return kavro::srif::RunKavroSrif(argc, argv); }
+int main(int argc, char** argv) {
+    return kavro::srif::RunKavroSrif(argc, argv);
+}

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/log.h"
 #include "platform/dos_path.h"
 #include "request/request.h"
 #include "srif/srif.h"

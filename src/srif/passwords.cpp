@@ -4,10 +4,11 @@
 #include <cstddef>
 #include <string>
 
+#include "base/log.h"
+#include "base/text.h"
 #include "checks/checks.h"
 #include "platform/files.h"
 #include "request/request.h"
-#include "base/text.h"
 #include "srif/srif.h"
 
 namespace kavro::srif {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "request/request.h"
 #include "base/config.h"
+#include "request/request.h"
 #include "srif/srif_file.h"
 #include "srif/srif_settings.h"
 

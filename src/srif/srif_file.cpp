@@ -4,8 +4,8 @@
 
 #include <limits>
 
-#include "platform/files.h"
 #include "base/text.h"
+#include "platform/files.h"
 
 namespace kavro::srif {
 

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <string_view>
 
+#include "base/log.h"
+#include "base/text.h"
 #include "checks/checks.h"
 #include "platform/files.h"
 #include "request/request.h"
 #include "response/response.h"
-#include "base/log.h"
-#include "base/text.h"
 #include "run/kavro.h"
 #include "srif/srif.h"
 
@@ -64,9 +64,9 @@ void WriteEmptyList(const std::string& path) {
 // The folder for reply packets as an absolute host path: the configured one,
 // else the response list's own folder.
 std::optional<std::string> PacketFolder(const SrifSettings& settings, const std::string& listPath) {
-    const std::string folder =
-        settings.packetsDir ? *settings.packetsDir
-                            : std::filesystem::path(listPath).parent_path().string();
+    const std::string folder = settings.packetsDir
+                                   ? *settings.packetsDir
+                                   : std::filesystem::path(listPath).parent_path().string();
     std::optional<std::string> absolute = AbsoluteHostPath(folder.empty() ? "." : folder);
     if (absolute && absolute->size() > 1 && absolute->back() == '/') absolute->pop_back();
     if (!absolute || !ListablePath(*absolute)) {
@@ -96,7 +96,8 @@ bool RunSrifStages(Config* cfg, const SrifSettings& settings, const SrifInfo& in
     cfg->rspListPath = scratchPath;
 
     bool written = form.packetDir && LoadSrifSetup(cfg, settings, info.minutes) &&
-                   LoadRequests(cfg, RequestListAfter::Keep) && LoadAliases(cfg) && LoadIndex(cfg) && LoadAreas(cfg) &&
+                   LoadRequests(cfg, RequestListAfter::Keep) && LoadAliases(cfg) &&
+                   LoadIndex(cfg) && LoadAreas(cfg) &&
                    CheckPasswords(cfg, settings.passwordsPath) && ResolveHostPaths(cfg, paths) &&
                    CheckLimits(cfg) && WriteResponse(cfg, form);
     if (written && std::rename(scratchPath.c_str(), listPath.c_str()) != 0) {

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/files.h"
 #include "base/text.h"
+#include "platform/files.h"
 #include "srif/srif_file.h"
 
 namespace kavro::srif {
@@ -33,8 +33,8 @@ void SetPathOnce(std::optional<std::string>& field, std::optional<std::string_vi
 }
 
 template <typename T>
-void SetLimitOnce(std::optional<T>& field, std::optional<std::string_view> value,
-                  std::uint32_t max, std::string_view line, SrifSettings& settings) {
+void SetLimitOnce(std::optional<T>& field, std::optional<std::string_view> value, std::uint32_t max,
+                  std::string_view line, SrifSettings& settings) {
     if (field) return;
     const std::optional<std::uint32_t> limit = value ? ReadLimit(*value, max) : std::nullopt;
     if (limit) {
@@ -51,7 +51,8 @@ void ApplySrifLine(const char* line, SrifSettings& settings) {
     const std::optional<std::string_view> keyword = tokens.Next();
     if (!keyword || keyword->front() == ';') return;
     const std::optional<std::string_view> value = tokens.Next();
-    const std::string_view whole = std::string_view(line).substr(0, std::string_view(line).find('\n'));
+    const std::string_view whole =
+        std::string_view(line).substr(0, std::string_view(line).find('\n'));
 
     // Paths keep their case: a Unix file system tells case apart.
     if (EqualNoCase(*keyword, "address")) {
@@ -88,7 +89,8 @@ bool LoadSrifSettings(const std::string& path, SrifSettings& settings) {
     File file = OpenFile(path, "r", Share::DenyNone);
     if (!file) return false;
     char line[kLineBufferSize];
-    while (ReadTextLine(file.get(), line, sizeof line, TextMode::Dos)) ApplySrifLine(line, settings);
+    while (ReadTextLine(file.get(), line, sizeof line, TextMode::Dos))
+        ApplySrifLine(line, settings);
     return true;
 }
 

@@ -14,11 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "bbs.h"
 #include "binkd_node.h"
 #include "harness.h"
-#include "maximus.h"
 
 namespace kavro::testing {
+
+using namespace formats;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -61,38 +64,48 @@ class BinkdLoopbackTest : public ::testing::Test {
         }
         binkd_ = *found;
 
-        bbs_ = BuildBbs(dir_, {
-            {.dir = "C:\\FILES\\PUBLIC\\",
-             .priv = 2,  // NORMAL
-             .files = {{"HELLO.TXT", 1500, kFileTime, "Hello"},
-                       {"KEEP.TXT", 2100, kFileTime, "Guarded by a file password"},
-                       {"WILD1.ZIP", 3000, kFileTime, "First of two"},
-                       {"WILD2.ZIP", 4100, kFileTime, "Second of two"}}},
-            {.dir = "C:\\FILES\\WORTHY\\",
-             .priv = 3,  // WORTHY: only for protected sessions here
-             .files = {{"SECURE.ZIP", 5200, kFileTime, "Members only"}}},
-            {.dir = "C:\\FILES\\SYSOP\\",
-             .priv = 10,  // SYSOP, opened by its barricade's password
-             .files = {{"TOOLS.ZIP", 6300, kFileTime, "The sysop's toolbox"}},
-             .barricadePath = "C:\\FILES\\SYSOP.BAR",
-             .barricadeText = "OPENSESAME SYSOP\r\n"},
-        });
+        bbs_ = BuildBbs(dir_,
+                        {
+                            {.dir = "C:\\FILES\\PUBLIC\\",
+                             .priv = 2,  // NORMAL
+                             .files = {{"HELLO.TXT", 1500, kFileTime, "Hello"},
+                                       {"KEEP.TXT", 2100, kFileTime, "Guarded by a file password"},
+                                       {"WILD1.ZIP", 3000, kFileTime, "First of two"},
+                                       {"WILD2.ZIP", 4100, kFileTime, "Second of two"}}},
+                            {.dir = "C:\\FILES\\WORTHY\\",
+                             .priv = 3,  // WORTHY: only for protected sessions here
+                             .files = {{"SECURE.ZIP", 5200, kFileTime, "Members only"}}},
+                            {.dir = "C:\\FILES\\SYSOP\\",
+                             .priv = 10,  // SYSOP, opened by its barricade's password
+                             .files = {{"TOOLS.ZIP", 6300, kFileTime, "The sysop's toolbox"}},
+                             .barricadePath = "C:\\FILES\\SYSOP.BAR",
+                             .barricadeText = "OPENSESAME SYSOP\r\n"},
+                        });
         dir_.Write("etc/passwords", "KEEP.TXT SeCrEt\n");
         dir_.Write("etc/kavro.cfg",
                    "; kavro-srif on node B\n"
-                   "index " + bbs_.indexPath + "\n"
-                   "areas " + bbs_.areasPath + "\n"
-                   "log " + dir_.Path("etc/kavro.log") + "\n"
-                   "describe\nbarricade\npriv NORMAL\nsecpriv WORTHY\n"
-                   "address 2:5020/2\n"
-                   "passwords " + dir_.Path("etc/passwords") + "\n"
-                   "packets " + dir_.Path("pkt") + "\n");
+                   "index " +
+                       bbs_.indexPath +
+                       "\n"
+                       "areas " +
+                       bbs_.areasPath +
+                       "\n"
+                       "log " +
+                       dir_.Path("etc/kavro.log") +
+                       "\n"
+                       "describe\nbarricade\npriv NORMAL\nsecpriv WORTHY\n"
+                       "address 2:5020/2\n"
+                       "passwords " +
+                       dir_.Path("etc/passwords") +
+                       "\n"
+                       "packets " +
+                       dir_.Path("pkt") + "\n");
         dir_.MakeDir("pkt");
 
         a_ = {dir_.Path("A"), "2:5020/1", "Ann Requester", FreeLoopbackPort(), {}};
         b_ = {dir_.Path("B"), "2:5020/2", "Bob Server", FreeLoopbackPort(), {}};
-        b_.extraLines.push_back("exec \"" + KavroSrifBinary() + " -C " + dir_.Path("etc/kavro.cfg") +
-                                " *S\" *.req");
+        b_.extraLines.push_back("exec \"" + KavroSrifBinary() + " -C " +
+                                dir_.Path("etc/kavro.cfg") + " *S\" *.req");
     }
 
     // One call: A polls B with these request lines; the password decides
@@ -144,8 +157,8 @@ class BinkdLoopbackTest : public ::testing::Test {
         }
         const std::string path = a_.Inbound() + "/" + packetName;
         const std::string unprotected = a_.NonsecureInbound() + "/" + packetName;
-        const ProcessResult shown = RunProcess(
-            KAVRO_PKT_BINARY, {fs::exists(path) ? path : unprotected}, dir_.root(), {});
+        const ProcessResult shown =
+            RunProcess(KAVRO_PKT_BINARY, {fs::exists(path) ? path : unprotected}, dir_.root(), {});
         EXPECT_EQ(shown.exitStatus, 0) << shown.stderrText;
         return shown.stdoutText;
     }
@@ -180,8 +193,7 @@ TEST_F(BinkdLoopbackTest, AProtectedCallGetsEveryFileItMayHaveByteForByte) {
 }
 
 TEST_F(BinkdLoopbackTest, AnUnprotectedCallGetsOnlyWhatItsPrivilegeAndPasswordsAllow) {
-    const auto files =
-        Call({"HELLO.TXT", "SECURE.ZIP", "TOOLS.ZIP !wrong", "KEEP.TXT"}, "-");
+    const auto files = Call({"HELLO.TXT", "SECURE.ZIP", "TOOLS.ZIP !wrong", "KEEP.TXT"}, "-");
     std::set<std::string> names;
     for (const auto& [name, bytes] : files) names.insert(name);
     ASSERT_EQ(files.size(), 2u) << ::testing::PrintToString(names);

@@ -11,14 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "bbs.h"
+#include "formats/packet_reader.h"
+#include "formats/text_lists.h"
 #include "harness.h"
 #include "log_lines.h"
 #include "mailer.h"
-#include "maximus.h"
-#include "packet_reader.h"
-#include "text_lists.h"
 
 namespace kavro::testing {
+
+using namespace formats;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -46,15 +49,17 @@ Lines SplitLf(const std::string& text) {
 class SrifSystem {
   public:
     SrifSystem() {
-        bbs_ = BuildBbs(dir_, {
-            {.dir = "C:\\BBS\\PUBLIC\\",
-             .priv = 2,  // NORMAL
-             .files = {{"SMALL.TXT", 500, kFileTime, "A small text"},
-                       {"KEEP.TXT", 700, kFileTime, "Guarded by a password"},
-                       {"README.TXT", 300, kFileTime, "Read me"}}},
-            {.dir = "C:\\BBS\\ODD DIR\\", .priv = 2, .files = {{"ODD.TXT", 100, kFileTime}}},
-            {.dir = "C:\\BBS\\WORTHY\\", .priv = 3, .files = {{"WORTHY.ZIP", 900, kFileTime}}},
-        });
+        bbs_ = BuildBbs(
+            dir_,
+            {
+                {.dir = "C:\\BBS\\PUBLIC\\",
+                 .priv = 2,  // NORMAL
+                 .files = {{"SMALL.TXT", 500, kFileTime, "A small text"},
+                           {"KEEP.TXT", 700, kFileTime, "Guarded by a password"},
+                           {"README.TXT", 300, kFileTime, "Read me"}}},
+                {.dir = "C:\\BBS\\ODD DIR\\", .priv = 2, .files = {{"ODD.TXT", 100, kFileTime}}},
+                {.dir = "C:\\BBS\\WORTHY\\", .priv = 3, .files = {{"WORTHY.ZIP", 900, kFileTime}}},
+            });
         // The disk holds the name in another case than the index.
         fs::rename(dir_.Path("C/BBS/PUBLIC/SMALL.TXT"), dir_.Path("C/BBS/PUBLIC/small.txt"));
         dir_.MakeDir("in");
@@ -103,8 +108,9 @@ class SrifSystem {
         std::string text;
         for (const std::string& line : srif) text += line + "\n";
         dir_.Write("out/139c0001.srf", text);
-        return RunKavroSrifProcess({"-C", dir_.Path("etc/kavro.cfg"), dir_.Path("out/139c0001.srf")},
-                                   dir_.Path("work"), bbs_.env);
+        return RunKavroSrifProcess(
+            {"-C", dir_.Path("etc/kavro.cfg"), dir_.Path("out/139c0001.srf")}, dir_.Path("work"),
+            bbs_.env);
     }
 
     std::string Host(const std::string& rel) const { return dir_.Path(rel); }
@@ -271,8 +277,8 @@ TEST(SrifRunTest, BadSrifInputsEndInAClearErrorAndWriteNothing) {
         SCOPED_TRACE(c.name);
         SrifSystem sys;
         std::string text = c.text;
-        for (const auto& [key, rel] : {std::pair{"IN", "in/8420bf5e.req"},
-                                       std::pair{"OUT", "out/139c0001.rsp"}}) {
+        for (const auto& [key, rel] :
+             {std::pair{"IN", "in/8420bf5e.req"}, std::pair{"OUT", "out/139c0001.rsp"}}) {
             const std::size_t at = text.find(std::string(" ") + key + "\n");
             if (at != std::string::npos) text.replace(at + 1, 2 + (key[0] == 'O'), sys.Host(rel));
         }
@@ -307,7 +313,8 @@ TEST(SrifRunTest, AMissingSrifOrAWrongCommandLineIsAnError) {
     EXPECT_EQ(folder.exitStatus, 1);
     EXPECT_NE(folder.stderrText.find("Error: SRIF file cannot be opened:"), std::string::npos);
 
-    for (const Lines& args : {Lines{}, Lines{"-C"}, Lines{"-X", "a.srf"}, Lines{"a.srf", "b.srf"}}) {
+    for (const Lines& args :
+         {Lines{}, Lines{"-C"}, Lines{"-X", "a.srf"}, Lines{"a.srf", "b.srf"}}) {
         const ProcessResult usage = RunKavroSrifProcess(args, sys.Host("work"));
         EXPECT_EQ(usage.exitStatus, 1);
         EXPECT_EQ(usage.stderrText, "Usage: kavro-srif [-C config] [-L log] SRIF\n");
@@ -327,10 +334,10 @@ TEST(SrifRunTest, KavroIgnoresTheSrifKeywords) {
         return mailer.Run(std::string("A.TXT\r\nB.TXT\r\nC.TXT\r\n"));
     };
     const MailerResult plain = runKavro({});
-    const MailerResult srif = runKavro(
-        {"address 3:3/3", "alias C:\\X.LST", "secalias C:\\Y.LST", "passwords C:\\P.TXT",
-         "filelimit 1", "kbytelimit 1", "timelimit 1", "onefile", "packets C:\\PKT",
-         "address garbage"});
+    const MailerResult srif =
+        runKavro({"address 3:3/3", "alias C:\\X.LST", "secalias C:\\Y.LST", "passwords C:\\P.TXT",
+                  "filelimit 1", "kbytelimit 1", "timelimit 1", "onefile", "packets C:\\PKT",
+                  "address garbage"});
     EXPECT_EQ(srif.exitStatus, plain.exitStatus);
     EXPECT_EQ(srif.console, plain.console);
     EXPECT_EQ(srif.LogMessages(), plain.LogMessages());

@@ -62,8 +62,8 @@ TEST(ParseSrifTest, TheFirstOfARepeatedKeywordCounts) {
 }
 
 TEST(ParseSrifTest, NumbersThatDoNotReadAreAbsentAndHugeOnesAreHeld) {
-    const SrifRead read = ParseSrif(
-        "AKA 1:2/3\nRequestList /a\nResponseList /b\nBaud fast\nTime 99999999999\n");
+    const SrifRead read =
+        ParseSrif("AKA 1:2/3\nRequestList /a\nResponseList /b\nBaud fast\nTime 99999999999\n");
     ASSERT_TRUE(read.info) << read.error;
     EXPECT_FALSE(read.info->baud);
     EXPECT_EQ(read.info->minutes, 2147483647);

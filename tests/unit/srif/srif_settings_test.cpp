@@ -12,11 +12,11 @@ SrifSettings Apply(std::initializer_list<const char*> lines) {
 }
 
 TEST(SrifSettingsTest, ReadsEveryKeywordCaseBlindAndKeepsThePathsCase) {
-    const SrifSettings s = Apply({"Address 2:250/10\n", "ADDRESS 1:104/57.1@fidonet\n",
-                                  "alias /etc/kavro/Alias.lst\n", "SecAlias /etc/kavro/Secure.lst\n",
-                                  "passwords /etc/kavro/Passwords\n", "packets /var/spool/Pkt\n",
-                                  "log /var/log/Kavro.log\n", "filelimit 8\n", "KByteLimit 400\n",
-                                  "timelimit 15\n", "OneFile\n"});
+    const SrifSettings s =
+        Apply({"Address 2:250/10\n", "ADDRESS 1:104/57.1@fidonet\n", "alias /etc/kavro/Alias.lst\n",
+               "SecAlias /etc/kavro/Secure.lst\n", "passwords /etc/kavro/Passwords\n",
+               "packets /var/spool/Pkt\n", "log /var/log/Kavro.log\n", "filelimit 8\n",
+               "KByteLimit 400\n", "timelimit 15\n", "OneFile\n"});
     ASSERT_EQ(s.ourAddrs.size(), 2u);
     EXPECT_EQ(s.ourAddrs[1].zone, 1);
     EXPECT_EQ(s.ourAddrs[1].point, 1);
@@ -50,8 +50,8 @@ TEST(SrifSettingsTest, TheFirstLineOfAPathOrLimitWins) {
 // A limit too large for its field is held at the field's largest value:
 // wrapping could turn it into 0, which means no limit at all.
 TEST(SrifSettingsTest, LimitsAreHeldToTheirFieldsAndBadValuesAreReported) {
-    const SrifSettings s = Apply({"filelimit 256\n", "kbytelimit 65536\n", "timelimit 99999999999\n",
-                                  "address 2:250\n", "filelimit\n"});
+    const SrifSettings s = Apply({"filelimit 256\n", "kbytelimit 65536\n",
+                                  "timelimit 99999999999\n", "address 2:250\n", "filelimit\n"});
     EXPECT_EQ(s.fileLimit, 255);
     EXPECT_EQ(s.kbyteLimit, 65535);
     EXPECT_EQ(s.timeLimit, 65535);
