@@ -229,6 +229,18 @@ TEST(SrifRunTest, LimitsComeFromTheConfigurationAndTimeCapsTheTimeLimit) {
     EXPECT_NE(late.Log().find("README.TXT - Time limit."), std::string::npos);
 }
 
+// binkd fails the whole session on a directory in the response list.
+TEST(SrifRunTest, ADirectoryIsNeverListed) {
+    SrifSystem sys;
+    sys.dir().Write("etc/alias.lst", AliasListText({{"FOLDER", "C:\\BBS\\PUBLIC"},
+                                                    {"SLASHED", "C:\\BBS\\PUBLIC\\"}}));
+    ASSERT_EQ(sys.Run({"FOLDER", "SLASHED"}).exitStatus, 0);
+    const Lines lines = SplitLf(sys.ResponseList());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].front(), '-');
+    EXPECT_NE(sys.Log().find("C:\\BBS\\PUBLIC - Missing."), std::string::npos) << sys.Log();
+}
+
 TEST(SrifRunTest, AFailedStageStillLeavesAnEmptyResponseList) {
     SrifSystem sys;
     sys.configLines[0] = "index C:\\MAX\\NOWHERE.IDX";
