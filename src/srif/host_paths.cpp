@@ -28,21 +28,19 @@ std::optional<std::string> AbsoluteHostPath(const std::string& hostPath) {
 }
 
 int ResolveHostPaths(Config* cfg, HostPaths& paths) {
-    RspInfo* rsp = nullptr;
-    FLmkcur(cfg->rspList, 0);
-    while (FLnextD(cfg->rspList, &rsp) != nullptr) {
-        if (rsp == nullptr || rsp->status != Okay) continue;
+    FLwalk<RspInfo>(cfg->rspList, [&paths](RspInfo* rsp) {
+        if (rsp == nullptr || rsp->status != Okay) return;
         const std::optional<std::string> mapped = MapDosPath(rsp->path.c_str());
-        if (!mapped) continue;  // not there: CheckLimits finds it Missing
+        if (!mapped) return;  // not there: CheckLimits finds it Missing
         const std::optional<std::string> host = AbsoluteHostPath(*mapped);
         if (!host || !ListablePath(*host)) {
             LogErr("Warning: A file the mailer cannot be given is not sent:\n");
             LogErr("         %s.\n", rsp->path.c_str());
             rsp->status = Missing;
-            continue;
+            return;
         }
         paths[rsp] = *host;
-    }
+    });
     return 1;
 }
 

@@ -120,8 +120,10 @@ int RunKavroSrif(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 1;
     }
-    Config* cfg = nullptr;
-    if (!CreateConfig(&cfg)) return 1;
+    Config* created = nullptr;
+    if (!CreateConfig(&created)) return 1;
+    const ConfigPtr owner(created);
+    Config* cfg = owner.get();
     SetLogText(LogText::Unix);
 
     // The session kind decides which privilege line of the configuration
@@ -147,7 +149,6 @@ int RunKavroSrif(int argc, char** argv) {
         status = 0;
     }
     if (configRead) EndLogging();
-    DestroyConfig(cfg);
     return status;
 }
 
