@@ -129,13 +129,20 @@ class BinkdLoopbackTest : public ::testing::Test {
         EXPECT_EQ(polled, 0) << "the poll did not end in time or failed:\n"
                              << ReadHostFile(a_.LogPath()) << ReadHostFile(b_.LogPath());
         // binkd marks its errors with "?": a response list it could not use, a
-        // file it could not find, a request list gone before its time.
-        std::istringstream log(ReadHostFile(b_.LogPath()));
-        // The probe that waited for B to listen is the one foreign host that
-        // closes without a word.
-        for (std::string line; std::getline(log, line);) {
-            if (line.find("connection closed by foreign host") != std::string::npos) continue;
-            EXPECT_NE(line.rfind("? ", 0), 0u) << line;
+        // file it could not find, a request list gone before its time. Only
+        // the session that ran kavro-srif counts; the probe that waited for B
+        // to listen is a session of its own, closed without a word.
+        const std::string log = ReadHostFile(b_.LogPath());
+        const std::size_t executing = log.find("] executing `");
+        EXPECT_NE(executing, std::string::npos) << log;
+        if (executing != std::string::npos) {
+            const std::size_t open = log.rfind('[', executing);
+            const std::string session = log.substr(open, executing - open + 1);
+            std::istringstream lines(log);
+            for (std::string line; std::getline(lines, line);) {
+                if (line.find(session) == std::string::npos) continue;
+                EXPECT_NE(line.rfind("? ", 0), 0u) << line;
+            }
         }
         return Arrived(a_);
     }
