@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "formats/maximus.h"
 #include "platform/files.h"
 #include "platform/le_bytes.h"
 #include "request/candidate_batch.h"
@@ -21,10 +22,10 @@ namespace {
 
 // One index record: the name (zero-padded, unterminated at 12 characters),
 // the area number and the catalogue record number.
-constexpr std::size_t kIndexRecordSize = 16;
-constexpr std::size_t kIndexNameRoom = 12;
-constexpr std::size_t kIndexAreaOffset = 12;
-constexpr std::size_t kIndexFileOffset = 14;
+constexpr std::size_t kIndexRecordSize = formats::kIndexRecordBytes;
+constexpr std::size_t kIndexNameRoom = formats::kIndexNameWidth;
+constexpr std::size_t kIndexAreaOffset = formats::kIndexAreaOffset;
+constexpr std::size_t kIndexFileOffset = formats::kIndexFileOffset;
 
 // The index is read in blocks of whole records; the stream's own 4096-byte
 // buffer is passed by for reads this large.
