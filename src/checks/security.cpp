@@ -80,6 +80,13 @@ int CheckSecurity(Config* cfg) {
         for (std::size_t i = 0; i < nameText.size(); ++i) name[i] = UpperChar(nameText[i]);
         ApplyRecord(cfg->rspList, name.data(), FieldText(record, kPasswordOffset, kPasswordWidth));
     }
+    // A record that could not be read may guard any candidate: none may go
+    // out, so the run ends here and sends nothing.
+    if (ReadFailed(file.get())) {
+        LogErr("Error: Unable to read security file:\n");
+        LogErr("       %s.\n", cfg->securityPath->c_str());
+        return 0;
+    }
     return 1;
 }
 

@@ -84,6 +84,11 @@ struct EnteredArea {
     EnteredArea& operator=(const EnteredArea&) = delete;
 };
 
+void LogUnopenable(const char* areasPath) {
+    LogErr("Error: Unable to open areas file:\n");
+    LogErr("       %s.\n", areasPath ? areasPath : "(null)");
+}
+
 void LogCorrupt(const char* areasPath) {
     LogErr("Error: Possibly corrupt record in areas file:\n");
     LogErr("       %s.\n", areasPath);
@@ -143,12 +148,16 @@ int SearchAreas(Config* cfg) {
     AreasFile areas{};
     if (areasPath) areas.file = OpenFile(areasPath, "rb", Share::DenyNone);
     if (!areas.file) {
-        LogErr("Error: Unable to open areas file:\n");
-        LogErr("       %s.\n", areasPath ? areasPath : "(null)");
+        LogUnopenable(areasPath);
         return 0;
     }
     AreaRecord first{};
     areas.firstWhole = ReadBytes(areas.file.get(), first.data(), first.size()) == first.size();
+    // A read error is no short file: the areas file is as good as unopened.
+    if (ReadFailed(areas.file.get())) {
+        LogUnopenable(areasPath);
+        return 0;
+    }
     areas.recordSize = ReadLe16(first.data() + kRecordSizeOffset);
 
     EnteredArea area;
@@ -182,7 +191,11 @@ int SearchAreas(Config* cfg) {
         return false;
     });
     if (unreadable != nullptr) {
-        LogCorrupt(areasPath);
+        if (ReadFailed(areas.file.get())) {
+            LogUnopenable(areasPath);
+        } else {
+            LogCorrupt(areasPath);
+        }
         return 0;
     }
     return 1;
