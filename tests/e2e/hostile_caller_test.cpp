@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
@@ -56,7 +58,9 @@ struct HostileSystem {
         Packet packet{};
         std::vector<std::string> names;
         for (const std::string& name : sys.dir().List(DriveCRel(sys.paths.workDir))) {
-            if (name.rfind("KAVR", 0) == 0) names.push_back(name);
+            if (name.size() == 12 && name.rfind("KAVR", 0) == 0 && name.substr(8) == ".PKT") {
+                names.push_back(name);
+            }
         }
         EXPECT_EQ(names.size(), 1u);
         if (names.size() != 1) return packet;
@@ -100,7 +104,8 @@ TEST(HostileCaller, AConsoleWithoutReaderChangesNothingElse) {
     EXPECT_EQ(response[0], std::string("+") + kFile);
     EXPECT_FALSE(h.sys.Exists(h.sys.paths.requestList));
     const Lines log = LogMessages(h.sys.ReadFile(h.sys.paths.log));
-    EXPECT_EQ(log.back(), "GONE.ZIP - No file(s).") << log.size();
+    EXPECT_NE(std::find(log.begin(), log.end(), "GONE.ZIP - No file(s)."), log.end());
+    EXPECT_EQ(log.back(), "         C:\\FD\\NOSUCH.TXT.");
     h.OnePacket();
 }
 
