@@ -13,13 +13,18 @@
 #include <thread>
 #include <vector>
 
+#include "bbs.h"
+#include "formats/config_file.h"
+#include "formats/packet_reader.h"
+#include "formats/setup_fd.h"
+#include "formats/text_lists.h"
 #include "harness.h"
+#include "log_lines.h"
 #include "mailer.h"
-#include "maximus.h"
-#include "packet_reader.h"
-#include "text_lists.h"
 
 namespace kavro::testing {
+
+using namespace formats;
 namespace {
 
 using Lines = std::vector<std::string>;

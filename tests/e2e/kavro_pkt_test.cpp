@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <regex>
 #include <string>
@@ -298,6 +300,37 @@ TEST(KavroPktUsage, ExitStatusTwoOnAUsageError) {
             EXPECT_NE(usageStream.find("usage: kavro-pkt PACKET..."), std::string::npos);
         }
     }
+}
+
+// A call of 65534 long names that are not there makes a reply of about 18
+// MB: the viewer shows what kavro wrote, whatever its size.
+TEST(KavroPktSize, ShowsTheLargestRepliesKavroWrites) {
+    MailerSystem sys;
+    constexpr int kRequests = 65534;
+    std::string list;
+    for (int i = 0; i < kRequests; ++i) {
+        std::string name = "N" + std::to_string(i) + "_";
+        name.resize(250, 'X');
+        list += name + "\r\n";
+    }
+    const MailerResult run = sys.Run(list);
+    ASSERT_EQ(run.exitStatus, 0) << run.console;
+    const std::vector<std::string> response = run.ResponseLines();
+    ASSERT_FALSE(response.empty());
+    const std::string name = response.back().substr(1);
+    const std::string host = sys.HostPath(sys.paths.workDir + "\\" + name);
+    ASSERT_GT(std::filesystem::file_size(host), std::uintmax_t{16} << 20);
+
+    const ProcessResult r = RunProcess(KAVRO_PKT_BINARY, {name}, sys.HostPath(sys.paths.workDir), {});
+    EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+    EXPECT_EQ(r.stderrText, "");
+    const std::vector<std::string> lines = Lines(r.stdoutText);
+    const auto found = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("   [ No file(s) ].") != std::string::npos;
+    });
+    EXPECT_EQ(found, kRequests);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "---");
 }
 
 }  // namespace

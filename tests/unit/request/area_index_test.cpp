@@ -8,8 +8,8 @@
 
 #include "formats/maximus.h"
 #include "harness.h"
-#include "platform/fault_injection.h"
 #include "log_lines.h"
+#include "platform/fault_injection.h"
 #include "request/request.h"
 #include "test_config.h"
 

@@ -9,8 +9,8 @@
 
 #include "bbs.h"
 #include "harness.h"
-#include "platform/fault_injection.h"
 #include "log_lines.h"
+#include "platform/fault_injection.h"
 #include "request/request.h"
 #include "test_config.h"
 
