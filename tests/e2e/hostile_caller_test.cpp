@@ -70,7 +70,8 @@ struct HostileSystem {
         EXPECT_EQ(names.size(), 1u);
         if (names.size() != 1) return packet;
         std::string error;
-        EXPECT_TRUE(ReadPacketFile(sys.HostPath(sys.paths.workDir + "\\" + names[0]), packet, error))
+        EXPECT_TRUE(
+            ReadPacketFile(sys.HostPath(sys.paths.workDir + "\\" + names[0]), packet, error))
             << error;
         return packet;
     }
@@ -136,15 +137,18 @@ TEST(HostileCaller, RunsSharingOneLogNeverTearItsLines) {
     std::vector<int> statuses(kRuns, -1);
     std::vector<std::thread> threads;
     for (int run = 0; run < kRuns; ++run) {
-        threads.emplace_back([&, run] { statuses[run] = systems[run]->Run(lists[run]).exitStatus; });
+        threads.emplace_back(
+            [&, run] { statuses[run] = systems[run]->Run(lists[run]).exitStatus; });
     }
     for (std::thread& t : threads) t.join();
     for (int run = 0; run < kRuns; ++run) EXPECT_EQ(statuses[run], 0) << run;
 
-    static const std::regex kResult("  [0-9]{2}:[0-9]{2}:[0-9]{2}  N[0-9]+_[0-9]+ - No file\\(s\\)\\.");
-    static const std::regex kOther("|----------  .*KAVRO V1\\.00\\.0;|  [0-9]{2}:[0-9]{2}:[0-9]{2}  "
-                                   "(Requester: .*|Warning: Unable to open append file:|"
-                                   "         C:\\\\FD\\\\NOSUCH\\.TXT\\.)");
+    static const std::regex kResult(
+        "  [0-9]{2}:[0-9]{2}:[0-9]{2}  N[0-9]+_[0-9]+ - No file\\(s\\)\\.");
+    static const std::regex kOther(
+        "|----------  .*KAVRO V1\\.00\\.0;|  [0-9]{2}:[0-9]{2}:[0-9]{2}  "
+        "(Requester: .*|Warning: Unable to open append file:|"
+        "         C:\\\\FD\\\\NOSUCH\\.TXT\\.)");
     int results = 0;
     for (const std::string& line : SplitCrLf(shared.Read("SHARED.LOG"))) {
         if (std::regex_match(line, kResult)) {

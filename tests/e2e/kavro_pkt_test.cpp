@@ -321,7 +321,8 @@ TEST(KavroPktSize, ShowsTheLargestRepliesKavroWrites) {
     const std::string host = sys.HostPath(sys.paths.workDir + "\\" + name);
     ASSERT_GT(std::filesystem::file_size(host), std::uintmax_t{16} << 20);
 
-    const ProcessResult r = RunProcess(KAVRO_PKT_BINARY, {name}, sys.HostPath(sys.paths.workDir), {});
+    const ProcessResult r =
+        RunProcess(KAVRO_PKT_BINARY, {name}, sys.HostPath(sys.paths.workDir), {});
     EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
     EXPECT_EQ(r.stderrText, "");
     const std::vector<std::string> lines = Lines(r.stdoutText);

@@ -1122,7 +1122,6 @@ const Row kOutputRows[] = {
      0, kSound, [](const DamagedSystem&, const Outcome& out) { ExpectAllSent(out); }},
 };
 
-
 // ---- Hostile inputs: FIFOs, escaping names, control bytes -----------------------------------
 
 // A FIFO in place of any input (a logger that is down, a hostile sysop's
@@ -1137,7 +1136,8 @@ const Row kHostileRows[] = {
          d.sys.dir().Write("C/FD/WORK/SETUP.FD", "");
          d.fifos.push_back("C:\\FD\\WORK\\SETUP.FD");
      },
-     1, Lines{kRequester, "Error: Unable to open FrontDoor's (tm) setup file:", "       SETUP.FD."}},
+     1,
+     Lines{kRequester, "Error: Unable to open FrontDoor's (tm) setup file:", "       SETUP.FD."}},
     {"RequestListIsAFifo", [](DamagedSystem& d) { d.fifos.push_back(d.sys.paths.requestList); }, 1,
      Lines{kRequester,
            "Error: Unable to open request list file:", "       C:\\FD\\WORK\\KAVRO.REQ."}},
@@ -1171,14 +1171,14 @@ const Row kHostileRows[] = {
      [](DamagedSystem& d) {
          // The barricade passwords, one folder above the area.
          d.sys.WriteFile("C:\\MAX\\FILES\\SYSOP.BAR", "OPENSESAME extra\r\n");
-         d.sys.WriteFile(kBbsIndexPath, IndexFileBytes({{"..\\SYSOP.BAR", 0, 0},
-                                                        {"../SYSOP.BAR", 0, 0},
-                                                        {"MISC.ZIP", 0, 0}}));
+         d.sys.WriteFile(
+             kBbsIndexPath,
+             IndexFileBytes({{"..\\SYSOP.BAR", 0, 0}, {"../SYSOP.BAR", 0, 0}, {"MISC.ZIP", 0, 0}}));
          d.requestList = "*.BAR\r\nMISC.ZIP\r\n";
      },
      0,
-     Lines{kRequester, "Warning: Skipped damaged record in index file:",
-           "         C:\\MAX\\MAXFILES.IDX."},
+     Lines{kRequester,
+           "Warning: Skipped damaged record in index file:", "         C:\\MAX\\MAXFILES.IDX."},
      [](const DamagedSystem&, const Outcome& out) {
          EXPECT_EQ(Results(out), (Lines{"*.BAR - No file(s).", std::string(kMisc) + " - Okay."}));
      }},

@@ -140,10 +140,14 @@ TEST_F(LogTest, LinesOfTwoWritersStayWhole) {
     dir_.Write("kavro.log", LogText() + "other run's line\r\n");
     Log("%s\n", std::string(200, 'b').c_str());
     EndLogging();
-    EXPECT_EQ(LogText(), "\r\n----------  Wed 15 Dec 93, x\r\n"
-                         "  09:05:07  " + std::string(200, 'a') + "\r\n"
-                         "other run's line\r\n"
-                         "  09:05:07  " + std::string(200, 'b') + "\r\n");
+    EXPECT_EQ(LogText(),
+              "\r\n----------  Wed 15 Dec 93, x\r\n"
+              "  09:05:07  " +
+                  std::string(200, 'a') +
+                  "\r\n"
+                  "other run's line\r\n"
+                  "  09:05:07  " +
+                  std::string(200, 'b') + "\r\n");
 }
 
 // Names the caller chose reach the log and the console: their control bytes
@@ -151,14 +155,17 @@ TEST_F(LogTest, LinesOfTwoWritersStayWhole) {
 TEST_F(LogTest, ControlBytesOfMessagesBecomeBlanks) {
     StartLogging(LogPath(), "x\n");
     ::testing::internal::CaptureStderr();
-    LogErr("%s\n", "\x1b[2J\x07" "A\x01Z\x7f\xe4.ZIP");
+    LogErr("%s\n",
+           "\x1b[2J\x07"
+           "A\x01Z\x7f\xe4.ZIP");
     const std::string console = ::testing::internal::GetCapturedStderr();
     Log("%s - No file(s).\n", "\x1b]0;owned\x07");
     EndLogging();
     EXPECT_EQ(console, " [2J A Z \xe4.ZIP\n");
-    EXPECT_EQ(LogText(), "\r\n----------  Wed 15 Dec 93, x\r\n"
-                         "  09:05:07   [2J A Z \xe4.ZIP\r\n"
-                         "  09:05:07   ]0;owned  - No file(s).\r\n");
+    EXPECT_EQ(LogText(),
+              "\r\n----------  Wed 15 Dec 93, x\r\n"
+              "  09:05:07   [2J A Z \xe4.ZIP\r\n"
+              "  09:05:07   ]0;owned  - No file(s).\r\n");
 }
 
 }  // namespace

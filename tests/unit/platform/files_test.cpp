@@ -226,13 +226,12 @@ TEST_F(FilesTest, OpeningNeverBlocksAndReadsOnlyRegularFiles) {
         bool opens;
     };
     const Case cases[] = {
-        {"C:\\PIPE", "r", false},     // would wait for a writer forever
-        {"C:\\PIPE", "rb", false},
-        {"C:\\PIPE", "a", false},     // no reader: ENXIO at once
-        {"D:\\NULL", "rb", false},    // a device is no file to read
-        {"D:\\ZERO", "r", false},     // ... and this one would never end
-        {"D:\\NULL", "a", true},      // a log may be thrown away
-        {"D:\\FULL", "a", true},      // writes fail later, when checked
+        {"C:\\PIPE", "r", false},                             // would wait for a writer forever
+        {"C:\\PIPE", "rb", false}, {"C:\\PIPE", "a", false},  // no reader: ENXIO at once
+        {"D:\\NULL", "rb", false},                            // a device is no file to read
+        {"D:\\ZERO", "r", false},                             // ... and this one would never end
+        {"D:\\NULL", "a", true},                              // a log may be thrown away
+        {"D:\\FULL", "a", true},                              // writes fail later, when checked
     };
     for (const Case& c : cases) {
         errno = 0;

@@ -140,8 +140,9 @@ TEST_F(LoadIndexTest, NamesThatLeaveTheirAreaAreSkipped) {
     EXPECT_EQ(LoadIndex(cfg_.get()), 1);
     EXPECT_EQ(Candidates(),
               (std::vector<Found>{{"SYSOP.BAR", 0, 5}, {"...BAR", 0, 6}, {"..X", 0, 7}}));
-    EXPECT_EQ(log.Finish(), (std::vector<std::string>{"Warning: Skipped damaged record in index file:",
-                                                      "         C:\\MAX\\MAXFILES.IDX."}));
+    EXPECT_EQ(log.Finish(),
+              (std::vector<std::string>{"Warning: Skipped damaged record in index file:",
+                                        "         C:\\MAX\\MAXFILES.IDX."}));
 }
 
 }  // namespace

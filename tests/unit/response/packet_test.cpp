@@ -267,15 +267,14 @@ TEST_F(PacketTest, NamesAndDescriptionsCarryNoControlBytes) {
     ASSERT_EQ(WriteResponse(cfg.get()), 1);
     const Packet p = OnePacket();
     EXPECT_EQ(p.message.controlLines,
-              (std::vector<std::string>{"INTL 1:100/200 2:250/10",
-                                        "MSGID: 2:250/10 " + Hex8(ExpectedSerial(
-                                                                 cfg->ourAddr, cfg->reqAddr,
-                                                                 "15 Dec 93  14:30:05", "SysOp")),
-                                        "PID: KAVRO 1.00.0"}));
+              (std::vector<std::string>{
+                  "INTL 1:100/200 2:250/10",
+                  "MSGID: 2:250/10 " + Hex8(ExpectedSerial(cfg->ourAddr, cfg->reqAddr,
+                                                           "15 Dec 93  14:30:05", "SysOp")),
+                  "PID: KAVRO 1.00.0"}));
     EXPECT_EQ(std::count(p.message.text.begin(), p.message.text.end(), '\x01'), 3);
     const std::string report = Report();
-    EXPECT_NE(report.find(" INTL 9:9/9 2:250/10   [ No file(s) ].\r"), std::string::npos)
-        << report;
+    EXPECT_NE(report.find(" INTL 9:9/9 2:250/10   [ No file(s) ].\r"), std::string::npos) << report;
     EXPECT_NE(report.find("A.ZIP          Text\n INTL 9:9/9 2:250/10\nmore [1m \x84.\r"),
               std::string::npos)
         << report;
