@@ -232,8 +232,10 @@ TEST(KavroPktReplies, EveryShapeOfReplyIsShown) {
         {"EmptyOperator", "", "Plain", "To:       (250/1)"},
         {"LongOperator", std::string(40, 'x'), "Plain",
          "To:      " + std::string(35, 'x') + " (250/1)"},
+        // Control bytes of a description reach the reply as blanks: no text
+        // from the BBS's files may start a control line of the message.
         {"ControlBytesInADescription", "Joe", "Tab\there, \x1b escape",
-         "A.ZIP          Tab\there, ^[ escape."},
+         "A.ZIP          Tab here,   escape."},
         {"LongAppendLine", "Joe", "Plain", longLine},  // read in pieces, sent whole
     };
     for (const Case& c : cases) {
