@@ -104,8 +104,22 @@ void CandidatePass(Config& cfg, const ResponseForm& form, std::FILE* pkt, std::F
     });
 }
 
+// Ends the report and the packet and closes it; false when any write to the
+// packet or its close failed. The stream's buffer stays with the File until
+// the caller lets it go, after the close.
+bool FinishPacket(File& pkt, const Config& cfg, bool failed) {
+    WriteLowerRule(pkt.get());
+    if (failed) CopyAppendFile(pkt.get(), cfg.badReqPath);
+    WriteClosingText(pkt.get());
+    WritePacketEnd(pkt.get());
+    const bool writeFailed = std::ferror(pkt.get()) != 0;
+    const bool closeFailed = std::fclose(pkt.release()) != 0;
+    return !writeFailed && !closeFailed;
+}
+
 int WriteResponseSteps(Config& cfg, const ResponseForm& form) {
-    const auto now = static_cast<std::int32_t>(ClockNow());
+    // The time stays 64 bits wide up to the packet's own fields.
+    const std::int64_t now = ClockNow();
     const LocalTime when = ToLocalTime(now);
 
     const char* listPath = cfg.rspListPath ? cfg.rspListPath->c_str() : "(null)";
@@ -134,23 +148,24 @@ int WriteResponseSteps(Config& cfg, const ResponseForm& form) {
     RequestPass(cfg, pkt, failed);
     CandidatePass(cfg, form, pkt, list.get(), failed);
 
+    // The mailer is told of the packet only once it stands whole on disk; a
+    // packet that could not be written is not left for anyone to send.
     if (pkt != nullptr) {
-        const std::string listedPacket =
+        const std::string packetPath =
             form.packetDir ? *form.packetDir + "/" + packet.name : packet.name;
-        PutBytes(list.get(), "-" + listedPacket + form.lineEnd);
-        WriteLowerRule(pkt);
+        if (FinishPacket(packet.file, cfg, failed)) {
+            PutBytes(list.get(), "-" + packetPath + form.lineEnd);
+        } else {
+            RemoveFile(packetPath);
+            LogErr("Warning: Unable to write reply packet file:\n");
+            LogErr("         %s.\n", packetPath.c_str());
+        }
+        packet.file.reset();
     }
     const bool listWritten = CloseResponseList(list);
     if (!listWritten) {
         LogErr("Error: Unable to write response list file:\n");
         LogErr("       %s.\n", listPath);
-    }
-
-    if (pkt != nullptr) {
-        if (failed) CopyAppendFile(pkt, cfg.badReqPath);
-        WriteClosingText(pkt);
-        WritePacketEnd(pkt);
-        packet.file.reset();
     }
     return listWritten ? 1 : 0;
 }
