@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -109,7 +110,8 @@ void DrainPipes(int outFd, int errFd, std::string& out, std::string& err) {
 }  // namespace
 
 ProcessResult RunProcess(const std::string& binary, const std::vector<std::string>& args,
-                         const std::string& cwd, const std::map<std::string, std::string>& env) {
+                         const std::string& cwd, const std::map<std::string, std::string>& env,
+                         ChildStdio stdio) {
     std::vector<std::string> envText;
     for (const char* keep : {"PATH", "TZ", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
         if (env.count(keep) == 0) {
@@ -128,24 +130,37 @@ ProcessResult RunProcess(const std::string& binary, const std::vector<std::strin
 
     int outPipe[2];
     int errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
+    int brokenPipe[2];
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0 || pipe(brokenPipe) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    // Nobody reads this pipe: a write to it fails with EPIPE (and SIGPIPE).
+    close(brokenPipe[0]);
 
     ProcessResult result;
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
+        signal(SIGPIPE, SIG_DFL);
         dup2(outPipe[1], 1);
-        dup2(errPipe[1], 2);
+        dup2(stdio == ChildStdio::StderrReaderGone ? brokenPipe[1] : errPipe[1], 2);
         close(outPipe[0]);
         close(outPipe[1]);
         close(errPipe[0]);
         close(errPipe[1]);
+        close(brokenPipe[1]);
+        if (stdio == ChildStdio::AllClosed) {
+            close(0);
+            close(1);
+            close(2);
+        }
         if (chdir(cwd.c_str()) != 0) _exit(126);
         execve(binary.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     close(outPipe[1]);
     close(errPipe[1]);
+    close(brokenPipe[1]);
     DrainPipes(outPipe[0], errPipe[0], result.stdoutText, result.stderrText);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -156,6 +171,11 @@ ProcessResult RunProcess(const std::string& binary, const std::vector<std::strin
 
 const std::string& KavroBinary() {
     static const std::string path = KAVRO_BINARY;
+    return path;
+}
+
+const std::string& KavroSrifBinary() {
+    static const std::string path = KAVRO_SRIF_BINARY;
     return path;
 }
 

@@ -41,11 +41,20 @@ struct ProcessResult {
     std::string stderrText;
 };
 
+// How a child's standard descriptors are set up.
+enum class ChildStdio {
+    Pipes,             // standard output and error to the result
+    AllClosed,         // 0, 1 and 2 closed, as a caller's "0<&- 1>&- 2>&-" leaves them
+    StderrReaderGone,  // standard error a pipe whose reader has gone
+};
+
 // Runs a program with exactly these arguments, in cwd, with an environment
 // of PATH, TZ and the given variables only (so FD and KAVRO_DRIVE_x of the
-// test's own environment never leak in).
+// test's own environment never leak in). The child starts with SIGPIPE at
+// its default, as from a shell.
 ProcessResult RunProcess(const std::string& binary, const std::vector<std::string>& args,
-                         const std::string& cwd, const std::map<std::string, std::string>& env);
+                         const std::string& cwd, const std::map<std::string, std::string>& env,
+                         ChildStdio stdio = ChildStdio::Pipes);
 
 // The kavro binary of this build.
 const std::string& KavroBinary();
@@ -54,6 +63,16 @@ const std::string& KavroBinary();
 inline ProcessResult RunKavroProcess(const std::vector<std::string>& args, const std::string& cwd,
                                      const std::map<std::string, std::string>& env = {}) {
     return RunProcess(KavroBinary(), args, cwd, env);
+}
+
+// The kavro-srif binary of this build.
+const std::string& KavroSrifBinary();
+
+// Runs kavro-srif with these arguments in cwd.
+inline ProcessResult RunKavroSrifProcess(const std::vector<std::string>& args,
+                                         const std::string& cwd,
+                                         const std::map<std::string, std::string>& env = {}) {
+    return RunProcess(KavroSrifBinary(), args, cwd, env);
 }
 
 // Splits text into lines at "\r\n" (the program's text files); a missing

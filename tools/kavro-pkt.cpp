@@ -23,7 +23,6 @@
 namespace {
 
 using kavro::formats::PackedMessage;
-using kavro::formats::Packet;
 using kavro::formats::PacketHeader;
 
 constexpr const char* kUsage =
@@ -31,35 +30,9 @@ constexpr const char* kUsage =
     "Shows each FidoNet packet: its header, then its message with the control\n"
     "lines made visible (^A) and the text line by line.\n";
 
-// A reply packet is a few kilobytes; a file far larger is no packet, and
-// reading it whole would only cost memory.
-constexpr std::size_t kMostPacketBytes = 16u << 20;
-
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
-
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        error = std::strerror(errno);
-        return false;
-    }
-    std::vector<char> buffer(1u << 16);
-    bytes.clear();
-    while (const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), file.get())) {
-        bytes.append(buffer.data(), n);
-        if (bytes.size() > kMostPacketBytes) {
-            error = "larger than 16 MiB, not a packet";
-            return false;
-        }
-    }
-    if (std::ferror(file.get())) {
-        error = std::strerror(errno);
-        return false;
-    }
-    return true;
-}
 
 // Control bytes as ^X (byte 1 is ^A), DEL as ^?; tabs and everything else
 // as they are.
@@ -141,27 +114,49 @@ std::string Attributes(std::uint16_t attribute) {
     return text.empty() ? "none" : text;
 }
 
-// The text split at its CRs; a text ending in CR gives no empty line behind it.
-void ShowText(std::string_view text, std::ostream& out) {
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find('\r'), text.size());
-        out << Visible(text.substr(0, end)) << "\n";
-        text.remove_prefix(std::min(end + 1, text.size()));
-    }
-}
-
-void ShowPacket(const std::string& name, const Packet& packet, std::ostream& out) {
-    const PackedMessage& m = packet.message;
+void ShowHead(const std::string& name, const PacketHeader& header, const PackedMessage& m,
+              std::ostream& out) {
     out << "==> " << name << " <==\n"
-        << HeaderLine(packet.header) << "\n\n"
+        << HeaderLine(header) << "\n\n"
         << "From:    " << Visible(m.fromName) << " (" << m.origNet << "/" << m.origNode << ")\n"
         << "To:      " << Visible(m.toName) << " (" << m.destNet << "/" << m.destNode << ")\n"
         << "Subject: " << Visible(m.subject) << "\n"
         << "Date:    " << Visible(m.dateTime) << "\n"
         << "Flags:   " << Attributes(m.attribute) << "\n"
         << "---\n";
-    ShowText(m.text, out);
-    out << "---\n";
+}
+
+// Shows one packet file, streaming: a packet may be far larger than memory
+// should hold (a reply to a call of tens of thousands of requests). A first
+// pass checks the whole packet, so that a damaged one shows nothing but its
+// error; the second shows it line by line.
+bool ShowPacketFile(const std::string& name, bool first, std::string& error) {
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name.c_str(), "rb"));
+    if (!file) {
+        error = std::strerror(errno);
+        return false;
+    }
+    PacketHeader header{};
+    PackedMessage head{};
+    const auto skip = [](std::string_view, bool) {};
+    if (!kavro::formats::StreamPacket(file.get(), header, head, skip, error)) {
+        // A stream that failed (a directory, a bad disk) says why itself.
+        if (std::ferror(file.get()) != 0) error = std::strerror(errno);
+        return false;
+    }
+    if (std::fseek(file.get(), 0, SEEK_SET) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    const auto show = [](std::string_view piece, bool lineEnds) {
+        std::cout << Visible(piece);
+        if (lineEnds) std::cout << "\n";
+    };
+    if (!first) std::cout << "\n";
+    ShowHead(name, header, head, std::cout);
+    if (!kavro::formats::StreamPacket(file.get(), header, head, show, error)) return false;
+    std::cout << "---\n";
+    return true;
 }
 
 }  // namespace
@@ -191,19 +186,14 @@ int main(int argc, char** argv) {
     int status = 0;
     bool first = true;
     for (const std::string& name : files) {
-        std::string bytes;
         std::string error;
-        Packet packet;
-        if (!ReadWholeFile(name, bytes, error) ||
-            !kavro::formats::DecodePacket(bytes, packet, error)) {
+        if (!ShowPacketFile(name, first, error)) {
             std::cout.flush();
             std::cerr << "kavro-pkt: " << name << ": " << error << "\n";
             status = 1;
             continue;
         }
-        if (!first) std::cout << "\n";
         first = false;
-        ShowPacket(name, packet, std::cout);
     }
     return status;
 }

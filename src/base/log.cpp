@@ -1,10 +1,17 @@
 // The log file and the two message channels. Each call builds its whole line
-// in one 256-byte buffer, stamp first, and writes it to the log as DOS text.
+// in one 256-byte buffer, stamp first, and writes it to the log as DOS text
+// with one write: the log is opened for appending, so runs that share a log
+// never interleave inside a line, and a run killed halfway keeps every line
+// it wrote.
 #include "base/log.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -21,6 +28,19 @@ constexpr std::size_t kLineSize = 256;
 // the file could not be opened.
 File logFile;
 
+LogText logText = LogText::Dos;
+
+// Control bytes other than CR and LF become blanks: a message carries names
+// the caller chose, and an ESC or a bell of theirs must not reach the
+// sysop's terminal or the log as it stands. Bytes from 0x80 up are code page
+// text and stay.
+void BlankControlBytes(char* text, std::size_t len) {
+    for (std::size_t i = 0; i < len; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\r' && c != '\n') || c == 0x7F) text[i] = ' ';
+    }
+}
+
 // Formats the message behind the `used` characters already in the line. A
 // message too long for the line is cut, and its last character becomes the
 // line end, so that the next line still starts on a line of its own.
@@ -32,6 +52,7 @@ std::size_t AppendMessage(char* line, std::size_t used, const char* fmt, std::va
         line[used] = '\0';
         return used;
     }
+    BlankControlBytes(line + used, std::strlen(line + used));
     if (static_cast<std::size_t>(n) < room) return used + static_cast<std::size_t>(n);
     line[kLineSize - 2] = '\n';
     line[kLineSize - 1] = '\0';
@@ -51,11 +72,29 @@ std::size_t FormatStamp(char* line) {
         std::snprintf(line, kLineSize, "  %02d:%02d:%02d  ", t.hour, t.minute, t.second));
 }
 
-// The log is written as DOS text: every line feed becomes CR LF. Write
-// errors are ignored; the run goes on without its log.
+// Writes all of bytes to the descriptor, taking up where a short write
+// stopped. Errors are ignored; the run goes on without its log.
+void WriteAll(int fd, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+// The log is written as DOS text (every line feed becomes CR LF) unless Unix
+// text was asked for. Each piece (a whole line: lines are shorter than a
+// piece) goes out in one write of its own, past the stream's buffer.
 void WriteToLog(std::string_view text) {
     if (!logFile) return;
-    // Written a piece at a time rather than a character at a time.
+    const int fd = fileno(logFile.get());
+    if (fd < 0) return;
+    if (logText == LogText::Unix) {
+        WriteAll(fd, text.data(), text.size());
+        return;
+    }
     char dos[2 * kLineSize];
     while (!text.empty()) {
         std::size_t n = 0;
@@ -64,7 +103,7 @@ void WriteToLog(std::string_view text) {
             if (c == '\n') dos[n++] = '\r';
             dos[n++] = c;
         }
-        std::fwrite(dos, 1, n, logFile.get());
+        WriteAll(fd, dos, n);
         text.remove_prefix(piece.size());
     }
 }
@@ -88,6 +127,10 @@ void StartLogging(const std::optional<std::string>& path, const char* fmt, ...) 
     const std::size_t len = AppendMessage(line, used, fmt, args);
     va_end(args);
     WriteToLog(std::string_view(line, len));
+}
+
+void SetLogText(LogText form) {
+    logText = form;
 }
 
 void EndLogging() {

@@ -12,6 +12,11 @@ namespace kavro {
 void StartLogging(const std::optional<std::string>& path, const char* fmt, ...)
     __attribute__((format(printf, 2, 3)));
 
+// The line ends of the log: DOS text for FrontDoor's system, Unix text for
+// the SRIF front end's. DOS text until told otherwise.
+enum class LogText { Dos, Unix };
+void SetLogText(LogText form);
+
 // Closes the log if it is open.
 void EndLogging();
 

@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "checks/checks.h"
+#include "formats/request_fd.h"
 #include "platform/files.h"
 #include "request/request.h"
 
@@ -18,12 +19,12 @@ namespace kavro {
 namespace {
 
 // One record of the security file.
-constexpr std::size_t kRecordSize = 59;
-constexpr std::size_t kNameOffset = 0;  // file name, 41 bytes
-constexpr std::size_t kNameWidth = 41;
-constexpr std::size_t kPasswordOffset = 41;  // password, 17 bytes
-constexpr std::size_t kPasswordWidth = 17;
-constexpr std::size_t kInForceOffset = 58;  // 1: the record applies
+constexpr std::size_t kRecordSize = formats::kRequestFdRecordSize;
+constexpr std::size_t kNameOffset = 0;  // file name
+constexpr std::size_t kNameWidth = formats::kRequestFdNameWidth;
+constexpr std::size_t kPasswordOffset = formats::kRequestFdPasswordOffset;
+constexpr std::size_t kPasswordWidth = formats::kRequestFdPasswordWidth;
+constexpr std::size_t kInForceOffset = formats::kRequestFdInForceOffset;  // 1: the record applies
 
 // A text field read up to its NUL; a field filled to its end without one is
 // cut there, so a text never runs into the next field or past the record.
@@ -40,16 +41,6 @@ bool PasswordFits(const RspInfo& rsp, std::string_view password) {
            EqualNoCase(*rsp.req->password, password);
 }
 
-// Applies one record in force to every candidate whose path contains name.
-// An empty name is contained in every path, so such a record guards every
-// file: it can only refuse, never admit.
-void ApplyRecord(RspList* list, const char* name, std::string_view password) {
-    for (void* item = FLfindFirstD(list, name); item != nullptr; item = FLfindNextD(list, name)) {
-        RspInfo* rsp = FLrecordOf<RspInfo>(item);
-        if (rsp->status == Okay && !PasswordFits(*rsp, password)) rsp->status = BadPassword;
-    }
-}
-
 File OpenSecurityFile(const Config& cfg) {
     if (!cfg.securityPath) return {};
     try {
@@ -60,6 +51,16 @@ File OpenSecurityFile(const Config& cfg) {
 }
 
 }  // namespace
+
+// Applies one record in force to every candidate whose path contains name.
+// An empty name is contained in every path, so such a record guards every
+// file: it can only refuse, never admit.
+void ApplyFilePassword(RspList* list, const char* name, std::string_view password) {
+    for (void* item = FLfindFirstD(list, name); item != nullptr; item = FLfindNextD(list, name)) {
+        RspInfo* rsp = FLrecordOf<RspInfo>(item);
+        if (rsp->status == Okay && !PasswordFits(*rsp, password)) rsp->status = BadPassword;
+    }
+}
 
 int CheckSecurity(Config* cfg) {
     File file = OpenSecurityFile(*cfg);
@@ -77,7 +78,15 @@ int CheckSecurity(Config* cfg) {
         std::array<char, kNameWidth + 1> name{};
         const std::string_view nameText = FieldText(record, kNameOffset, kNameWidth);
         for (std::size_t i = 0; i < nameText.size(); ++i) name[i] = UpperChar(nameText[i]);
-        ApplyRecord(cfg->rspList, name.data(), FieldText(record, kPasswordOffset, kPasswordWidth));
+        ApplyFilePassword(cfg->rspList, name.data(),
+                          FieldText(record, kPasswordOffset, kPasswordWidth));
+    }
+    // A record that could not be read may guard any candidate: none may go
+    // out, so the run ends here and sends nothing.
+    if (ReadFailed(file.get())) {
+        LogErr("Error: Unable to read security file:\n");
+        LogErr("       %s.\n", cfg->securityPath->c_str());
+        return 0;
     }
     return 1;
 }

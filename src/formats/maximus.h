@@ -17,7 +17,9 @@ namespace kavro::formats {
 // ---- Master file index: 16-byte records -----------------------------------------
 
 inline constexpr std::size_t kIndexRecordBytes = 16;
-inline constexpr std::size_t kIndexNameWidth = 12;  // offset 0, NUL-padded
+inline constexpr std::size_t kIndexNameWidth = 12;   // offset 0, NUL-padded
+inline constexpr std::size_t kIndexAreaOffset = 12;  // 2 bytes
+inline constexpr std::size_t kIndexFileOffset = 14;  // 2 bytes: record in the area's FILES.DAT
 
 struct IndexEntry {
     std::string name{};  // at most 12 characters (throws std::length_error)
@@ -30,13 +32,16 @@ std::string IndexFileBytes(const std::vector<IndexEntry>& entries);
 
 // ---- Areas file -------------------------------------------------------------------
 
-inline constexpr std::uint16_t kAreaRecordBytes = 1120;   // what KAVRO reads of each record
-inline constexpr std::size_t kAreaFieldsEnd = 800;        // the last field read ends here
-inline constexpr std::size_t kAreaRecordSizeOffset = 4;   // 2 bytes
-inline constexpr std::size_t kAreaFilePathOffset = 398;   // room: 160 bytes
-inline constexpr std::size_t kAreaBarricadeOffset = 558;  // room: 80 bytes
-inline constexpr std::size_t kAreaListPathOffset = 638;   // room: 160 bytes
-inline constexpr std::size_t kAreaPrivOffset = 798;       // 2 bytes, signed
+inline constexpr std::uint16_t kAreaRecordBytes = 1120;  // what KAVRO reads of each record
+inline constexpr std::size_t kAreaFieldsEnd = 800;       // the last field read ends here
+inline constexpr std::size_t kAreaRecordSizeOffset = 4;  // 2 bytes
+inline constexpr std::size_t kAreaFilePathOffset = 398;
+inline constexpr std::size_t kAreaFilePathRoom = 160;
+inline constexpr std::size_t kAreaBarricadeOffset = 558;
+inline constexpr std::size_t kAreaBarricadeRoom = 80;
+inline constexpr std::size_t kAreaListPathOffset = 638;
+inline constexpr std::size_t kAreaListPathRoom = 160;
+inline constexpr std::size_t kAreaPrivOffset = 798;  // 2 bytes, signed
 
 struct AreaEntry {
     // Each text may fill its room without a terminator; a longer one throws
@@ -62,6 +67,7 @@ inline constexpr std::size_t kDatReadBytes = 64;         // what KAVRO reads of 
 inline constexpr std::size_t kDatRecordSizeOffset = 13;  // in record 0
 inline constexpr std::size_t kDatDescPosOffset = 42;     // 4 bytes
 inline constexpr std::uint8_t kDatMinRecordSize = 46;    // room for the position field
+inline constexpr std::size_t kDmpLengthSize = 2;         // FILES.DMP: length, then the text
 
 struct CatalogueBytes {
     std::string dat{};

@@ -1,6 +1,7 @@
 // Reader of the reply packet KAVRO writes.
 #include "formats/packet_reader.h"
 
+#include <cstdio>
 #include <fstream>
 #include <new>
 #include <sstream>
@@ -13,12 +14,37 @@ namespace {
 constexpr std::size_t kMaxNameLength = 35;
 constexpr std::size_t kMaxSubjectLength = 71;
 constexpr std::size_t kDateFieldSize = 20;
+// The most of a text line StreamPacket holds at once.
+constexpr std::size_t kStreamPieceSize = 1u << 16;
 
-// Reads fields front to back; the first failure stops it and keeps the
-// message, so the decoder checks only once per section.
+// The bytes of a packet in memory.
+class StringSource {
+  public:
+    explicit StringSource(std::string_view bytes) : bytes_(bytes) {}
+    int Get() { return pos_ < bytes_.size() ? static_cast<unsigned char>(bytes_[pos_++]) : EOF; }
+
+  private:
+    std::string_view bytes_;
+    std::size_t pos_ = 0;
+};
+
+// The bytes of a packet in a stream, read as they are needed.
+class FileSource {
+  public:
+    explicit FileSource(std::FILE* file) : file_(file) {}
+    int Get() { return std::getc(file_); }
+
+  private:
+    std::FILE* file_;
+};
+
+// Reads fields front to back from a source; the first failure stops it and
+// keeps the message, so the decoder checks only once per section. Nothing
+// is read twice, so a packet of any size streams through.
+template <typename Source>
 class Reader {
   public:
-    explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+    explicit Reader(Source& source) : source_(source) {}
 
     std::size_t offset() const { return pos_; }
     bool failed() const { return !error_.empty(); }
@@ -28,77 +54,98 @@ class Reader {
         if (!failed()) error_ = what + " at offset " + std::to_string(at);
     }
 
-    // False, with "packet cut short", when fewer than n bytes are left.
-    bool Need(std::size_t n) {
+    // The next byte, or EOF at the end of the bytes.
+    int Get() {
+        const int c = source_.Get();
+        if (c != EOF) ++pos_;
+        return c;
+    }
+
+    // Reads n bytes into out; false, with "packet cut short" at the end of
+    // the bytes, when fewer are left.
+    bool Take(std::size_t n, unsigned char* out) {
         if (failed()) return false;
-        if (bytes_.size() - pos_ < n) {
-            Fail("packet cut short", bytes_.size());
-            return false;
+        for (std::size_t i = 0; i < n; ++i) {
+            const int c = Get();
+            if (c == EOF) {
+                Fail("packet cut short", pos_);
+                return false;
+            }
+            out[i] = static_cast<unsigned char>(c);
         }
         return true;
     }
 
     std::uint8_t U8() {
-        if (!Need(1)) return 0;
-        return static_cast<std::uint8_t>(bytes_[pos_++]);
+        unsigned char b = 0;
+        return Take(1, &b) ? b : 0;
     }
 
     std::uint16_t U16() {
-        if (!Need(2)) return 0;
-        const auto lo = static_cast<std::uint8_t>(bytes_[pos_]);
-        const auto hi = static_cast<std::uint8_t>(bytes_[pos_ + 1]);
-        pos_ += 2;
-        return static_cast<std::uint16_t>(lo | (hi << 8));
+        unsigned char b[2] = {};
+        if (!Take(2, b)) return 0;
+        return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
     }
 
     template <std::size_t N>
     std::array<std::uint8_t, N> Bytes() {
         std::array<std::uint8_t, N> out{};
-        if (!Need(N)) return out;
-        for (auto& b : out) b = static_cast<std::uint8_t>(bytes_[pos_++]);
+        if (!Take(N, out.data())) out.fill(0);
         return out;
     }
 
     // A fixed field holding a text and its NUL.
     std::string FixedText(std::size_t width, const char* what) {
-        if (!Need(width)) return {};
-        const std::string_view field = bytes_.substr(pos_, width);
-        const std::size_t nul = field.find('\0');
-        if (nul == std::string_view::npos) {
-            Fail(std::string(what) + " not terminated", pos_);
-            return {};
-        }
-        pos_ += width;
-        return std::string(field.substr(0, nul));
-    }
-
-    // A NUL-terminated text of at most maxLength characters (no limit: npos).
-    std::string Text(const char* what, std::size_t maxLength = std::string_view::npos) {
-        if (failed()) return {};
         const std::size_t start = pos_;
-        const std::size_t nul = bytes_.find('\0', start);
-        if (nul == std::string_view::npos) {
+        std::string field(width, '\0');
+        if (!Take(width, reinterpret_cast<unsigned char*>(field.data()))) return {};
+        const std::size_t nul = field.find('\0');
+        if (nul == std::string::npos) {
             Fail(std::string(what) + " not terminated", start);
             return {};
         }
-        if (nul - start > maxLength) {
-            Fail(std::string(what) + " longer than " + std::to_string(maxLength) + " characters",
-                 start);
-            return {};
-        }
-        pos_ = nul + 1;
-        return std::string(bytes_.substr(start, nul - start));
+        field.resize(nul);
+        return field;
     }
 
-    std::size_t Left() const { return bytes_.size() - pos_; }
+    // A NUL-terminated text of at most maxLength characters, each handed to
+    // sink as it is read. A longer text still reads to its NUL, so that a
+    // text without one is told apart from one that is too long.
+    template <typename Sink>
+    void Text(const char* what, std::size_t maxLength, Sink&& sink) {
+        if (failed()) return;
+        const std::size_t start = pos_;
+        std::size_t length = 0;
+        for (;;) {
+            const int c = Get();
+            if (c == EOF) {
+                Fail(std::string(what) + " not terminated", start);
+                return;
+            }
+            if (c == 0) break;
+            if (++length <= maxLength) sink(static_cast<char>(c));
+        }
+        if (length > maxLength) {
+            Fail(std::string(what) + " longer than " + std::to_string(maxLength) + " characters",
+                 start);
+        }
+    }
+
+    std::string Text(const char* what, std::size_t maxLength) {
+        std::string text;
+        Text(what, maxLength, [&text](char c) { text += c; });
+        if (failed()) text.clear();
+        return text;
+    }
 
   private:
-    std::string_view bytes_;
+    Source& source_;
     std::size_t pos_ = 0;
     std::string error_;
 };
 
-void ReadHeader(Reader& in, PacketHeader& h) {
+template <typename Source>
+void ReadHeader(Reader<Source>& in, PacketHeader& h) {
     h.origNode = in.U16();
     h.destNode = in.U16();
     h.year = in.U16();
@@ -117,7 +164,7 @@ void ReadHeader(Reader& in, PacketHeader& h) {
     h.destNet = in.U16();
     h.productCodeLow = in.U8();
     h.majorRevision = in.U8();
-    h.password = in.Bytes<8>();
+    h.password = in.template Bytes<8>();
     h.qmOrigZone = in.U16();
     h.qmDestZone = in.U16();
     h.auxNet = in.U16();
@@ -129,10 +176,12 @@ void ReadHeader(Reader& in, PacketHeader& h) {
     h.destZone = in.U16();
     h.origPoint = in.U16();
     h.destPoint = in.U16();
-    h.productData = in.Bytes<4>();
+    h.productData = in.template Bytes<4>();
 }
 
-void ReadMessage(Reader& in, PackedMessage& m) {
+// The message up to its text.
+template <typename Source>
+void ReadMessageHead(Reader<Source>& in, PackedMessage& m) {
     const std::size_t typeAt = in.offset();
     m.type = in.U16();
     if (!in.failed() && m.type == 0) in.Fail("packet holds no message", typeAt);
@@ -149,7 +198,6 @@ void ReadMessage(Reader& in, PackedMessage& m) {
     m.toName = in.Text("to-name", kMaxNameLength);
     m.fromName = in.Text("from-name", kMaxNameLength);
     m.subject = in.Text("subject", kMaxSubjectLength);
-    m.text = in.Text("message text");
 }
 
 void SplitText(PackedMessage& m) {
@@ -167,18 +215,17 @@ void SplitText(PackedMessage& m) {
     }
 }
 
-void ReadEnd(Reader& in) {
+template <typename Source>
+void ReadEnd(Reader<Source>& in) {
     if (in.failed()) return;
     const std::size_t endAt = in.offset();
-    if (in.Left() < 2) {
+    const int lo = in.Get();
+    const int hi = lo == EOF ? EOF : in.Get();
+    if (lo != 0 || hi != 0) {
         in.Fail("missing end of packet", endAt);
         return;
     }
-    if (in.U16() != 0) {
-        in.Fail("missing end of packet", endAt);
-        return;
-    }
-    if (in.Left() != 0) in.Fail("bytes after end of packet", in.offset());
+    if (in.Get() != EOF) in.Fail("bytes after end of packet", endAt + 2);
 }
 
 }  // namespace
@@ -186,9 +233,11 @@ void ReadEnd(Reader& in) {
 bool DecodePacket(std::string_view bytes, Packet& out, std::string& error) {
     try {
         out = Packet{};
-        Reader in(bytes);
+        StringSource source(bytes);
+        Reader<StringSource> in(source);
         ReadHeader(in, out.header);
-        ReadMessage(in, out.message);
+        ReadMessageHead(in, out.message);
+        out.message.text = in.Text("message text", std::string::npos);
         ReadEnd(in);
         if (in.failed()) {
             error = in.error();
@@ -196,6 +245,51 @@ bool DecodePacket(std::string_view bytes, Packet& out, std::string& error) {
         }
         SplitText(out.message);
         out.raw.assign(bytes);
+        return true;
+    } catch (const std::bad_alloc&) {
+        error = "out of memory while reading the packet";
+        return false;
+    }
+}
+
+bool StreamPacket(std::FILE* in, PacketHeader& header, PackedMessage& head,
+                  const std::function<void(std::string_view piece, bool lineEnds)>& onPiece,
+                  std::string& error) {
+    try {
+        header = PacketHeader{};
+        head = PackedMessage{};
+        FileSource source(in);
+        Reader<FileSource> reader(source);
+        ReadHeader(reader, header);
+        ReadMessageHead(reader, head);
+        // Lines as SplitText cuts them: at each CR, a last piece without one
+        // being a line too; a long line goes in pieces, so memory stays bounded.
+        std::string piece;
+        bool pending = false;
+        reader.Text("message text", std::string::npos, [&](char c) {
+            if (c == '\r') {
+                onPiece(piece, true);
+                piece.clear();
+                pending = false;
+                return;
+            }
+            piece += c;
+            pending = true;
+            if (piece.size() == kStreamPieceSize) {
+                onPiece(piece, false);
+                piece.clear();
+            }
+        });
+        if (!reader.failed() && pending) onPiece(piece, true);
+        ReadEnd(reader);
+        if (reader.failed()) {
+            error = reader.error();
+            return false;
+        }
+        if (std::ferror(in) != 0) {
+            error = "read error at offset " + std::to_string(reader.offset());
+            return false;
+        }
         return true;
     } catch (const std::bad_alloc&) {
         error = "out of memory while reading the packet";

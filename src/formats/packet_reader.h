@@ -8,6 +8,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +82,18 @@ struct Packet {
 // 131" (an unterminated text names the offset where it begins); out then
 // holds only what was read before the failure.
 bool DecodePacket(std::string_view bytes, Packet& out, std::string& error);
+
+// Reads a packet from a stream front to back in bounded memory, with the
+// checks and the errors of DecodePacket: the header and the message up to its
+// text into header and head (whose text stays empty), then the text's lines
+// (cut at its CRs, without them, control lines with their byte 1) to onPiece
+// as they are read, a line of more than 64 KiB in several pieces, lineEnds
+// true on a line's last piece; then the packet's end. A failure can come
+// after pieces were handed over; a caller that shows only whole packets reads
+// the stream twice.
+bool StreamPacket(std::FILE* in, PacketHeader& header, PackedMessage& head,
+                  const std::function<void(std::string_view piece, bool lineEnds)>& onPiece,
+                  std::string& error);
 
 // Reads a packet file from a host path and decodes it.
 bool ReadPacketFile(const std::string& hostPath, Packet& out, std::string& error);

@@ -11,8 +11,9 @@
 namespace kavro::formats {
 
 inline constexpr std::size_t kRequestFdRecordSize = 59;
-inline constexpr std::size_t kRequestFdNameWidth = 41;      // offset 0
-inline constexpr std::size_t kRequestFdPasswordWidth = 17;  // offset 41
+inline constexpr std::size_t kRequestFdNameWidth = 41;  // offset 0
+inline constexpr std::size_t kRequestFdPasswordOffset = 41;
+inline constexpr std::size_t kRequestFdPasswordWidth = 17;
 inline constexpr std::size_t kRequestFdInForceOffset = 58;
 
 struct SecurityRecord {

@@ -8,25 +8,26 @@
 #include <vector>
 
 #include "base/config.h"
+#include "formats/setup_image.h"
 
 namespace kavro::formats {
 
-// Positions of the fields in the file.
-inline constexpr std::size_t kSetupFdSize = 14699;  // the part KAVRO reads
-inline constexpr std::size_t kSetupAliasPathOffset = 1131;
-inline constexpr std::size_t kSetupBadReqPathOffset = 1202;
-inline constexpr std::size_t kSetupMatchFlagsOffset = 1273;
-inline constexpr std::size_t kSetupFileLimitOffset = 1274;
-inline constexpr std::size_t kSetupTimeLimitOffset = 1275;   // 2 bytes
-inline constexpr std::size_t kSetupKbyteLimitOffset = 1277;  // 2 bytes
-inline constexpr std::size_t kSetupSecuredAliasPathOffset = 4166;
-inline constexpr std::size_t kSetupSystemDirOffset = 9406;
-inline constexpr std::size_t kSetupAddressesOffset = 9976;  // 8 bytes an entry
-inline constexpr std::size_t kSetupMatchingOffset = 10527;  // 6 bytes an entry
-inline constexpr std::size_t kSetupMatchingEntries = 20;
+// Positions of the fields in the file: the reader's layout (setup_image.h).
+inline constexpr std::size_t kSetupFdSize = kSetupImageSize;  // the part KAVRO reads
+inline constexpr std::size_t kSetupAliasPathOffset = setup::kAliasPath.offset;
+inline constexpr std::size_t kSetupBadReqPathOffset = setup::kBadReqPath.offset;
+inline constexpr std::size_t kSetupMatchFlagsOffset = setup::kFlags;
+inline constexpr std::size_t kSetupFileLimitOffset = setup::kFileLimit;
+inline constexpr std::size_t kSetupTimeLimitOffset = setup::kTimeLimit;    // 2 bytes
+inline constexpr std::size_t kSetupKbyteLimitOffset = setup::kKbyteLimit;  // 2 bytes
+inline constexpr std::size_t kSetupSecuredAliasPathOffset = setup::kSecuredAliasPath.offset;
+inline constexpr std::size_t kSetupSystemDirOffset = setup::kSystemDir.offset;
+inline constexpr std::size_t kSetupAddressesOffset = setup::kAddresses;  // 8 bytes an entry
+inline constexpr std::size_t kSetupMatchingOffset = setup::kMatching;    // 6 bytes an entry
+inline constexpr std::size_t kSetupMatchingEntries = setup::kMatchingEntries;
 
 // Bit of the match flags: at most one file per requested name.
-inline constexpr std::uint8_t kSetupOneFilePerName = 0x10;
+inline constexpr std::uint8_t kSetupOneFilePerName = setup::kOneFilePerName;
 
 // One entry of the matching table: a requester of this zone (and this net,
 // or any net when 0) is shown the address-table entry at addressIndex.

@@ -1,6 +1,7 @@
 // Files through the DOS path mapping, and text lines as DOS hands them over.
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,11 +12,51 @@
 #include <string>
 
 #include "platform/dos_path.h"
+#include "platform/fault_stream.h"
 
 namespace kavro {
 namespace {
 
 constexpr int kCtrlZ = 0x1A;
+
+// How a stdio mode opens a file: the open flags and the mode that fdopen
+// takes ("x" is the open's business only).
+struct OpenMode {
+    int flags;
+    std::string streamMode;
+};
+
+std::optional<OpenMode> ParseMode(const char* mode) {
+    OpenMode m{0, {}};
+    const bool plus = std::strchr(mode, '+') != nullptr;
+    switch (mode[0]) {
+        case 'r':
+            m.flags = plus ? O_RDWR : O_RDONLY;
+            break;
+        case 'w':
+            m.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+            break;
+        case 'a':
+            m.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+            break;
+        default:
+            return std::nullopt;
+    }
+    if (std::strchr(mode, 'x') != nullptr) m.flags |= O_EXCL;
+    for (const char* p = mode; *p != '\0'; ++p) {
+        if (*p != 'x') m.streamMode += *p;
+    }
+    return m;
+}
+
+// Whether a file of this type may be used. A file only read must be a
+// regular file: a FIFO, device or socket could block the run or never end.
+// A file written may also be a device (a log on /dev/null) or a FIFO that has
+// a reader; it stays non-blocking, so a write that would wait fails instead.
+bool UsableType(mode_t type, bool writes) {
+    if (S_ISREG(type)) return true;
+    return writes && (S_ISCHR(type) || S_ISFIFO(type));
+}
 
 }  // namespace
 
@@ -26,7 +67,13 @@ File OpenFile(std::string_view dosPath, const char* mode, Share /*share*/) {
         errno = EINVAL;
         return File();
     }
-    const bool creates = std::strpbrk(mode, "wa") != nullptr;
+    const std::optional<OpenMode> how = ParseMode(mode);
+    if (!how) {
+        errno = EINVAL;
+        return File();
+    }
+    const bool creates = (how->flags & O_CREAT) != 0;
+    const bool writes = (how->flags & O_ACCMODE) != O_RDONLY;
     try {
         const std::optional<std::string> host =
             MapDosPath(dosPath, creates ? PathUse::Create : PathUse::Existing);
@@ -34,14 +81,25 @@ File OpenFile(std::string_view dosPath, const char* mode, Share /*share*/) {
             errno = ENOENT;
             return File();
         }
+        // Opened without blocking: a FIFO with no writer (or, for writing,
+        // no reader) must not hold the run at the open.
+        const int fd = open(host->c_str(), how->flags | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (fd < 0) return File();
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !UsableType(st.st_mode, writes)) {
+            // Linux opens a directory for reading; DOS does not.
+            const int err = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+            close(fd);
+            errno = err;
+            return File();
+        }
+        if (S_ISREG(st.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         FileCloser closer{std::make_unique<char[]>(kStreamBufferSize)};
-        File file(std::fopen(host->c_str(), mode), std::move(closer));
-        if (!file) return File();
-        // Linux opens a directory for reading; DOS does not.
-        struct stat st;
-        if (fstat(fileno(file.get()), &st) == 0 && S_ISDIR(st.st_mode)) {
-            file.reset();
-            errno = EISDIR;
+        File file(OpenStream(fd, how->streamMode.c_str(), dosPath), std::move(closer));
+        if (!file) {
+            const int err = errno;
+            close(fd);
+            errno = err;
             return File();
         }
         // glibc ignores the size unless it is given the buffer itself.
@@ -87,10 +145,14 @@ std::size_t ReadBytes(std::FILE* f, void* buf, std::size_t size) {
     std::size_t total = 0;
     while (total < size) {
         const std::size_t got = std::fread(out + total, 1, size - total, f);
-        if (got == 0) break;
         total += got;
+        if (got == 0 || std::ferror(f) != 0) break;
     }
     return total;
+}
+
+bool ReadFailed(std::FILE* f) {
+    return f != nullptr && std::ferror(f) != 0;
 }
 
 std::optional<FileStatus> StatFile(std::string_view dosPath) {

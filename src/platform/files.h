@@ -39,8 +39,12 @@ inline constexpr std::size_t kStreamBufferSize = 4096;
 // exclusive create). Modes with "w" or "a" map the path for creation: an
 // existing entry that differs only in case is taken, else the last component
 // is created with the name exactly as given. The stream gets a full buffer of
-// 4096 bytes. A directory is not a file and never opens. Null when the path
-// does not map (errno ENOENT) or the open fails (errno tells why).
+// 4096 bytes. The open never blocks. A file opened only for reading must be
+// a regular file; a directory never opens (errno EISDIR), nor does a FIFO, a
+// device or a socket (errno ENXIO). A file opened for writing may also be a
+// character device or a FIFO with a reader, which stays non-blocking. Null
+// when the path does not map (errno ENOENT) or the open fails (errno tells
+// why).
 // The share mode is only stated, never enforced: POSIX has no share modes.
 File OpenFile(std::string_view dosPath, const char* mode, Share share);
 
@@ -56,8 +60,13 @@ enum class TextMode {
 // bytes take no room in the buffer.
 bool ReadTextLine(std::FILE* f, char* buf, std::size_t size, TextMode mode = TextMode::LineEnds);
 
-// Reads up to size bytes; returns how many were read.
+// Reads up to size bytes; returns how many were read. Fewer than size means
+// the end of the file or a read error: ReadFailed tells which.
 std::size_t ReadBytes(std::FILE* f, void* buf, std::size_t size);
+
+// True once a read from the stream failed: what was read stops short of the
+// file's end, and the file must not be taken as complete.
+bool ReadFailed(std::FILE* f);
 
 struct FileStatus {
     std::int32_t size;   // bytes, capped at INT32_MAX

@@ -11,6 +11,7 @@
 #include <new>
 
 #include "base/log.h"
+#include "formats/maximus.h"
 #include "platform/le_bytes.h"
 
 namespace kavro {
@@ -18,12 +19,13 @@ namespace kavro {
 namespace {
 
 // FILES.DAT: each record is read as its first 64 bytes.
-constexpr std::size_t kDatReadSize = 64;
-constexpr std::size_t kDatRecordSizeOffset = 13;  // in the first record only
-constexpr std::size_t kDatDescPosOffset = 42;     // 4 bytes: position in FILES.DMP
+constexpr std::size_t kDatReadSize = formats::kDatReadBytes;
+constexpr std::size_t kDatRecordSizeOffset = formats::kDatRecordSizeOffset;  // first record only
+constexpr std::size_t kDatDescPosOffset =
+    formats::kDatDescPosOffset;  // 4 bytes: FILES.DMP position
 
 // FILES.DMP: a 2-byte length, then the text.
-constexpr std::size_t kDmpLengthSize = 2;
+constexpr std::size_t kDmpLengthSize = formats::kDmpLengthSize;
 
 // Reads size bytes at offset; false when the file does not hold them all.
 bool ReadAt(CatalogueFile& f, std::uint64_t offset, void* buf, std::size_t size) {

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "base/log.h"
+#include "formats/maximus.h"
 #include "platform/files.h"
 #include "platform/le_bytes.h"
 #include "request/candidate_batch.h"
@@ -21,10 +23,10 @@ namespace {
 
 // One index record: the name (zero-padded, unterminated at 12 characters),
 // the area number and the catalogue record number.
-constexpr std::size_t kIndexRecordSize = 16;
-constexpr std::size_t kIndexNameRoom = 12;
-constexpr std::size_t kIndexAreaOffset = 12;
-constexpr std::size_t kIndexFileOffset = 14;
+constexpr std::size_t kIndexRecordSize = formats::kIndexRecordBytes;
+constexpr std::size_t kIndexNameRoom = formats::kIndexNameWidth;
+constexpr std::size_t kIndexAreaOffset = formats::kIndexAreaOffset;
+constexpr std::size_t kIndexFileOffset = formats::kIndexFileOffset;
 
 // The index is read in blocks of whole records; the stream's own 4096-byte
 // buffer is passed by for reads this large.
@@ -57,13 +59,29 @@ std::size_t NameLength(const unsigned char* record) {
     }
 }
 
+// A name that could leave its area's folder: one with a path separator, a
+// drive colon, or that is the parent folder itself. Such a name is no file of
+// the area but a damaged (or hostile) record.
+bool LeavesArea(const char* name, std::size_t len) {
+    const std::string_view text(name, len);
+    return text.find_first_of("\\/:") != std::string_view::npos || text == "..";
+}
+
+// What reading the index found besides its names.
+struct IndexReading {
+    bool nameOffered = false;  // a record outside the aliases' area was offered
+    bool damaged = false;      // a matching record was skipped as damaged
+    bool readFailed = false;   // a read error ended the reading early
+};
+
 // Offers the names of the whole records at records, up to end; false when
-// memory ran out. nameOffered is set once a record is offered. Requests of
-// plain names only need just the first two bytes of most records.
+// memory ran out. Requests of plain names only need just the first two bytes
+// of most records.
 template <bool kLiteralsOnly>
 bool OfferRecords(const unsigned char* records, const unsigned char* end,
-                  const CompiledRequests& reqs, CandidateBatch& batch, bool& nameOffered,
+                  const CompiledRequests& reqs, CandidateBatch& batch, IndexReading& reading,
                   std::vector<std::uint32_t>& hits) {
+    bool& nameOffered = reading.nameOffered;
     for (const unsigned char* record = records; record != end; record += kIndexRecordSize) {
         if (!nameOffered) nameOffered = ReadLe16(record + kIndexAreaOffset) != kAliasArea;
         std::size_t len = 0;
@@ -84,6 +102,12 @@ bool OfferRecords(const unsigned char* records, const unsigned char* end,
         name[len] = '\0';
         reqs.Match(name, len, hits);
         if (hits.empty()) continue;
+        // Skipped as a record of the aliases' area is: looked at only once
+        // it matches, so the names that match nothing cost nothing more.
+        if (LeavesArea(name, len)) {
+            reading.damaged = true;
+            continue;
+        }
         if (!batch.Offer(reqs, hits, name, areaNum, ReadLe16(record + kIndexFileOffset))) {
             return false;
         }
@@ -92,9 +116,10 @@ bool OfferRecords(const unsigned char* records, const unsigned char* end,
 }
 
 // Offers every whole record's name, in file order; false when memory ran
-// out. nameOffered tells whether any record was offered at all.
+// out. reading tells whether any record was offered at all, whether one was
+// damaged and whether a read failed.
 bool OfferIndex(std::FILE* index, const CompiledRequests& reqs, CandidateBatch& batch,
-                bool& nameOffered) {
+                IndexReading& reading) {
     std::vector<unsigned char> block(kBlockSize);
     std::vector<std::uint32_t> hits;
     std::size_t have = 0;
@@ -106,14 +131,23 @@ bool OfferIndex(std::FILE* index, const CompiledRequests& reqs, CandidateBatch& 
         const unsigned char* records = block.data();
         const bool ok =
             reqs.LiteralsOnly()
-                ? OfferRecords<true>(records, records + whole, reqs, batch, nameOffered, hits)
-                : OfferRecords<false>(records, records + whole, reqs, batch, nameOffered, hits);
+                ? OfferRecords<true>(records, records + whole, reqs, batch, reading, hits)
+                : OfferRecords<false>(records, records + whole, reqs, batch, reading, hits);
         if (!ok) return false;
+        if (ReadFailed(index)) {
+            reading.readFailed = true;
+            return true;
+        }
         // A trailing partial record is not a file: the reading simply ends.
         if (got < wanted) return true;
         std::memmove(block.data(), block.data() + whole, have - whole);
         have -= whole;
     }
+}
+
+void LogUnopenable(const char* path) {
+    LogErr("Error: Unable to open index file:\n");
+    LogErr("       %s.\n", path ? path : "(null)");
 }
 
 }  // namespace
@@ -122,8 +156,7 @@ int LoadIndex(Config* cfg) {
     const char* path = cfg->indexPath ? cfg->indexPath->c_str() : nullptr;
     File index = path ? OpenFile(path, "rb", Share::DenyNone) : File{};
     if (!index) {
-        LogErr("Error: Unable to open index file:\n");
-        LogErr("       %s.\n", path ? path : "(null)");
+        LogUnopenable(path);
         return 0;
     }
 
@@ -132,22 +165,32 @@ int LoadIndex(Config* cfg) {
 
     // Each record is offered to every request as AddCandidates offers it,
     // through the compiled requests and a batch of candidates.
-    bool offered = false;
+    IndexReading reading;
     bool ok = false;
     try {
         const CompiledRequests reqs(cfg->reqList);
         CandidateBatch batch(cfg);
         try {
-            ok = OfferIndex(index.get(), reqs, batch, offered);
+            ok = OfferIndex(index.get(), reqs, batch, reading);
         } catch (const std::bad_alloc&) {
             ok = false;
         }
-        batch.Finish(offered);
+        batch.Finish(reading.nameOffered);
     } catch (const std::bad_alloc&) {
         ok = false;
     }
     if (!ok) {
         LogErr("Error: Insufficient memory.\n");
+        return 0;
+    }
+    if (reading.damaged) {
+        LogErr("Warning: Skipped damaged record in index file:\n");
+        LogErr("         %s.\n", path);
+    }
+    // Names the failed read kept back could have matched: the index is
+    // not known, as if it could not be opened.
+    if (reading.readFailed) {
+        LogUnopenable(path);
         return 0;
     }
     return 1;

@@ -14,6 +14,7 @@
 
 #include "base/log.h"
 #include "base/text.h"
+#include "formats/maximus.h"
 #include "platform/files.h"
 #include "platform/le_bytes.h"
 #include "request/area_catalogue.h"
@@ -23,19 +24,20 @@ namespace kavro {
 
 namespace {
 
-// Every areas file record is read as 1120 bytes, whatever its real size.
-constexpr std::size_t kAreaReadSize = 1120;
-constexpr std::size_t kRecordSizeOffset = 4;  // 2 bytes, in the first record only
-constexpr std::size_t kAreaPrivOffset = 798;  // 2 bytes, signed
+// Every areas file record is read as 1120 bytes, whatever its real size; the
+// record size is read from the first record only.
+constexpr std::size_t kAreaReadSize = formats::kAreaRecordBytes;
+constexpr std::size_t kRecordSizeOffset = formats::kAreaRecordSizeOffset;
+constexpr std::size_t kAreaPrivOffset = formats::kAreaPrivOffset;
 
 // A terminated text inside the record, never read beyond its room.
 struct TextField {
     std::size_t offset;
     std::size_t room;
 };
-constexpr TextField kFilePathField{398, 160};
-constexpr TextField kBarricadeField{558, 80};
-constexpr TextField kListPathField{638, 160};
+constexpr TextField kFilePathField{formats::kAreaFilePathOffset, formats::kAreaFilePathRoom};
+constexpr TextField kBarricadeField{formats::kAreaBarricadeOffset, formats::kAreaBarricadeRoom};
+constexpr TextField kListPathField{formats::kAreaListPathOffset, formats::kAreaListPathRoom};
 
 // The mailer and DOS take paths of at most 79 characters.
 constexpr std::size_t kMaxFullPath = 79;
@@ -81,6 +83,11 @@ struct EnteredArea {
     EnteredArea(const EnteredArea&) = delete;
     EnteredArea& operator=(const EnteredArea&) = delete;
 };
+
+void LogUnopenable(const char* areasPath) {
+    LogErr("Error: Unable to open areas file:\n");
+    LogErr("       %s.\n", areasPath ? areasPath : "(null)");
+}
 
 void LogCorrupt(const char* areasPath) {
     LogErr("Error: Possibly corrupt record in areas file:\n");
@@ -141,12 +148,16 @@ int SearchAreas(Config* cfg) {
     AreasFile areas{};
     if (areasPath) areas.file = OpenFile(areasPath, "rb", Share::DenyNone);
     if (!areas.file) {
-        LogErr("Error: Unable to open areas file:\n");
-        LogErr("       %s.\n", areasPath ? areasPath : "(null)");
+        LogUnopenable(areasPath);
         return 0;
     }
     AreaRecord first{};
     areas.firstWhole = ReadBytes(areas.file.get(), first.data(), first.size()) == first.size();
+    // A read error is no short file: the areas file is as good as unopened.
+    if (ReadFailed(areas.file.get())) {
+        LogUnopenable(areasPath);
+        return 0;
+    }
     areas.recordSize = ReadLe16(first.data() + kRecordSizeOffset);
 
     EnteredArea area;
@@ -180,7 +191,11 @@ int SearchAreas(Config* cfg) {
         return false;
     });
     if (unreadable != nullptr) {
-        LogCorrupt(areasPath);
+        if (ReadFailed(areas.file.get())) {
+            LogUnopenable(areasPath);
+        } else {
+            LogCorrupt(areasPath);
+        }
         return 0;
     }
     return 1;

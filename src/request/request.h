@@ -67,6 +67,10 @@ void DestroyReqInfo(ReqInfo* req);
 int CreateReqList(ReqList** out);
 void DestroyReqList(ReqList* list);
 int LoadRequests(Config* cfg);
+// FrontDoor leaves the request list to its processor to delete; binkd deletes
+// it itself once the processor has returned.
+enum class RequestListAfter { Remove, Keep };
+int LoadRequests(Config* cfg, RequestListAfter after);
 
 // ---- Candidates and matching ---------------------------------------------------
 int CreateRspInfo(RspInfo** out, std::string_view path, ReqInfo* req, std::uint16_t areaNum,

@@ -109,6 +109,10 @@ void DestroyReqList(ReqList* list) {
 }
 
 int LoadRequests(Config* cfg) {
+    return LoadRequests(cfg, RequestListAfter::Remove);
+}
+
+int LoadRequests(Config* cfg, RequestListAfter after) {
     const char* path = cfg->reqListPath ? cfg->reqListPath->c_str() : "(null)";
     File file = cfg->reqListPath ? OpenFile(*cfg->reqListPath, "r", Share::Plain) : File{};
     if (!file) {
@@ -130,7 +134,7 @@ int LoadRequests(Config* cfg) {
     file.reset();
     // The mailer's list has been taken over; whether it can be deleted does
     // not change the outcome.
-    RemoveFile(*cfg->reqListPath);
+    if (after == RequestListAfter::Remove) RemoveFile(*cfg->reqListPath);
     return complete ? 1 : 0;
 }
 

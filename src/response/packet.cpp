@@ -16,10 +16,10 @@ namespace {
 constexpr std::uint32_t kPacketNames = 65536;
 
 // Copies a text and its NUL into a zero-filled field of the block.
-void PutText(MessageBlock& block, std::size_t offset, std::size_t width, std::string_view text) {
-    const std::size_t n = text.size() < width ? text.size() : width - 1;
-    std::memcpy(block.data() + offset, text.data(), n);
-    block[offset + n] = 0;
+void PutText(MessageBlock& block, PacketText field, std::string_view text) {
+    const std::size_t n = text.size() < field.width ? text.size() : field.width - 1;
+    std::memcpy(block.data() + field.offset, text.data(), n);
+    block[field.offset + n] = 0;
 }
 
 std::string FromName() {
@@ -42,11 +42,11 @@ std::string PacketName(std::uint16_t number) {
     return name;
 }
 
-CreatedPacket CreatePacket(std::uint16_t number) {
+CreatedPacket CreatePacket(std::uint16_t number, const std::optional<std::string>& dir) {
     for (std::uint32_t step = 0; step < kPacketNames; ++step) {
         std::string name = PacketName(static_cast<std::uint16_t>(number + step));
         errno = 0;
-        File file = OpenFile(name, "wbx", Share::Plain);
+        File file = OpenFile(dir ? *dir + "/" + name : name, "wbx", Share::Plain);
         if (file) return {std::move(file), std::move(name)};
         if (errno != EEXIST) return {nullptr, std::move(name)};
     }
@@ -62,51 +62,57 @@ std::string MessageDate(const LocalTime& when) {
     return text;
 }
 
-std::string ToNameText(Config& cfg) {
+std::string ToNameText(const Config& cfg) {
     if (!cfg.sysopName) return "SysOp";
-    StripUnderscores(cfg.sysopName->data());
-    const std::string_view name(cfg.sysopName->c_str());
-    return std::string(name.substr(0, kToNameMax));
+    std::string name(std::string_view(cfg.sysopName->c_str()).substr(0, kToNameMax));
+    for (char& c : name) {
+        if (c == '_') c = ' ';
+    }
+    return name;
 }
 
 PacketHeader BuildPacketHeader(const Config& cfg, const LocalTime& when) {
+    using namespace pkthdr;
     PacketHeader h{};
     const Address& from = cfg.ourAddr;
     const Address& to = cfg.reqAddr;
-    PutLe16(h.data(), from.node);
-    PutLe16(h.data() + 2, to.node);
-    PutLe16(h.data() + 4, static_cast<std::uint16_t>(when.year));
-    PutLe16(h.data() + 6, static_cast<std::uint16_t>(when.month));
-    PutLe16(h.data() + 8, static_cast<std::uint16_t>(when.day));
-    PutLe16(h.data() + 10, static_cast<std::uint16_t>(when.hour));
-    PutLe16(h.data() + 12, static_cast<std::uint16_t>(when.minute));
-    PutLe16(h.data() + 14, static_cast<std::uint16_t>(when.second));
-    PutLe16(h.data() + 18, 2);  // packet type
-    PutLe16(h.data() + 20, from.net);
-    PutLe16(h.data() + 22, to.net);
-    PutLe16(h.data() + 34, from.zone);
-    PutLe16(h.data() + 36, to.zone);
-    PutLe16(h.data() + 40, 0x0100);  // capability word, bytes swapped: type 2+ check
-    PutLe16(h.data() + 44, 0x0001);  // capability word: type 2+
-    PutLe16(h.data() + 46, from.zone);
-    PutLe16(h.data() + 48, to.zone);
-    PutLe16(h.data() + 50, from.point);
-    PutLe16(h.data() + 52, to.point);
+    auto put = [&h](std::size_t offset, std::uint16_t value) { PutLe16(h.data() + offset, value); };
+    put(kOrigNode, from.node);
+    put(kDestNode, to.node);
+    put(kYear, static_cast<std::uint16_t>(when.year));
+    put(kMonth, static_cast<std::uint16_t>(when.month));
+    put(kDay, static_cast<std::uint16_t>(when.day));
+    put(kHour, static_cast<std::uint16_t>(when.hour));
+    put(kMinute, static_cast<std::uint16_t>(when.minute));
+    put(kSecond, static_cast<std::uint16_t>(when.second));
+    put(kPacketType, kType2);
+    put(kOrigNet, from.net);
+    put(kDestNet, to.net);
+    put(kQmOrigZone, from.zone);
+    put(kQmDestZone, to.zone);
+    put(kCapabilityCopy, kCapabilityType2PlusSwapped);
+    put(kCapabilityWord, kCapabilityType2Plus);
+    put(kOrigZone, from.zone);
+    put(kDestZone, to.zone);
+    put(kOrigPoint, from.point);
+    put(kDestPoint, to.point);
     return h;
 }
 
 MessageBlock BuildMessageBlock(const Config& cfg, const LocalTime& when, std::string_view toName) {
+    using namespace msghdr;
     MessageBlock b{};
-    PutLe16(b.data(), 2);  // message type
-    PutLe16(b.data() + 2, cfg.ourAddr.node);
-    PutLe16(b.data() + 4, cfg.reqAddr.node);
-    PutLe16(b.data() + 6, cfg.ourAddr.net);
-    PutLe16(b.data() + 8, cfg.reqAddr.net);
-    PutLe16(b.data() + 10, 1);  // attribute: private
-    PutText(b, 14, 20, MessageDate(when));
-    PutText(b, 34, 36, toName);
-    PutText(b, 70, 36, FromName());
-    PutText(b, 106, 72, kSubject);
+    auto put = [&b](std::size_t offset, std::uint16_t value) { PutLe16(b.data() + offset, value); };
+    put(kType, kType2);
+    put(kOrigNode, cfg.ourAddr.node);
+    put(kDestNode, cfg.reqAddr.node);
+    put(kOrigNet, cfg.ourAddr.net);
+    put(kDestNet, cfg.reqAddr.net);
+    put(kAttribute, kPrivate);
+    PutText(b, kDateTime, MessageDate(when));
+    PutText(b, kToName, toName);
+    PutText(b, kFromName, FromName());
+    PutText(b, msghdr::kSubject, kavro::kSubject);
     return b;
 }
 
@@ -153,7 +159,7 @@ std::string ControlLines(const Config& cfg, std::uint32_t serial) {
     return lines;
 }
 
-void WritePacketStart(std::FILE* pkt, Config& cfg, const LocalTime& when) {
+void WritePacketStart(std::FILE* pkt, const Config& cfg, const LocalTime& when) {
     const std::string toName = ToNameText(cfg);
     const PacketHeader header = BuildPacketHeader(cfg, when);
     const MessageBlock block = BuildMessageBlock(cfg, when, toName);

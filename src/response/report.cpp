@@ -59,6 +59,13 @@ char* FixLinefeeds(char* text) {
     return text;
 }
 
+void BlankControlBytes(std::string& text) {
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte != 0 && byte < 0x20 && c != '\r' && c != '\n') || byte == 0x7F) c = ' ';
+    }
+}
+
 std::string_view BareName(std::string_view path) {
     const std::size_t slash = path.rfind('\\');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -69,6 +76,9 @@ std::string TableLine(std::string_view name, std::string_view result) {
     if (line.size() < kNameColumn) line.append(kNameColumn - line.size(), ' ');
     line += "   ";
     line += result;
+    // Names and descriptions come from the caller and from the BBS's files:
+    // no byte of theirs may open a control line of the message.
+    BlankControlBytes(line);
     line += ".\r";
     return line;
 }

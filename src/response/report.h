@@ -11,6 +11,10 @@
 
 namespace kavro {
 
+// In place: every control byte (0x01 to 0x1F, and 0x7F) but CR and LF
+// becomes a blank. Bytes from 0x80 up are code page text and stay.
+void BlankControlBytes(std::string& text);
+
 // The part of a path after its last backslash; the whole path without one.
 std::string_view BareName(std::string_view path);
 

@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
 
 #include "base/config.h"
 
@@ -12,6 +15,24 @@ namespace kavro {
 // Writes the response list, the reply packet and the result lines; 1 once
 // the response list was written, 0 when it could not be.
 int WriteResponse(Config* cfg);
+
+struct RspInfo;
+
+// How the response list is written for the mailer that reads it. The
+// default is FrontDoor's form: DOS text, each file's path as the run holds
+// it, the packet in the current folder, listed by its bare name.
+struct ResponseForm {
+    const char* lineEnd = "\r\n";
+    // The folder the packet is created in; it is then listed as this folder,
+    // "/" and its name.
+    std::optional<std::string> packetDir;
+    // The path listed for a file that is sent; nothing leaves the file out of
+    // the list. Unset: the candidate's path.
+    std::function<std::optional<std::string>(const RspInfo&)> listedPath;
+};
+
+// WriteResponse for a mailer that reads the response list in another form.
+int WriteResponse(Config* cfg, const ResponseForm& form);
 
 // Running CRC-32 (reflected, polynomial 0xEDB88320) without inversion on
 // entry or exit.

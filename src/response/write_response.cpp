@@ -89,20 +89,37 @@ void RequestPass(Config& cfg, std::FILE* pkt, bool& failed) {
     });
 }
 
-void CandidatePass(Config& cfg, std::FILE* pkt, std::FILE* list, bool& failed) {
+void CandidatePass(Config& cfg, const ResponseForm& form, std::FILE* pkt, std::FILE* list,
+                   bool& failed) {
     FLwalk<RspInfo>(cfg.rspList, [&](RspInfo* rsp) {
         if (rsp == nullptr) return;
         if (pkt != nullptr) PutBytes(pkt, CandidateLine(*rsp));
         if (rsp->status == Okay) {
-            PutBytes(list, "+" + std::string(rsp->path.c_str()) + "\r\n");
+            const std::optional<std::string> listed =
+                form.listedPath ? form.listedPath(*rsp) : std::string(rsp->path.c_str());
+            if (listed) PutBytes(list, "+" + *listed + form.lineEnd);
         }
         Log("%s - %s.\n", rsp->path.c_str(), CandidateOutcome(rsp->status));
         if (CandidateFails(rsp->status)) failed = true;
     });
 }
 
-int WriteResponseSteps(Config& cfg) {
-    const auto now = static_cast<std::int32_t>(ClockNow());
+// Ends the report and the packet and closes it; false when any write to the
+// packet or its close failed. The stream's buffer stays with the File until
+// the caller lets it go, after the close.
+bool FinishPacket(File& pkt, const Config& cfg, bool failed) {
+    WriteLowerRule(pkt.get());
+    if (failed) CopyAppendFile(pkt.get(), cfg.badReqPath);
+    WriteClosingText(pkt.get());
+    WritePacketEnd(pkt.get());
+    const bool writeFailed = std::ferror(pkt.get()) != 0;
+    const bool closeFailed = std::fclose(pkt.release()) != 0;
+    return !writeFailed && !closeFailed;
+}
+
+int WriteResponseSteps(Config& cfg, const ResponseForm& form) {
+    // The time stays 64 bits wide up to the packet's own fields.
+    const std::int64_t now = ClockNow();
     const LocalTime when = ToLocalTime(now);
 
     const char* listPath = cfg.rspListPath ? cfg.rspListPath->c_str() : "(null)";
@@ -115,7 +132,7 @@ int WriteResponseSteps(Config& cfg) {
 
     CreatedPacket packet;
     if (cfg.reqAddr.zone != 0) {
-        packet = CreatePacket(static_cast<std::uint16_t>(now));
+        packet = CreatePacket(static_cast<std::uint16_t>(now), form.packetDir);
         if (!packet.file) {
             LogErr("Warning: Unable to create reply packet file:\n");
             LogErr("         %s.\n", packet.name.c_str());
@@ -129,23 +146,26 @@ int WriteResponseSteps(Config& cfg) {
 
     bool failed = false;
     RequestPass(cfg, pkt, failed);
-    CandidatePass(cfg, pkt, list.get(), failed);
+    CandidatePass(cfg, form, pkt, list.get(), failed);
 
+    // The mailer is told of the packet only once it stands whole on disk; a
+    // packet that could not be written is not left for anyone to send.
     if (pkt != nullptr) {
-        PutBytes(list.get(), "-" + packet.name + "\r\n");
-        WriteLowerRule(pkt);
+        const std::string packetPath =
+            form.packetDir ? *form.packetDir + "/" + packet.name : packet.name;
+        if (FinishPacket(packet.file, cfg, failed)) {
+            PutBytes(list.get(), "-" + packetPath + form.lineEnd);
+        } else {
+            RemoveFile(packetPath);
+            LogErr("Warning: Unable to write reply packet file:\n");
+            LogErr("         %s.\n", packetPath.c_str());
+        }
+        packet.file.reset();
     }
     const bool listWritten = CloseResponseList(list);
     if (!listWritten) {
         LogErr("Error: Unable to write response list file:\n");
         LogErr("       %s.\n", listPath);
-    }
-
-    if (pkt != nullptr) {
-        if (failed) CopyAppendFile(pkt, cfg.badReqPath);
-        WriteClosingText(pkt);
-        WritePacketEnd(pkt);
-        packet.file.reset();
     }
     return listWritten ? 1 : 0;
 }
@@ -153,9 +173,13 @@ int WriteResponseSteps(Config& cfg) {
 }  // namespace
 
 int WriteResponse(Config* cfg) {
+    return WriteResponse(cfg, ResponseForm{});
+}
+
+int WriteResponse(Config* cfg, const ResponseForm& form) {
     if (cfg == nullptr) return 0;
     try {
-        return WriteResponseSteps(*cfg);
+        return WriteResponseSteps(*cfg, form);
     } catch (const std::bad_alloc&) {
         return 0;
     }

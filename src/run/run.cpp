@@ -6,6 +6,7 @@
 #include "checks/checks.h"
 #include "getopt/getopt.h"
 #include "platform/console.h"
+#include "platform/process.h"
 #include "request/request.h"
 #include "response/response.h"
 #include "run/kavro.h"
@@ -34,6 +35,10 @@ bool RunStages(Config* cfg) {
 }  // namespace
 
 int RunKavro(int argc, char** argv) {
+    // Before anything opens a file: no file may take a closed standard
+    // descriptor's number, and a console whose reader left must not end
+    // the run.
+    PrepareProcess();
     // Each run starts from nothing, also when one process runs several.
     ResetOptionScanner();
     ShowBanner();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <regex>
 #include <string>
@@ -230,8 +232,10 @@ TEST(KavroPktReplies, EveryShapeOfReplyIsShown) {
         {"EmptyOperator", "", "Plain", "To:       (250/1)"},
         {"LongOperator", std::string(40, 'x'), "Plain",
          "To:      " + std::string(35, 'x') + " (250/1)"},
+        // Control bytes of a description reach the reply as blanks: no text
+        // from the BBS's files may start a control line of the message.
         {"ControlBytesInADescription", "Joe", "Tab\there, \x1b escape",
-         "A.ZIP          Tab\there, ^[ escape."},
+         "A.ZIP          Tab here,   escape."},
         {"LongAppendLine", "Joe", "Plain", longLine},  // read in pieces, sent whole
     };
     for (const Case& c : cases) {
@@ -298,6 +302,38 @@ TEST(KavroPktUsage, ExitStatusTwoOnAUsageError) {
             EXPECT_NE(usageStream.find("usage: kavro-pkt PACKET..."), std::string::npos);
         }
     }
+}
+
+// A call of 65534 long names that are not there makes a reply of about 18
+// MB: the viewer shows what kavro wrote, whatever its size.
+TEST(KavroPktSize, ShowsTheLargestRepliesKavroWrites) {
+    MailerSystem sys;
+    constexpr int kRequests = 65534;
+    std::string list;
+    for (int i = 0; i < kRequests; ++i) {
+        std::string name = "N" + std::to_string(i) + "_";
+        name.resize(250, 'X');
+        list += name + "\r\n";
+    }
+    const MailerResult run = sys.Run(list);
+    ASSERT_EQ(run.exitStatus, 0) << run.console;
+    const std::vector<std::string> response = run.ResponseLines();
+    ASSERT_FALSE(response.empty());
+    const std::string name = response.back().substr(1);
+    const std::string host = sys.HostPath(sys.paths.workDir + "\\" + name);
+    ASSERT_GT(std::filesystem::file_size(host), std::uintmax_t{16} << 20);
+
+    const ProcessResult r =
+        RunProcess(KAVRO_PKT_BINARY, {name}, sys.HostPath(sys.paths.workDir), {});
+    EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+    EXPECT_EQ(r.stderrText, "");
+    const std::vector<std::string> lines = Lines(r.stdoutText);
+    const auto found = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("   [ No file(s) ].") != std::string::npos;
+    });
+    EXPECT_EQ(found, kRequests);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "---");
 }
 
 }  // namespace

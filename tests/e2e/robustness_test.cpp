@@ -8,6 +8,7 @@
 // appear and the request list may go), every packet whole, and nothing sent
 // but the system's own files, and nothing at all by a failed run.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -122,6 +123,7 @@ class DamagedSystem {
     std::optional<std::string> requestList;  // absent: none
     std::set<std::string> sendable;          // DOS paths
     std::function<void(Lines&)> editArguments;
+    std::vector<std::string> fifos;  // DOS paths made FIFOs that nobody writes or reads
 
   private:
     std::map<std::string, std::string> Snapshot() const;
@@ -169,6 +171,10 @@ Outcome DamagedSystem::Run() {
     WriteOrRemove(sys, sys.paths.config, configFile);
     WriteOrRemove(sys, sys.paths.requestList, requestList);
     sys.dir().MakeDir(DriveCRel(sys.paths.workDir));
+    for (const std::string& fifo : fifos) {
+        fs::remove(sys.HostPath(fifo));
+        EXPECT_EQ(mkfifo(sys.HostPath(fifo).c_str(), 0600), 0) << fifo;
+    }
 
     Lines args = sys.Arguments();
     if (editArguments) editArguments(args);
@@ -1116,6 +1122,90 @@ const Row kOutputRows[] = {
      0, kSound, [](const DamagedSystem&, const Outcome& out) { ExpectAllSent(out); }},
 };
 
+// ---- Hostile inputs: FIFOs, escaping names, control bytes -----------------------------------
+
+// A FIFO in place of any input (a logger that is down, a hostile sysop's
+// trick) is a file that cannot be opened: the run never waits on it.
+const Row kHostileRows[] = {
+    {"ConfigIsAFifo", [](DamagedSystem& d) { d.fifos.push_back(d.sys.paths.config); }, 1,
+     Lines{"Error: Unable to open configuration file:", "       C:\\KAVRO\\KAVRO.CFG."}},
+    {"SetupIsAFifo",
+     [](DamagedSystem& d) {
+         d.fifos.push_back(d.sys.paths.setup);
+         d.sys.fdVariable.reset();
+         d.sys.dir().Write("C/FD/WORK/SETUP.FD", "");
+         d.fifos.push_back("C:\\FD\\WORK\\SETUP.FD");
+     },
+     1,
+     Lines{kRequester, "Error: Unable to open FrontDoor's (tm) setup file:", "       SETUP.FD."}},
+    {"RequestListIsAFifo", [](DamagedSystem& d) { d.fifos.push_back(d.sys.paths.requestList); }, 1,
+     Lines{kRequester,
+           "Error: Unable to open request list file:", "       C:\\FD\\WORK\\KAVRO.REQ."}},
+    {"AliasListIsAFifo", [](DamagedSystem& d) { d.fifos.push_back(kAliasList); }, 0,
+     Lines{kRequester, "Warning: Unable to open alias name list:", "         C:\\FD\\ALIAS.LST."}},
+    {"IndexIsAFifo", [](DamagedSystem& d) { d.fifos.push_back(std::string(kBbsIndexPath)); }, 1,
+     Lines{kRequester, "Error: Unable to open index file:", "       C:\\MAX\\MAXFILES.IDX."}},
+    {"AreasIsAFifo", [](DamagedSystem& d) { d.fifos.push_back(std::string(kBbsAreasPath)); }, 1,
+     Lines{kRequester, "Error: Unable to open areas file:", "       C:\\MAX\\AREA.DAT."}},
+    {"CatalogueDatIsAFifo", [](DamagedSystem& d) { d.fifos.push_back(kMiscDat); }, 0,
+     Lines{kRequester,
+           "Warning: Unable to open file:", "         C:\\MAX\\FILES\\MISC\\FILES.DAT."}},
+    {"CatalogueDmpIsAFifo", [](DamagedSystem& d) { d.fifos.push_back(kMiscDmp); }, 0,
+     Lines{kRequester,
+           "Warning: Unable to open file:", "         C:\\MAX\\FILES\\MISC\\FILES.DMP."}},
+    {"BarricadeIsAFifo", [](DamagedSystem& d) { d.fifos.push_back(kBarricade); }, 0,
+     Lines{kRequester,
+           "Warning: Unable to open barricade file:", "         C:\\MAX\\BAR\\MEMBERS.BAR."}},
+    {"SecurityIsAFifo", [](DamagedSystem& d) { d.fifos.push_back(d.sys.paths.security); }, 0,
+     Lines{kRequester, "Warning: Unable to open security file:", "         C:\\FD\\REQUEST.FD."}},
+    {"AppendIsAFifo", [](DamagedSystem& d) { d.fifos.push_back(kAppendFile); }, 0,
+     Lines{kRequester, "Warning: Unable to open append file:", "         C:\\FD\\BADREQ.TXT."}},
+    {"LogIsAFifoWithoutReader", [](DamagedSystem& d) { d.fifos.push_back(d.sys.paths.log); }, 0,
+     kSound, [](const DamagedSystem&, const Outcome& out) { ExpectAllSent(out); }},
+    {"ResponseListIsAFifoWithoutReader",
+     [](DamagedSystem& d) { d.fifos.push_back(d.sys.paths.responseList); }, 1,
+     Lines{kRequester, "Error: Unable to open/create response list file:",
+           "       C:\\FD\\WORK\\KAVRO.RSP.", ": No such device or address"},
+     [](const DamagedSystem&, const Outcome& out) { EXPECT_TRUE(out.packets.empty()); }},
+    {"IndexNameLeavesItsArea",
+     [](DamagedSystem& d) {
+         // The barricade passwords, one folder above the area.
+         d.sys.WriteFile("C:\\MAX\\FILES\\SYSOP.BAR", "OPENSESAME extra\r\n");
+         d.sys.WriteFile(
+             kBbsIndexPath,
+             IndexFileBytes({{"..\\SYSOP.BAR", 0, 0}, {"../SYSOP.BAR", 0, 0}, {"MISC.ZIP", 0, 0}}));
+         d.requestList = "*.BAR\r\nMISC.ZIP\r\n";
+     },
+     0,
+     Lines{kRequester,
+           "Warning: Skipped damaged record in index file:", "         C:\\MAX\\MAXFILES.IDX."},
+     [](const DamagedSystem&, const Outcome& out) {
+         EXPECT_EQ(Results(out), (Lines{"*.BAR - No file(s).", std::string(kMisc) + " - Okay."}));
+     }},
+    {"CatalogueDescriptionWithAControlLine",
+     [](DamagedSystem& d) {
+         WriteMiscCatalogue(
+             d, CatalogueFiles({"Odds\n\x01INTL 9:9/9 2:250/10\n\x1b[2Jends", "Guarded"}));
+     },
+     0, kSound,
+     [](const DamagedSystem&, const Outcome& out) {
+         ASSERT_EQ(out.packets.size(), 1u);
+         const PackedMessage& m = out.packets[0].message;
+         EXPECT_EQ(m.controlLines.size(), 3u);
+         EXPECT_EQ(std::count(m.text.begin(), m.text.end(), '\x01'), 3);
+         EXPECT_TRUE(Contains(Report(out), "MISC.ZIP       Odds\n INTL 9:9/9 2:250/10\n [2Jends."));
+     }},
+    {"RequestNameWithControlBytes",
+     [](DamagedSystem& d) { d.requestList = "\x01INTL\x1b[2J\r\nMISC.ZIP\r\n"; }, 0, kSound,
+     [](const DamagedSystem&, const Outcome& out) {
+         ASSERT_EQ(out.packets.size(), 1u);
+         const PackedMessage& m = out.packets[0].message;
+         EXPECT_EQ(m.controlLines.size(), 3u);
+         EXPECT_TRUE(Contains(Report(out), " INTL [2J      [ No file(s) ]."));
+         EXPECT_TRUE(Contains(Results(out), " INTL [2J - No file(s)."));
+     }},
+};
+
 // ---- Running the table ---------------------------------------------------------------------
 
 std::vector<Row> AllRows() {
@@ -1135,6 +1225,7 @@ std::vector<Row> AllRows() {
     add(kSecurityRows);
     add(kAppendRows);
     add(kOutputRows);
+    add(kHostileRows);
     return rows;
 }
 

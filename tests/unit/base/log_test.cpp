@@ -122,5 +122,51 @@ TEST_F(LogTest, OverlongMessagesAreCutAtTheLine) {
     EXPECT_EQ(console, "Warning: " + std::string(242 - 9, 'N') + "\n");
 }
 
+// A run killed halfway keeps what it logged: every line is in the file as
+// soon as the call returns, not in a buffer that only the close would write.
+TEST_F(LogTest, EveryLineReachesTheFileAtOnce) {
+    StartLogging(LogPath(), "%s V%s;\n", "KAVRO", "1.00.0");
+    EXPECT_EQ(LogText(), kStartLine);
+    Log("%s - No file(s).\n", "N17_234");
+    EXPECT_EQ(LogText(), std::string(kStartLine) + "  09:05:07  N17_234 - No file(s).\r\n");
+}
+
+// Lines of several runs sharing one log never mix: the log is appended to,
+// and each line goes out in one write. A second writer's line between two of
+// ours stands whole.
+TEST_F(LogTest, LinesOfTwoWritersStayWhole) {
+    StartLogging(LogPath(), "x\n");
+    Log("%s\n", std::string(200, 'a').c_str());
+    dir_.Write("kavro.log", LogText() + "other run's line\r\n");
+    Log("%s\n", std::string(200, 'b').c_str());
+    EndLogging();
+    EXPECT_EQ(LogText(),
+              "\r\n----------  Wed 15 Dec 93, x\r\n"
+              "  09:05:07  " +
+                  std::string(200, 'a') +
+                  "\r\n"
+                  "other run's line\r\n"
+                  "  09:05:07  " +
+                  std::string(200, 'b') + "\r\n");
+}
+
+// Names the caller chose reach the log and the console: their control bytes
+// (an ESC sequence, a bell) become blanks; CR, LF and code page bytes stay.
+TEST_F(LogTest, ControlBytesOfMessagesBecomeBlanks) {
+    StartLogging(LogPath(), "x\n");
+    ::testing::internal::CaptureStderr();
+    LogErr("%s\n",
+           "\x1b[2J\x07"
+           "A\x01Z\x7f\xe4.ZIP");
+    const std::string console = ::testing::internal::GetCapturedStderr();
+    Log("%s - No file(s).\n", "\x1b]0;owned\x07");
+    EndLogging();
+    EXPECT_EQ(console, " [2J A Z \xe4.ZIP\n");
+    EXPECT_EQ(LogText(),
+              "\r\n----------  Wed 15 Dec 93, x\r\n"
+              "  09:05:07   [2J A Z \xe4.ZIP\r\n"
+              "  09:05:07   ]0;owned  - No file(s).\r\n");
+}
+
 }  // namespace
 }  // namespace kavro

@@ -9,6 +9,8 @@
 #include "checks/checks.h"
 #include "formats/request_fd.h"
 #include "harness.h"
+#include "log_lines.h"
+#include "platform/fault_injection.h"
 #include "request/request.h"
 #include "test_config.h"
 
@@ -186,6 +188,24 @@ TEST_F(CheckSecurityTest, EmptyNameGuardsEveryFile) {
 
     CheckSecurity(cfg_.get());
     EXPECT_EQ(Results(), (Statuses{BadPassword, Okay}));
+}
+
+// A read error in the security file is no end of it: the records it kept
+// back could guard any candidate, so none may go out and the run ends.
+TEST_F(CheckSecurityTest, AReadErrorEndsTheRunSendingNothing) {
+    std::vector<SecurityRecord> records;
+    for (int i = 0; i < 200; ++i) records.push_back({"FREE" + std::to_string(i), "PW"});
+    records.push_back({"GUARDED.ZIP", "SECRET"});
+    WriteSecurity(records);
+    ReqInfo* req = cfg_.AddRequest("*.ZIP");
+    cfg_.AddCandidate("C:\\FILES\\GUARDED.ZIP", req);
+    testing::LogCapture log;
+    InjectFault({"REQUEST.FD", 59 * 100});
+    const int result = CheckSecurity(cfg_.get());
+    ClearFault();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(log.Finish(), (std::vector<std::string>{"Error: Unable to read security file:",
+                                                      "       C:\\FD\\REQUEST.FD."}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "platform/fault_injection.h"
 #include "scoped_env.h"
 
 namespace kavro {
@@ -211,6 +213,87 @@ TEST_F(FilesTest, RemoveFileDeletesFilesOnly) {
     EXPECT_FALSE(RemoveFile("C:\\IN.REQ"));
     EXPECT_FALSE(RemoveFile("C:\\AREA"));
     EXPECT_TRUE(tmp_.Exists("area"));
+}
+
+// What never to wait on: a FIFO nobody writes, a device, a FIFO nobody reads.
+// Each open returns at once; a file only read must be a regular file.
+TEST_F(FilesTest, OpeningNeverBlocksAndReadsOnlyRegularFiles) {
+    ASSERT_EQ(mkfifo(tmp_.Path("pipe").c_str(), 0600), 0);
+    ScopedEnv driveD("KAVRO_DRIVE_D", "/dev");
+    struct Case {
+        const char* path;
+        const char* mode;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"C:\\PIPE", "r", false},                             // would wait for a writer forever
+        {"C:\\PIPE", "rb", false}, {"C:\\PIPE", "a", false},  // no reader: ENXIO at once
+        {"D:\\NULL", "rb", false},                            // a device is no file to read
+        {"D:\\ZERO", "r", false},                             // ... and this one would never end
+        {"D:\\NULL", "a", true},                              // a log may be thrown away
+        {"D:\\FULL", "a", true},                              // writes fail later, when checked
+    };
+    for (const Case& c : cases) {
+        errno = 0;
+        const File f = OpenFile(c.path, c.mode, Share::DenyNone);
+        EXPECT_EQ(static_cast<bool>(f), c.opens) << c.path << " " << c.mode;
+        if (!c.opens) {
+            EXPECT_EQ(errno, ENXIO) << c.path << " " << c.mode;
+        }
+    }
+}
+
+TEST_F(FilesTest, AFifoWithAReaderTakesWritesWithoutBlocking) {
+    ASSERT_EQ(mkfifo(tmp_.Path("pipe").c_str(), 0600), 0);
+    const int reader = open(tmp_.Path("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    File f = OpenFile("C:\\PIPE", "a", Share::Plain);
+    ASSERT_TRUE(f);
+    // Far more than the pipe holds: the writes fail instead of waiting.
+    const std::string big(1 << 20, 'x');
+    EXPECT_LT(std::fwrite(big.data(), 1, big.size(), f.get()), big.size());
+    EXPECT_NE(std::ferror(f.get()), 0);
+    close(reader);
+}
+
+TEST_F(FilesTest, RegularFilesReadAsBeforeAfterTheNonBlockingOpen) {
+    tmp_.Write("text.txt", std::string(100000, 'y'));
+    File f = OpenFile("C:\\TEXT.TXT", "rb", Share::Plain);
+    ASSERT_TRUE(f);
+    std::string buf(200000, '\0');
+    EXPECT_EQ(ReadBytes(f.get(), buf.data(), buf.size()), 100000u);
+    EXPECT_FALSE(ReadFailed(f.get()));
+    EXPECT_EQ(fcntl(fileno(f.get()), F_GETFL) & O_NONBLOCK, 0);
+}
+
+// The fault seam: a read error is told apart from the end of the file.
+TEST_F(FilesTest, AnInjectedReadFaultIsAnErrorNotAnEnd) {
+    tmp_.Write("request.fd", std::string(10000, 'r'));
+    InjectFault({"REQUEST.FD", 5000});
+    File f = OpenFile("C:\\Request.Fd", "rb", Share::DenyNone);
+    ClearFault();
+    ASSERT_TRUE(f);
+    std::string buf(10000, '\0');
+    EXPECT_EQ(ReadBytes(f.get(), buf.data(), buf.size()), 5000u);
+    EXPECT_TRUE(ReadFailed(f.get()));
+
+    // The same file without the fault reads whole, to its end.
+    File plain = OpenFile("C:\\REQUEST.FD", "rb", Share::DenyNone);
+    EXPECT_EQ(ReadBytes(plain.get(), buf.data(), buf.size()), 10000u);
+    EXPECT_FALSE(ReadFailed(plain.get()));
+}
+
+TEST_F(FilesTest, AnInjectedWriteFaultFailsTheWritesBeyondItsBytes) {
+    InjectFault({"KAVR0001.PKT", 100});
+    File f = OpenFile("C:\\KAVR0001.PKT", "wbx", Share::Plain);
+    ClearFault();
+    ASSERT_TRUE(f);
+    const std::string bytes(1000, 'p');
+    std::fwrite(bytes.data(), 1, bytes.size(), f.get());
+    EXPECT_NE(std::fflush(f.get()), 0);
+    EXPECT_NE(std::ferror(f.get()), 0);
+    f.reset();
+    EXPECT_EQ(tmp_.Read("KAVR0001.PKT"), std::string(100, 'p'));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "formats/maximus.h"
 #include "harness.h"
 #include "log_lines.h"
+#include "platform/fault_injection.h"
 #include "request/request.h"
 #include "test_config.h"
 
@@ -105,6 +106,43 @@ TEST_F(LoadIndexTest, AbsentIndexPathIsReportedAsNull) {
     EXPECT_EQ(LoadIndex(cfg_.get()), 0);
     EXPECT_EQ(log.Finish(),
               (std::vector<std::string>{"Error: Unable to open index file:", "       (null)."}));
+}
+
+// A read error is not the index's end: the names behind it could have
+// matched, so the index counts as not opened.
+TEST_F(LoadIndexTest, AReadErrorIsAnOpenFailure) {
+    std::vector<IndexEntry> entries;
+    for (int i = 0; i < 10000; ++i) entries.push_back({"F" + std::to_string(i) + ".ZIP", 0, 0});
+    WriteIndex(IndexFileBytes(entries));
+    cfg_.AddRequest("F9999.ZIP");
+    testing::LogCapture log;
+    InjectFault({"MAXFILES.IDX", 16 * 5000});
+    const int result = LoadIndex(cfg_.get());
+    ClearFault();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(log.Finish(), (std::vector<std::string>{"Error: Unable to open index file:",
+                                                      "       C:\\MAX\\MAXFILES.IDX."}));
+}
+
+// A name that leaves its area's folder is no file of the area: skipped as a
+// record of the aliases' area is, and reported once.
+TEST_F(LoadIndexTest, NamesThatLeaveTheirAreaAreSkipped) {
+    WriteIndex(IndexFileBytes({{"..\\SYSOP.BAR", 0, 0},
+                               {"../SYSOP.BAR", 0, 1},
+                               {"D:SYSOP.BAR", 0, 2},
+                               {"..", 0, 3},
+                               {"\\SYSOP.BAR", 0, 4},
+                               {"SYSOP.BAR", 0, 5},
+                               {"...BAR", 0, 6},
+                               {"..X", 0, 7}}));
+    cfg_.AddRequest("*");
+    testing::LogCapture log;
+    EXPECT_EQ(LoadIndex(cfg_.get()), 1);
+    EXPECT_EQ(Candidates(),
+              (std::vector<Found>{{"SYSOP.BAR", 0, 5}, {"...BAR", 0, 6}, {"..X", 0, 7}}));
+    EXPECT_EQ(log.Finish(),
+              (std::vector<std::string>{"Warning: Skipped damaged record in index file:",
+                                        "         C:\\MAX\\MAXFILES.IDX."}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "bbs.h"
 #include "harness.h"
 #include "log_lines.h"
+#include "platform/fault_injection.h"
 #include "request/request.h"
 #include "test_config.h"
 
@@ -347,6 +348,27 @@ TEST_F(LoadAreasTest, MissingAreasFileEndsTheRunEvenWithoutCandidates) {
     testing::LogCapture log;
     EXPECT_EQ(LoadAreas(cfg_.get()), 0);
     EXPECT_EQ(log.Finish(), (Messages{"Error: Unable to open areas file:", "       (null)."}));
+}
+
+// A read error is no short file: whether it hits the first record or a later
+// one, the areas file counts as not opened, never as corrupt or complete.
+TEST_F(LoadAreasTest, AReadErrorIsAnOpenFailure) {
+    const std::string two = AreasFileBytes({{.filePath = "C:\\F0\\"}, {.filePath = "C:\\F1\\"}});
+    for (const std::uint64_t good : {std::uint64_t{0}, std::uint64_t{1000}, std::uint64_t{1500}}) {
+        SCOPED_TRACE(good);
+        WriteAreas(two);
+        testing::TestConfig cfg;
+        cfg->areasPath = std::string(testing::kBbsAreasPath);
+        ReqInfo* req = cfg.AddRequest("*");
+        cfg.AddCandidate("A.ZIP", req, 1, 1);
+        testing::LogCapture log;
+        InjectFault({"AREA.DAT", good});
+        const int result = LoadAreas(cfg.get());
+        ClearFault();
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(log.Finish(),
+                  (Messages{"Error: Unable to open areas file:", "       C:\\MAX\\AREA.DAT."}));
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/text.h"
@@ -55,21 +56,41 @@ int StepwiseLoadAliases(Config* cfg) {
     return 1;
 }
 
+// Whether any request's pattern matches the name; the list's cursor stays.
+bool AnyRequestMatches(const Config* cfg, const char* name) {
+    for (FlexNode* n = cfg->reqList->head; n != nullptr; n = n->next) {
+        if (CmpReqInfoToStr(FLitemOf(n), name) == 0) return true;
+    }
+    return false;
+}
+
 int StepwiseLoadIndex(Config* cfg) {
     File index = OpenFile(*cfg->indexPath, "rb", Share::DenyNone);
     if (!index) return -1;
     FLsetCompare(cfg->reqList, CmpReqInfoToStr);
     FLsetCompare(cfg->rspList, CmpRspInfoToRspInfo);
     unsigned char record[16];
+    bool damaged = false;
     while (ReadBytes(index.get(), record, sizeof record) == sizeof record) {
         char name[13] = {};
         std::memcpy(name, record, 12);
         const std::uint16_t areaNum = ReadLe16(record + 12);
         if (areaNum == kAliasArea) continue;  // no file
+        // A name that would leave its area is no file either, and a matching
+        // one is reported once.
+        const std::string_view text(name);
+        if (text.find_first_of("\\/:") != std::string_view::npos || text == "..") {
+            if (AnyRequestMatches(cfg, name)) damaged = true;
+            continue;
+        }
         if (!AddCandidates(cfg, name, name, areaNum, ReadLe16(record + 14))) {
             LogErr("Error: Insufficient memory.\n");
             return 0;
         }
+    }
+    if (damaged) {
+        LogErr("Warning: Skipped damaged record in index file:\n");
+        LogErr("         %s.\n", cfg->indexPath->c_str());
     }
     return 1;
 }

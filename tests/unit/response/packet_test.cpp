@@ -2,10 +2,12 @@
 // texts, the control lines and the end of the packet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <string>
 
+#include "response/packet.h"
 #include "response/response.h"
 #include "response_fixture.h"
 
@@ -211,6 +213,72 @@ TEST_F(PacketTest, EndsWithTheLastCrAndThreeZeroBytes) {
     ASSERT_GE(bytes.size(), 4u);
     EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string("\r\0\0\0", 4));
     EXPECT_EQ(OnePacket().message.textLines.back(), std::string(60, '='));
+}
+
+struct DateCase {
+    std::int64_t now;
+    int year, month, day, hour, minute, second;
+    const char* text;
+    const char* packetName;  // the low 16 bits of the time
+};
+
+// The time stays 64 bits wide up to the packet's fields: past 2038-01-19
+// 03:14:07 UTC a 32-bit time would turn to 1901.
+TEST_F(PacketTest, DatesPastTheEndOf32BitTime) {
+    const DateCase cases[] = {
+        {0x7FFFFFFF, 138, 0, 19, 3, 14, 7, "19 Jan 38  03:14:07", "KAVRFFFF.PKT"},
+        {0x80000000, 138, 0, 19, 3, 14, 8, "19 Jan 38  03:14:08", "KAVR0000.PKT"},
+        {4107542400, 200, 2, 1, 0, 0, 0, "01 Mar 00  00:00:00", "KAVR1F80.PKT"},  // 2100
+    };
+    for (const DateCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        TempDir run;
+        ASSERT_EQ(chdir(run.root().c_str()), 0);
+        fixedNow = c.now;
+        ASSERT_EQ(WriteResponse(cfg.get()), 1);
+        const Packet p = ReadPacket(run, c.packetName);
+        EXPECT_EQ(p.header.year, c.year);
+        EXPECT_EQ(p.header.month, c.month);
+        EXPECT_EQ(p.header.day, c.day);
+        EXPECT_EQ(p.header.hour, c.hour);
+        EXPECT_EQ(p.header.minute, c.minute);
+        EXPECT_EQ(p.header.second, c.second);
+        EXPECT_EQ(p.message.dateTime, c.text);
+        ASSERT_EQ(chdir(dir.root().c_str()), 0);
+    }
+}
+
+// Writing the packet leaves the Config as it was: the to-name is derived.
+TEST_F(PacketTest, ToNameLeavesTheOperatorNameAlone) {
+    cfg->sysopName = "Joe_User";
+    const Config& fixed = *cfg.get();
+    EXPECT_EQ(ToNameText(fixed), "Joe User");
+    EXPECT_EQ(*cfg->sysopName, "Joe_User");
+}
+
+// Text from files and from the caller never starts a control line: only the
+// packet's own control lines hold the byte 1.
+TEST_F(PacketTest, NamesAndDescriptionsCarryNoControlBytes) {
+    ReqInfo* none = Request("\x01INTL 9:9/9 2:250/10", NoFiles);
+    (void)none;
+    ReqInfo* found = Request("A.ZIP", Matched);
+    Candidate("C:\\F\\A.ZIP", found, Okay, "Text\n\x01INTL 9:9/9 2:250/10\nmore\x1b[1m\x7f\x84");
+    Candidate("C:\\F\\B\x01\x02.ZIP", found, Missing);
+    ASSERT_EQ(WriteResponse(cfg.get()), 1);
+    const Packet p = OnePacket();
+    EXPECT_EQ(p.message.controlLines,
+              (std::vector<std::string>{
+                  "INTL 1:100/200 2:250/10",
+                  "MSGID: 2:250/10 " + Hex8(ExpectedSerial(cfg->ourAddr, cfg->reqAddr,
+                                                           "15 Dec 93  14:30:05", "SysOp")),
+                  "PID: KAVRO 1.00.0"}));
+    EXPECT_EQ(std::count(p.message.text.begin(), p.message.text.end(), '\x01'), 3);
+    const std::string report = Report();
+    EXPECT_NE(report.find(" INTL 9:9/9 2:250/10   [ No file(s) ].\r"), std::string::npos) << report;
+    EXPECT_NE(report.find("A.ZIP          Text\n INTL 9:9/9 2:250/10\nmore [1m \x84.\r"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("B  .ZIP        [ Missing ].\r"), std::string::npos) << report;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fault_injection.h"
 #include "response/response.h"
 #include "response_fixture.h"
 
@@ -190,6 +191,43 @@ TEST_F(WriteResponseTest, ResponseListOnAFullDiskFailsTheRun) {
     const std::string packet = dir.Read("KAVR1F6D.PKT");
     ASSERT_GE(packet.size(), 4u);
     EXPECT_EQ(packet.substr(packet.size() - 4), std::string("\r\0\0\0", 4));
+}
+
+// A packet that could not be written whole (a full disk under the current
+// directory) must not be named to the mailer: the failed write, wherever it
+// falls, removes the packet and is reported; the list and the exit stand.
+TEST_F(WriteResponseTest, PacketThatCannotBeWrittenIsRemovedAndNotListed) {
+    cfg->badReqPath = "NOSUCH.TXT";
+    ReqInfo* found = Request("A.ZIP", Matched);
+    Candidate("C:\\F\\A.ZIP", found, Okay, "A file");
+    ASSERT_EQ(WriteResponse(cfg.get()), 1);
+    const std::size_t whole = dir.Read("KAVR1F6D.PKT").size();
+    ASSERT_GT(whole, 100u);
+
+    for (const std::uint64_t good : {std::uint64_t{0}, std::uint64_t{100}, whole - 1}) {
+        SCOPED_TRACE(good);
+        TempDir run;
+        ASSERT_EQ(chdir(run.root().c_str()), 0);
+        EndLogging();
+        StartLogging(std::string("KAVRO.LOG"), "x\n");
+        InjectFault({"KAVR1F6D.PKT", good});
+        const int result = WriteResponse(cfg.get());
+        ClearFault();
+        EndLogging();
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(run.Read("OUT.RSP"), "+C:\\F\\A.ZIP\r\n");
+        EXPECT_FALSE(run.Exists("KAVR1F6D.PKT"));
+        std::vector<std::string> log;
+        for (const std::string& line : SplitCrLf(run.Read("KAVRO.LOG"))) {
+            if (line.rfind("  ", 0) == 0 && line.size() >= 12) log.push_back(line.substr(12));
+        }
+        EXPECT_EQ(log, (std::vector<std::string>{
+                           "C:\\F\\A.ZIP - Okay.",
+                           "Warning: Unable to write reply packet file:",
+                           "         KAVR1F6D.PKT.",
+                       }));
+        ASSERT_EQ(chdir(dir.root().c_str()), 0);
+    }
 }
 
 }  // namespace

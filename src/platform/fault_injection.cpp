@@ -1,0 +1,112 @@
+// The fault seam: a stream that passes its first bytes and then fails, made
+// with glibc's fopencookie over the real descriptor, so that every stdio
+// call on it (fread, getc, fwrite, ferror, fclose) sees the failure as it
+// would see a failing disk's.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+#include <new>
+#include <optional>
+
+#include "platform/fault_injection.h"
+#include "platform/fault_stream.h"
+
+namespace kavro {
+namespace {
+
+std::mutex faultLock;
+std::optional<InjectedFault> installed;
+
+struct FaultyFile {
+    int fd;
+    std::uint64_t position;  // bytes passed so far
+    std::uint64_t goodBytes;
+};
+
+// The bytes of a transfer of size at position that still pass.
+std::size_t Passing(const FaultyFile& f, std::size_t size) {
+    if (f.position >= f.goodBytes) return 0;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(size, f.goodBytes - f.position));
+}
+
+ssize_t FaultyRead(void* cookie, char* buf, std::size_t size) {
+    auto* f = static_cast<FaultyFile*>(cookie);
+    const std::size_t pass = Passing(*f, size);
+    if (pass == 0 && size > 0) {
+        errno = EIO;
+        return -1;
+    }
+    const ssize_t n = read(f->fd, buf, pass);
+    if (n > 0) f->position += static_cast<std::uint64_t>(n);
+    return n;
+}
+
+ssize_t FaultyWrite(void* cookie, const char* buf, std::size_t size) {
+    auto* f = static_cast<FaultyFile*>(cookie);
+    const std::size_t pass = Passing(*f, size);
+    if (pass == 0 && size > 0) {
+        errno = ENOSPC;
+        return -1;
+    }
+    const ssize_t n = write(f->fd, buf, pass);
+    if (n > 0) f->position += static_cast<std::uint64_t>(n);
+    return n;
+}
+
+int FaultySeek(void* cookie, off64_t* offset, int whence) {
+    auto* f = static_cast<FaultyFile*>(cookie);
+    const off_t at = lseek(f->fd, static_cast<off_t>(*offset), whence);
+    if (at < 0) return -1;
+    *offset = at;
+    f->position = static_cast<std::uint64_t>(at);
+    return 0;
+}
+
+int FaultyClose(void* cookie) {
+    auto* f = static_cast<FaultyFile*>(cookie);
+    const int result = close(f->fd);
+    delete f;
+    return result;
+}
+
+bool SameNameNoCase(std::string_view a, std::string_view b) {
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&](char x, char y) { return upper(x) == upper(y); });
+}
+
+}  // namespace
+
+void InjectFault(const InjectedFault& fault) {
+    const std::lock_guard<std::mutex> guard(faultLock);
+    installed = fault;
+}
+
+void ClearFault() {
+    const std::lock_guard<std::mutex> guard(faultLock);
+    installed.reset();
+}
+
+std::FILE* OpenStream(int fd, const char* mode, std::string_view dosPath) {
+    std::optional<std::uint64_t> goodBytes;
+    {
+        const std::lock_guard<std::mutex> guard(faultLock);
+        if (installed) {
+            const std::size_t cut = dosPath.find_last_of("\\/:");
+            const std::string_view name =
+                cut == std::string_view::npos ? dosPath : dosPath.substr(cut + 1);
+            if (SameNameNoCase(name, installed->fileName)) goodBytes = installed->goodBytes;
+        }
+    }
+    if (!goodBytes) return fdopen(fd, mode);
+    auto* cookie = new (std::nothrow) FaultyFile{fd, 0, *goodBytes};
+    if (cookie == nullptr) return nullptr;
+    const cookie_io_functions_t io{FaultyRead, FaultyWrite, FaultySeek, FaultyClose};
+    std::FILE* stream = fopencookie(cookie, mode, io);
+    if (stream == nullptr) delete cookie;
+    return stream;
+}
+
+}  // namespace kavro

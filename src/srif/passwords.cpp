@@ -1,0 +1,45 @@
+// File passwords from a text file for kavro-srif: each line "NAME PASSWORD"
+// guards every candidate whose path contains NAME, as a record of the
+// mailer's security file does for kavro.
+#include <cstddef>
+#include <string>
+
+#include "base/log.h"
+#include "base/text.h"
+#include "checks/checks.h"
+#include "platform/files.h"
+#include "request/request.h"
+#include "srif/srif.h"
+
+namespace kavro::srif {
+
+namespace {
+
+constexpr std::size_t kLineBufferSize = 256;
+
+}  // namespace
+
+int CheckPasswords(Config* cfg, const std::optional<std::string>& path) {
+    if (!path) return 1;
+    File file = OpenFile(*path, "r", Share::DenyNone);
+    if (!file) {
+        LogErr("Warning: Unable to open passwords file:\n");
+        LogErr("         %s.\n", path->c_str());
+        return 1;
+    }
+    FLsetCompare(cfg->rspList, CmpRspInfoToPath);
+    char line[kLineBufferSize];
+    while (ReadTextLine(file.get(), line, sizeof line, TextMode::LineEnds)) {
+        Tokens tokens(line, kConfigDelims);
+        const std::optional<std::string_view> name = tokens.Next();
+        if (!name || name->front() == ';') continue;
+        // A name without a password still guards its files: no request
+        // carries an empty password, so the line can only refuse.
+        const std::optional<std::string_view> password = tokens.Next();
+        const std::string upperName = UpperCase(*name);
+        ApplyFilePassword(cfg->rspList, upperName.c_str(), password.value_or(std::string_view{}));
+    }
+    return 1;
+}
+
+}  // namespace kavro::srif

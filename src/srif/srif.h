@@ -1,0 +1,52 @@
+// kavro-srif: the request processor for a Unix mailer that calls it with a
+// session information file (binkd's exec line). The stages are kavro's own;
+// what FrontDoor's setup file gave kavro comes from the configuration file,
+// and the response list is written in the form binkd reads.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "base/config.h"
+#include "request/request.h"
+#include "srif/srif_file.h"
+#include "srif/srif_settings.h"
+
+namespace kavro::srif {
+
+inline constexpr const char* kSrifProgramName = "KAVRO-SRIF";
+
+// The run of one SRIF; returns the exit status.
+int RunKavroSrif(int argc, char** argv);
+
+// The facts of the session, as the command line gives them to kavro.
+void ApplySrifInfo(const SrifInfo& info, Config& cfg);
+
+// The stage in LoadCtlInfo's place: logs the requester, then takes the alias
+// list, the limits and our address for this requester from the settings;
+// "Time" of the SRIF (minutes left, -1 none) caps the time limit.
+int LoadSrifSetup(Config* cfg, const SrifSettings& settings, std::optional<std::int32_t> minutes);
+
+// The stage in CheckSecurity's place: the passwords file (lines NAME
+// PASSWORD, ";" comments) with the rule of the mailer's security file.
+// Always 1; a file that cannot be opened gives a warning.
+int CheckPasswords(Config* cfg, const std::optional<std::string>& path);
+
+// The absolute host path, as found on disk, of every candidate still Okay.
+using HostPaths = std::unordered_map<const RspInfo*, std::string>;
+
+// Finds each Okay candidate on disk. A file found under a path that binkd
+// cannot read back (a space or a control character in it) is refused as
+// Missing, with a warning; a file not found is left to CheckLimits. Always 1.
+int ResolveHostPaths(Config* cfg, HostPaths& paths);
+
+// The path as an absolute host path: relative paths are taken from the
+// current folder. Nothing when the current folder cannot be had.
+std::optional<std::string> AbsoluteHostPath(const std::string& hostPath);
+
+// False for a path that binkd's response list reader would cut or misread.
+bool ListablePath(std::string_view path);
+
+}  // namespace kavro::srif

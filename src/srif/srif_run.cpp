@@ -1,0 +1,155 @@
+// The run of kavro-srif: the command line, the SRIF, the configuration file
+// with its kavro-srif keywords, then kavro's stages with the setup and the
+// password check from the configuration file, and the response list in the
+// form binkd reads: Unix text, absolute paths, written whole or not at all.
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+
+#include "base/log.h"
+#include "base/text.h"
+#include "checks/checks.h"
+#include "platform/files.h"
+#include "request/request.h"
+#include "response/response.h"
+#include "run/kavro.h"
+#include "srif/srif.h"
+
+namespace kavro::srif {
+
+namespace {
+
+constexpr const char* kUsage = "Usage: kavro-srif [-C config] [-L log] SRIF\n";
+
+struct Arguments {
+    std::optional<std::string> cfgPath;
+    std::optional<std::string> logPath;
+    std::optional<std::string> srifPath;
+};
+
+// "-C config" and "-L log" (value in the same word or the next), then the
+// SRIF's path. Paths are host paths: "/" never starts an option here.
+bool ParseArguments(int argc, char** argv, Arguments& args) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word.size() < 2 || word.front() != '-') {
+            if (args.srifPath) return false;
+            args.srifPath = std::string(word);
+            continue;
+        }
+        std::optional<std::string>* field = nullptr;
+        if (word[1] == 'C' || word[1] == 'c') field = &args.cfgPath;
+        if (word[1] == 'L' || word[1] == 'l') field = &args.logPath;
+        if (field == nullptr || field->has_value()) return false;
+        if (word.size() > 2) {
+            *field = std::string(word.substr(2));
+        } else if (i + 1 < argc) {
+            *field = std::string(argv[++i]);
+        } else {
+            return false;
+        }
+    }
+    return args.srifPath.has_value();
+}
+
+// An empty response list, so that binkd finds one after a failed run too.
+void WriteEmptyList(const std::string& path) {
+    File list = OpenFile(path, "w", Share::Plain);
+    if (!list || std::fclose(list.release()) != 0) {
+        LogErr("Error: Unable to open/create response list file:\n");
+        LogErr("       %s.\n", path.c_str());
+    }
+}
+
+// The folder for reply packets as an absolute host path: the configured one,
+// else the response list's own folder.
+std::optional<std::string> PacketFolder(const SrifSettings& settings, const std::string& listPath) {
+    const std::string folder = settings.packetsDir
+                                   ? *settings.packetsDir
+                                   : std::filesystem::path(listPath).parent_path().string();
+    std::optional<std::string> absolute = AbsoluteHostPath(folder.empty() ? "." : folder);
+    if (absolute && absolute->size() > 1 && absolute->back() == '/') absolute->pop_back();
+    if (!absolute || !ListablePath(*absolute)) {
+        LogErr("Error: The packet folder cannot be named to the mailer:\n");
+        LogErr("       %s.\n", folder.c_str());
+        return std::nullopt;
+    }
+    return absolute;
+}
+
+// kavro's stages in kavro's order; the response list goes to a scratch file
+// beside the real one and takes its name only once it is whole.
+bool RunSrifStages(Config* cfg, const SrifSettings& settings, const SrifInfo& info) {
+    const std::string& listPath = *info.responseList;
+    const std::string scratchPath = listPath + ".tmp";
+    std::remove(scratchPath.c_str());
+
+    ResponseForm form;
+    form.lineEnd = "\n";
+    form.packetDir = PacketFolder(settings, listPath);
+    HostPaths paths;
+    form.listedPath = [&paths](const RspInfo& rsp) -> std::optional<std::string> {
+        const auto found = paths.find(&rsp);
+        if (found == paths.end()) return std::nullopt;
+        return found->second;
+    };
+    cfg->rspListPath = scratchPath;
+
+    bool written = form.packetDir && LoadSrifSetup(cfg, settings, info.minutes) &&
+                   LoadRequests(cfg, RequestListAfter::Keep) && LoadAliases(cfg) &&
+                   LoadIndex(cfg) && LoadAreas(cfg) &&
+                   CheckPasswords(cfg, settings.passwordsPath) && ResolveHostPaths(cfg, paths) &&
+                   CheckLimits(cfg) && WriteResponse(cfg, form);
+    if (written && std::rename(scratchPath.c_str(), listPath.c_str()) != 0) {
+        LogErr("Error: Unable to write response list file:\n");
+        LogErr("       %s.\n", listPath.c_str());
+        written = false;
+    }
+    if (!written) {
+        std::remove(scratchPath.c_str());
+        WriteEmptyList(listPath);
+    }
+    return written;
+}
+
+}  // namespace
+
+int RunKavroSrif(int argc, char** argv) {
+    Arguments args;
+    if (!ParseArguments(argc, argv, args)) {
+        std::fputs(kUsage, stderr);
+        return 1;
+    }
+    Config* created = nullptr;
+    if (!CreateConfig(&created)) return 1;
+    const ConfigPtr owner(created);
+    Config* cfg = owner.get();
+    SetLogText(LogText::Unix);
+
+    // The session kind decides which privilege line of the configuration
+    // file applies, so the SRIF is read first.
+    const SrifRead srif = ReadSrif(*args.srifPath);
+    if (srif.info) ApplySrifInfo(*srif.info, *cfg);
+    if (args.cfgPath) SetTextOnce(cfg->cfgPath, *args.cfgPath, TextCase::Keep);
+    if (args.logPath) SetTextOnce(cfg->logPath, *args.logPath, TextCase::Keep);
+
+    // LoadConfig reports a file it cannot open (on the console: no log yet).
+    int status = 1;
+    SrifSettings settings;
+    const bool settingsRead = cfg->cfgPath && LoadSrifSettings(*cfg->cfgPath, settings);
+    if (settings.logPath) SetTextOnce(cfg->logPath, *settings.logPath, TextCase::Keep);
+    const bool configRead = LoadConfig(cfg) && settingsRead;
+    if (configRead) StartLogging(cfg->logPath, "%s V%s;\n", kSrifProgramName, kVersion);
+    if (!srif.info) {
+        LogErr("Error: SRIF file %s:\n", srif.error.c_str());
+        LogErr("       %s.\n", args.srifPath->c_str());
+    } else if (!configRead) {
+        WriteEmptyList(*srif.info->responseList);
+    } else if (RunSrifStages(cfg, settings, *srif.info)) {
+        status = 0;
+    }
+    if (configRead) EndLogging();
+    return status;
+}
+
+}  // namespace kavro::srif

@@ -1,0 +1,366 @@
+// kavro-srif run as binkd runs it: a SRIF, the caller's request list, our
+// configuration file with the keywords that stand in for FrontDoor's setup;
+// every output read in full. Damaged SRIFs end in a clear error with nothing
+// written but the log.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bbs.h"
+#include "formats/packet_reader.h"
+#include "formats/text_lists.h"
+#include "harness.h"
+#include "log_lines.h"
+#include "mailer.h"
+
+namespace kavro::testing {
+
+using namespace formats;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+constexpr std::int64_t kFileTime = 740000000;
+
+Lines SplitLf(const std::string& text) {
+    Lines lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// A binkd system: our Maximus file base on drive C:, binkd's inbound and
+// outbound, and kavro's configuration with the kavro-srif keywords.
+class SrifSystem {
+  public:
+    SrifSystem() {
+        bbs_ = BuildBbs(
+            dir_,
+            {
+                {.dir = "C:\\BBS\\PUBLIC\\",
+                 .priv = 2,  // NORMAL
+                 .files = {{"SMALL.TXT", 500, kFileTime, "A small text"},
+                           {"KEEP.TXT", 700, kFileTime, "Guarded by a password"},
+                           {"README.TXT", 300, kFileTime, "Read me"}}},
+                {.dir = "C:\\BBS\\ODD DIR\\", .priv = 2, .files = {{"ODD.TXT", 100, kFileTime}}},
+                {.dir = "C:\\BBS\\WORTHY\\", .priv = 3, .files = {{"WORTHY.ZIP", 900, kFileTime}}},
+            });
+        // The disk holds the name in another case than the index.
+        fs::rename(dir_.Path("C/BBS/PUBLIC/SMALL.TXT"), dir_.Path("C/BBS/PUBLIC/small.txt"));
+        dir_.MakeDir("in");
+        dir_.MakeDir("out");
+        dir_.MakeDir("work");
+        dir_.Write("etc/alias.lst", AliasListText({{"FILES", "C:\\BBS\\PUBLIC\\README.TXT"}}));
+        dir_.Write("etc/secure.lst", AliasListText({{"FILES", "C:\\BBS\\PUBLIC\\README.TXT"},
+                                                    {"SECRET", "C:\\BBS\\WORTHY\\WORTHY.ZIP"}}));
+        dir_.Write("etc/passwords", "; file passwords\nkeep.txt SeCrEt\n");
+        configLines = {
+            "index " + bbs_.indexPath,
+            "areas " + bbs_.areasPath,
+            "log " + dir_.Path("etc/Kavro.log"),
+            "describe",
+            "priv NORMAL",
+            "secpriv WORTHY",
+            "address 2:250/10",
+            "address 1:104/57",
+            "alias " + dir_.Path("etc/alias.lst"),
+            "secalias " + dir_.Path("etc/secure.lst"),
+            "passwords " + dir_.Path("etc/passwords"),
+        };
+        srif = {
+            "Sysop Ann Requester",
+            "AKA 2:5020/1@fidonet",
+            "Baud 115200",
+            "Time -1",
+            "RequestList " + dir_.Path("in/8420bf5e.req"),
+            "ResponseList " + dir_.Path("out/139c0001.rsp"),
+            "RemoteStatus UNPROTECTED",
+            "SystemStatus LISTED",
+            "CallerID 127.0.0.1",
+            "SessionType OTHER",
+        };
+    }
+
+    const TempDir& dir() const { return dir_; }
+
+    ProcessResult Run(const Lines& requests) {
+        std::string cfg;
+        for (const std::string& line : configLines) cfg += line + "\r\n";
+        dir_.Write("etc/kavro.cfg", cfg);
+        std::string req;
+        for (const std::string& line : requests) req += line + "\r\n";
+        dir_.Write("in/8420bf5e.req", req);
+        std::string text;
+        for (const std::string& line : srif) text += line + "\n";
+        dir_.Write("out/139c0001.srf", text);
+        return RunKavroSrifProcess(
+            {"-C", dir_.Path("etc/kavro.cfg"), dir_.Path("out/139c0001.srf")}, dir_.Path("work"),
+            bbs_.env);
+    }
+
+    std::string Host(const std::string& rel) const { return dir_.Path(rel); }
+    std::string Log() const { return dir_.Read("etc/Kavro.log"); }
+    std::string ResponseList() const { return dir_.Read("out/139c0001.rsp"); }
+    // The packet files in the outbound.
+    Lines Packets() const {
+        Lines names;
+        for (const std::string& name : dir_.List("out")) {
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".PKT") names.push_back(name);
+        }
+        return names;
+    }
+
+    Lines configLines;
+    Lines srif;
+
+  private:
+    TempDir dir_;
+    BbsPaths bbs_;
+};
+
+TEST(SrifRunTest, AnswersAnUnprotectedCallInBinkdsForm) {
+    SrifSystem sys;
+    const ProcessResult run = sys.Run({"SMALL.TXT", "KEEP.TXT !secret", "README.TXT !wrong",
+                                       "ODD.TXT", "WORTHY.ZIP", "SECRET", "FILES", "NOPE.TXT"});
+    ASSERT_EQ(run.exitStatus, 0) << run.stderrText;
+
+    const std::string list = sys.ResponseList();
+    EXPECT_EQ(list.find('\r'), std::string::npos);
+    const Lines lines = SplitLf(list);
+    ASSERT_FALSE(lines.empty());
+    Lines files(lines.begin(), lines.end() - 1);
+    std::sort(files.begin(), files.end());
+    // Absolute, in the case found on disk; the area with a space in its
+    // folder's path is never named to binkd.
+    EXPECT_EQ(files, (Lines{"+" + sys.Host("C/BBS/PUBLIC/KEEP.TXT"),
+                            "+" + sys.Host("C/BBS/PUBLIC/README.TXT"),
+                            "+" + sys.Host("C/BBS/PUBLIC/README.TXT"),
+                            "+" + sys.Host("C/BBS/PUBLIC/small.txt")}));
+    const Lines packets = sys.Packets();
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(lines.back(), "-" + sys.Host("out/" + packets[0]));
+    EXPECT_TRUE(sys.dir().List("work").empty());
+    EXPECT_TRUE(sys.dir().Exists("in/8420bf5e.req"));  // binkd deletes it itself
+    EXPECT_FALSE(sys.dir().Exists("out/139c0001.rsp.tmp"));
+
+    Packet packet;
+    std::string error;
+    ASSERT_TRUE(ReadPacketFile(sys.Host("out/" + packets[0]), packet, error)) << error;
+    EXPECT_EQ(packet.header.origZone, 2);
+    EXPECT_EQ(packet.header.origNet, 250);
+    EXPECT_EQ(packet.header.origNode, 10);
+    EXPECT_EQ(packet.header.destNet, 5020);
+    EXPECT_EQ(packet.header.destNode, 1);
+    EXPECT_EQ(packet.message.toName, "Ann Requester");
+
+    const std::string log = sys.Log();
+    EXPECT_EQ(log.find('\r'), std::string::npos);
+    EXPECT_NE(log.find("KAVRO-SRIF V"), std::string::npos);
+    EXPECT_NE(log.find("Requester: 2:5020/1.0"), std::string::npos);
+    EXPECT_NE(log.find("Warning: A file the mailer cannot be given is not sent:\n"),
+              std::string::npos);
+    EXPECT_NE(log.find("  WORTHY.ZIP - Privelage."), std::string::npos) << log;
+    EXPECT_NE(log.find("NOPE.TXT - No file(s)."), std::string::npos);
+    EXPECT_NE(log.find("SECRET - No file(s)."), std::string::npos);  // only in secalias
+    EXPECT_NE(log.find("C:\\BBS\\ODD DIR\\ODD.TXT - Missing."), std::string::npos);
+}
+
+TEST(SrifRunTest, AProtectedSessionTakesSecprivTheSecureAliasesAndStillNeedsFilePasswords) {
+    SrifSystem sys;
+    sys.srif[6] = "RemoteStatus PROTECTED";
+    const ProcessResult run = sys.Run({"WORTHY.ZIP", "SECRET", "KEEP.TXT"});
+    ASSERT_EQ(run.exitStatus, 0) << run.stderrText;
+    const Lines lines = SplitLf(sys.ResponseList());
+    Lines files(lines.begin(), lines.end() - 1);
+    EXPECT_EQ(files, (Lines{"+" + sys.Host("C/BBS/WORTHY/WORTHY.ZIP"),
+                            "+" + sys.Host("C/BBS/WORTHY/WORTHY.ZIP")}));
+    EXPECT_NE(sys.Log().find("C:\\BBS\\PUBLIC\\KEEP.TXT - Password."), std::string::npos);
+}
+
+TEST(SrifRunTest, OurAddressIsTheFirstInTheCallersZoneAndThePacketGoesToThePacketsFolder) {
+    SrifSystem sys;
+    sys.srif[1] = "AKA 1:2/3.4";
+    sys.configLines.push_back("packets " + sys.Host("pkt"));
+    sys.dir().MakeDir("pkt");
+    ASSERT_EQ(sys.Run({"SMALL.TXT"}).exitStatus, 0);
+    const std::vector<std::string> pkts = sys.dir().List("pkt");
+    ASSERT_EQ(pkts.size(), 1u);
+    EXPECT_EQ(SplitLf(sys.ResponseList()).back(), "-" + sys.Host("pkt/" + pkts[0]));
+    Packet packet;
+    std::string error;
+    ASSERT_TRUE(ReadPacketFile(sys.Host("pkt/" + pkts[0]), packet, error)) << error;
+    EXPECT_EQ(packet.header.origZone, 1);
+    EXPECT_EQ(packet.header.origNet, 104);
+    EXPECT_EQ(packet.header.origNode, 57);
+    EXPECT_EQ(packet.header.destZone, 1);
+    EXPECT_EQ(packet.header.destNode, 3);
+}
+
+TEST(SrifRunTest, LimitsComeFromTheConfigurationAndTimeCapsTheTimeLimit) {
+    SrifSystem sys;
+    sys.configLines.push_back("filelimit 1");
+    ASSERT_EQ(sys.Run({"SMALL.TXT", "README.TXT"}).exitStatus, 0);
+    EXPECT_EQ(SplitLf(sys.ResponseList()).size(), 2u);  // one file and the packet
+    EXPECT_NE(sys.Log().find(" - File limit."), std::string::npos);
+
+    // 0 minutes left: the tightest time limit; at 300 bits per second a
+    // minute carries one kilobyte, so nothing of 2 kilobytes gets through.
+    SrifSystem late;
+    late.srif[2] = "Baud 300";
+    late.srif[3] = "Time 0";
+    late.dir().Write("C/BBS/PUBLIC/README.TXT", std::string(2300, 'r'));
+    ASSERT_EQ(late.Run({"README.TXT"}).exitStatus, 0);
+    EXPECT_EQ(SplitLf(late.ResponseList()).size(), 1u);
+    EXPECT_NE(late.Log().find("README.TXT - Time limit."), std::string::npos);
+}
+
+// binkd fails the whole session on a directory in the response list.
+TEST(SrifRunTest, ADirectoryIsNeverListed) {
+    SrifSystem sys;
+    sys.dir().Write("etc/alias.lst", AliasListText({{"FOLDER", "C:\\BBS\\PUBLIC"},
+                                                    {"SLASHED", "C:\\BBS\\PUBLIC\\"}}));
+    ASSERT_EQ(sys.Run({"FOLDER", "SLASHED"}).exitStatus, 0);
+    const Lines lines = SplitLf(sys.ResponseList());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].front(), '-');
+    EXPECT_NE(sys.Log().find("C:\\BBS\\PUBLIC - Missing."), std::string::npos) << sys.Log();
+}
+
+TEST(SrifRunTest, AFailedStageStillLeavesAnEmptyResponseList) {
+    SrifSystem sys;
+    sys.configLines[0] = "index C:\\MAX\\NOWHERE.IDX";
+    const ProcessResult run = sys.Run({"SMALL.TXT"});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_TRUE(sys.dir().Exists("out/139c0001.rsp"));
+    EXPECT_EQ(sys.ResponseList(), "");
+    EXPECT_TRUE(sys.Packets().empty());
+}
+
+TEST(SrifRunTest, AResponseListThatCannotBeWrittenIsAnError) {
+    SrifSystem sys;
+    sys.srif[5] = "ResponseList " + sys.Host("gone/139c0001.rsp");
+    const ProcessResult run = sys.Run({"SMALL.TXT"});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.stderrText.find("Error: Unable to open/create response list file:"),
+              std::string::npos);
+}
+
+// Damaged SRIFs: each ends in one clear error, on the console and in the log,
+// with exit status 1 and nothing written but the log.
+TEST(SrifRunTest, BadSrifInputsEndInAClearErrorAndWriteNothing) {
+    const std::string req = "RequestList IN\n";
+    const std::string rsp = "ResponseList OUT\n";
+    const struct {
+        const char* name;
+        std::string text;  // IN and OUT stand for the host paths
+        const char* error;
+    } cases[] = {
+        {"empty", "", "names no AKA"},
+        {"no AKA", "Sysop A\n" + req + rsp, "names no AKA"},
+        {"no RequestList", "AKA 2:5020/1\n" + rsp, "names no RequestList"},
+        {"no ResponseList", "AKA 2:5020/1\n" + req, "names no ResponseList"},
+        {"garbage only", "\x01\x02\x03\n@@@@\n\n\xff\xfe\n", "names no AKA"},
+        {"NUL byte", "AKA 2:5020/1\n" + req + std::string("Sys\0op\n", 7) + rsp,
+         "holds a NUL byte"},
+        {"huge line", "AKA 2:5020/1\n" + req + "Sysop " + std::string(100000, 'x') + "\n" + rsp,
+         "is too large"},
+        {"long line", "AKA 2:5020/1\n" + req + "Sysop " + std::string(5000, 'x') + "\n" + rsp,
+         "has a line too long"},
+        {"address that does not parse", "AKA 2:5020\n" + req + rsp,
+         "has an AKA that is no address"},
+        {"zone 0", "AKA 0:5020/1\n" + req + rsp, "has an AKA that is no address"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SrifSystem sys;
+        std::string text = c.text;
+        for (const auto& [key, rel] :
+             {std::pair{"IN", "in/8420bf5e.req"}, std::pair{"OUT", "out/139c0001.rsp"}}) {
+            const std::size_t at = text.find(std::string(" ") + key + "\n");
+            if (at != std::string::npos) text.replace(at + 1, 2 + (key[0] == 'O'), sys.Host(rel));
+        }
+        sys.dir().Write("in/8420bf5e.req", "SMALL.TXT\r\n");
+        sys.dir().Write("out/139c0001.srf", text);
+        std::string cfg;
+        for (const std::string& line : sys.configLines) cfg += line + "\n";
+        sys.dir().Write("etc/kavro.cfg", cfg);
+        const Lines etcBefore = sys.dir().List("etc");
+        const ProcessResult run =
+            RunKavroSrifProcess({"-C", sys.Host("etc/kavro.cfg"), sys.Host("out/139c0001.srf")},
+                                sys.Host("work"), DriveCEnv(sys.dir()));
+        EXPECT_EQ(run.exitStatus, 1);
+        const std::string message = std::string("Error: SRIF file ") + c.error + ":\n";
+        EXPECT_NE(run.stderrText.find(message), std::string::npos) << run.stderrText;
+        EXPECT_NE(sys.Log().find(message), std::string::npos);
+        EXPECT_EQ(sys.dir().List("out"), (Lines{"139c0001.srf"}));
+        EXPECT_EQ(sys.dir().List("in"), (Lines{"8420bf5e.req"}));
+        EXPECT_TRUE(sys.dir().List("work").empty());
+    }
+}
+
+TEST(SrifRunTest, AMissingSrifOrAWrongCommandLineIsAnError) {
+    SrifSystem sys;
+    const ProcessResult missing = RunKavroSrifProcess(
+        {"-C", sys.Host("etc/kavro.cfg"), sys.Host("out/none.srf")}, sys.Host("work"));
+    EXPECT_EQ(missing.exitStatus, 1);
+    EXPECT_NE(missing.stderrText.find("Error: SRIF file cannot be opened:"), std::string::npos);
+
+    const ProcessResult folder =
+        RunKavroSrifProcess({"-C", sys.Host("etc/kavro.cfg"), sys.Host("out")}, sys.Host("work"));
+    EXPECT_EQ(folder.exitStatus, 1);
+    EXPECT_NE(folder.stderrText.find("Error: SRIF file cannot be opened:"), std::string::npos);
+
+    for (const Lines& args :
+         {Lines{}, Lines{"-C"}, Lines{"-X", "a.srf"}, Lines{"a.srf", "b.srf"}}) {
+        const ProcessResult usage = RunKavroSrifProcess(args, sys.Host("work"));
+        EXPECT_EQ(usage.exitStatus, 1);
+        EXPECT_EQ(usage.stderrText, "Usage: kavro-srif [-C config] [-L log] SRIF\n");
+    }
+    EXPECT_TRUE(sys.dir().List("work").empty());
+}
+
+// kavro ignores every kavro-srif keyword: a configuration that holds them all
+// gives the same run as one without them.
+TEST(SrifRunTest, KavroIgnoresTheSrifKeywords) {
+    const auto runKavro = [](const Lines& extra) {
+        MailerSystem mailer;
+        mailer.SetBbs({{.dir = "C:\\BBS\\PUBLIC\\",
+                        .priv = 0,
+                        .files = {{"A.TXT", 100, kFileTime, "A"}, {"B.TXT", 5000, kFileTime}}}});
+        mailer.config.extraLines = extra;
+        return mailer.Run(std::string("A.TXT\r\nB.TXT\r\nC.TXT\r\n"));
+    };
+    const MailerResult plain = runKavro({});
+    const MailerResult srif =
+        runKavro({"address 3:3/3", "alias C:\\X.LST", "secalias C:\\Y.LST", "passwords C:\\P.TXT",
+                  "filelimit 1", "kbytelimit 1", "timelimit 1", "onefile", "packets C:\\PKT",
+                  "address garbage"});
+    EXPECT_EQ(srif.exitStatus, plain.exitStatus);
+    EXPECT_EQ(srif.console, plain.console);
+    EXPECT_EQ(srif.LogMessages(), plain.LogMessages());
+    Lines plainLines = plain.ResponseLines();
+    Lines srifLines = srif.ResponseLines();
+    ASSERT_FALSE(plainLines.empty());
+    ASSERT_EQ(srifLines.size(), plainLines.size());
+    plainLines.pop_back();  // the packet's name follows the clock
+    srifLines.pop_back();
+    EXPECT_EQ(srifLines, plainLines);
+}
+
+}  // namespace
+}  // namespace kavro::testing
