@@ -19,6 +19,12 @@ const char* KindName(WorkloadKind kind) {
             return "adversarial";
         case WorkloadKind::Everything:
             return "everything";
+        case WorkloadKind::Usual:
+            return "usual";
+        case WorkloadKind::SameHostile:
+            return "same-hostile";
+        case WorkloadKind::ManyHostile:
+            return "many-hostile";
     }
     return "?";
 }
@@ -28,6 +34,9 @@ WorkloadKind KindOf(const std::string& name) {
     if (name == "wildcard") return WorkloadKind::Wildcard;
     if (name == "adversarial") return WorkloadKind::Adversarial;
     if (name == "everything") return WorkloadKind::Everything;
+    if (name == "usual") return WorkloadKind::Usual;
+    if (name == "same-hostile") return WorkloadKind::SameHostile;
+    if (name == "many-hostile") return WorkloadKind::ManyHostile;
     throw std::runtime_error("unknown workload kind " + name);
 }
 
@@ -48,21 +57,8 @@ void WriteManifest(const FileBase& base, const std::string& path) {
         out << "log " << w.logHost << "\n";
         out << "expected " << w.expectedSent << "\n";
         for (const std::string& a : w.args) out << "arg " << a << "\n";
-        for (const std::string& r : w.requests) out << "request " << r << "\n";
-        // Byte for byte; the text's own line ends are escaped away.
-        std::string text;
-        for (char c : w.requestText) {
-            if (c == '\\') {
-                text += "\\\\";
-            } else if (c == '\r') {
-                text += "\\r";
-            } else if (c == '\n') {
-                text += "\\n";
-            } else {
-                text += c;
-            }
-        }
-        out << "reqtext " << text << "\n";
+        // The requests stay in their file: the driver reads only its path.
+        out << "reqcopy " << w.requestCopyHost << "\n";
     }
     if (!out) throw std::runtime_error("cannot write " + path);
 }
@@ -104,17 +100,8 @@ FileBase ReadManifest(const std::string& path) {
             w->expectedSent = std::stoul(value);
         } else if (key == "arg") {
             w->args.push_back(value);
-        } else if (key == "request") {
-            w->requests.push_back(value);
-        } else if (key == "reqtext") {
-            for (std::size_t i = 0; i < value.size(); ++i) {
-                if (value[i] != '\\' || i + 1 == value.size()) {
-                    w->requestText += value[i];
-                    continue;
-                }
-                const char c = value[++i];
-                w->requestText += c == 'r' ? '\r' : c == 'n' ? '\n' : c;
-            }
+        } else if (key == "reqcopy") {
+            w->requestCopyHost = value;
         } else {
             throw std::runtime_error("unknown manifest line: " + line);
         }

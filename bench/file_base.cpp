@@ -46,6 +46,29 @@ const std::vector<std::string> kWildcards = {
     "NODEDIFF.A??", "FD*.ZIP", "*.LZH",        "?????.ARJ", "*GAME*",
 };
 
+// The ten patterns of W5: shapes callers send, each matching from none to a
+// few hundred names of a big base.
+const std::vector<std::string> kUsualWildcards = {
+    "PKZ*.EXE", "*DOOM*",   "AB*.ARJ", "*Q7*.GIF",  "Z??.LZH",
+    "*X9Y*",    "B?4*.DOC", "??.RAR",  "NODE*.ZIP", "*.TIC",
+};
+
+// W6 and W7: as many request lines as a request list can hold, each a
+// pattern that needs two dots, which no 8.3 name has.
+constexpr std::size_t kHostileRequests = 65534;
+constexpr const char* kHostilePattern = "*.*.*";
+
+// The k-th different hostile pattern: "*", a character, "*.*", three more,
+// "*.*" (the characters are k's digits to base 36).
+std::string HostilePattern(std::size_t k) {
+    char digits[4];
+    for (char& d : digits) {
+        d = kNameChars[k % kNameChars.size()];
+        k /= kNameChars.size();
+    }
+    return std::string("*") + digits[3] + "*.*" + digits[2] + digits[1] + digits[0] + "*.*";
+}
+
 // Magic names a sysop offers through the alias list.
 const std::vector<std::string> kMagicNames = {
     "FILES", "NEWFILES", "NODELIST", "NODEDIFF", "ABOUT",    "POINTS", "BBSLIST", "RULES",
@@ -168,6 +191,12 @@ std::string WorkloadId(WorkloadKind kind) {
             return "W3";
         case WorkloadKind::Everything:
             return "W4";
+        case WorkloadKind::Usual:
+            return "W5";
+        case WorkloadKind::SameHostile:
+            return "W6";
+        case WorkloadKind::ManyHostile:
+            return "W7";
     }
     return "W?";
 }
@@ -217,7 +246,9 @@ class Generator {
         std::vector<std::string> names;
         names.reserve(files_);
         const std::uint32_t perWildcard = std::max<std::uint32_t>(1, files_ / 20000);
-        for (const std::string& pattern : kWildcards) {
+        std::vector<std::string> planted = kWildcards;
+        planted.insert(planted.end(), kUsualWildcards.begin(), kUsualWildcards.end());
+        for (const std::string& pattern : planted) {
             for (std::uint32_t i = 0; i < perWildcard && names.size() < files_; ++i) {
                 std::string name = NameFor(pattern, rng_);
                 if (taken_.insert(name).second) names.push_back(std::move(name));
@@ -337,6 +368,17 @@ class Generator {
             case WorkloadKind::Everything:
                 requests = {"*"};
                 break;
+            case WorkloadKind::Usual:
+                requests = kUsualWildcards;
+                break;
+            case WorkloadKind::SameHostile:
+                requests.assign(kHostileRequests, kHostilePattern);
+                break;
+            case WorkloadKind::ManyHostile:
+                for (std::size_t k = 0; k < kHostileRequests; ++k) {
+                    requests.push_back(HostilePattern(k));
+                }
+                break;
         }
         return requests;
     }
@@ -350,6 +392,21 @@ class Generator {
             return static_cast<std::size_t>(
                 std::count_if(requests.begin(), requests.end(),
                               [](const std::string& p) { return p.back() == 'B'; }));
+        }
+        if (kind == WorkloadKind::SameHostile || kind == WorkloadKind::ManyHostile) {
+            // No name of the base or the alias list has two dots; checked
+            // for the one pattern of W6, which stands for all of them.
+            for (const Indexed& file : indexed_) {
+                if (Matches(kHostilePattern, file.name)) {
+                    throw std::logic_error("a name with two dots: " + file.name);
+                }
+            }
+            for (const kf::AliasEntry& alias : aliases_) {
+                if (Matches(kHostilePattern, alias.name)) {
+                    throw std::logic_error("an alias with two dots: " + alias.name);
+                }
+            }
+            return 0;
         }
         std::size_t sent = 0;
         for (const std::string& pattern : requests) {
@@ -379,6 +436,8 @@ class Generator {
         std::vector<kf::RequestEntry> entries;
         for (const std::string& r : w.requests) entries.push_back({r, std::nullopt, std::nullopt});
         w.requestText = kf::RequestListText(entries);
+        w.requestCopyHost = Host("C:\\RUN\\" + w.id + ".REQ");
+        WriteHostFile(w.requestCopyHost, w.requestText);
 
         kf::SetupFd setup;
         setup.aliasPath = kind == WorkloadKind::Adversarial ? kLongAliasListPath : kAliasListPath;

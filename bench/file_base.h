@@ -17,19 +17,26 @@ enum class WorkloadKind {
     Wildcard,     // W2: ten wildcard patterns of the usual shapes
     Adversarial,  // W3: 255 long star patterns against 255 long alias names
     Everything,   // W4: one "*" request, no match limit
+    Usual,        // W5: the ten wildcard patterns callers usually send
+    SameHostile,  // W6: 65534 copies of "*.*.*"
+    ManyHostile,  // W7: 65534 different patterns that need two dots
 };
 
 struct Workload {
-    std::string id;  // "W1" ... "W4"
+    std::string id;  // "W1" ... "W7"
     WorkloadKind kind;
     std::string runDir;                 // host folder: the run's cwd, holds SETUP.FD
     std::string requestListHost;        // host path of the request list
     std::vector<std::string> requests;  // the requested names, in list order
     std::string requestText;            // the list's bytes, written before every run
-    std::string responseListHost;       // host path of the response list
-    std::string logHost;                // host path of the log
-    std::vector<std::string> args;      // kavro's options, as the mailer passes them
-    std::size_t expectedSent = 0;       // "+" lines of a correct run
+    // A copy of those bytes beside the run folder, from which the driver
+    // writes the list: holding 65534 request lines itself would raise the
+    // memory peak that every child it starts begins from.
+    std::string requestCopyHost;
+    std::string responseListHost;   // host path of the response list
+    std::string logHost;            // host path of the log
+    std::vector<std::string> args;  // kavro's options, as the mailer passes them
+    std::size_t expectedSent = 0;   // "+" lines of a correct run
 };
 
 struct FileBase {

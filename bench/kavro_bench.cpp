@@ -3,7 +3,7 @@
 // floor (a fresh process that only reads the same index once), interleaved,
 // and prints the medians.
 //
-//   kavro_bench [--sizes 10000,100000,1000000] [--workloads W1,W2,W3,W4]
+//   kavro_bench [--sizes 10000,100000,1000000] [--workloads W1,W2,W3,W4,W5,W6,W7]
 //               [--runs 5] [--timeout 120] [--slow 10] [--seed 1]
 //               [--data DIR] [--keep] [--kavro PATH]
 #include <unistd.h>
@@ -45,7 +45,7 @@ constexpr std::uint32_t kEverythingBase = 60000;
 
 struct Options {
     std::vector<std::uint32_t> sizes = {10000, 100000, 1000000};
-    std::vector<std::string> workloads = {"W1", "W2", "W3", "W4"};
+    std::vector<std::string> workloads = {"W1", "W2", "W3", "W4", "W5", "W6", "W7"};
     int runs = 5;
     double timeout = 120;
     double slow = 10;  // a cell whose first run takes longer is timed once
@@ -58,7 +58,7 @@ struct Options {
 [[noreturn]] void Usage(const char* message) {
     std::fprintf(stderr,
                  "kavro_bench: %s\n"
-                 "usage: kavro_bench [--sizes N,N,...] [--workloads W1,W2,W3,W4] [--runs R]\n"
+                 "usage: kavro_bench [--sizes N,N,...] [--workloads W1,...,W7] [--runs R]\n"
                  "                   [--timeout SECONDS] [--slow SECONDS] [--seed S]\n"
                  "                   [--data DIR] [--keep] [--kavro PATH]\n",
                  message);
@@ -129,8 +129,9 @@ double Median(std::vector<double> v) {
 // Puts the run folder back as the mailer leaves it before a call: a fresh
 // request list (kavro deletes it), no response list, log or packets.
 void ResetRun(const Workload& w) {
-    std::ofstream(w.requestListHost, std::ios::binary | std::ios::trunc) << w.requestText;
     std::error_code ec;
+    fs::copy_file(w.requestCopyHost, w.requestListHost, fs::copy_options::overwrite_existing, ec);
+    if (ec) Usage(("cannot write the request list " + w.requestListHost).c_str());
     fs::remove(w.responseListHost, ec);
     fs::remove(w.logHost, ec);
     for (const auto& entry : fs::directory_iterator(w.runDir)) {
@@ -178,6 +179,8 @@ struct Cell {
     std::size_t sent = 0;
     std::vector<double> kavroSeconds;
     std::vector<double> floorSeconds;
+    std::vector<double> kavroCpu;  // CPU seconds of the same runs
+    std::vector<double> floorCpu;
     long peakKiB = 0;
     long floorPeakKiB = 0;  // the same measure of cat: what every child starts from
     std::string problem;    // empty when every run was right
@@ -226,10 +229,13 @@ Cell MeasureCell(const Options& o, const FileBase& base, const Workload& w,
     if (first.timedOut || !first.started) return cell;
     const int runs = first.seconds > o.slow ? 1 : o.runs;
     for (int r = 0; r < runs; ++r) {
-        cell.floorSeconds.push_back(runFloor().seconds);
+        const TimedRun floorRun = runFloor();
+        cell.floorSeconds.push_back(floorRun.seconds);
+        cell.floorCpu.push_back(floorRun.cpuSeconds);
         const TimedRun run = runKavro();
         if (run.timedOut) break;
         cell.kavroSeconds.push_back(run.seconds);
+        cell.kavroCpu.push_back(run.cpuSeconds);
     }
     return cell;
 }
@@ -263,16 +269,26 @@ void PrintRow(const Cell& c) {
         std::snprintf(text, sizeof text, "%.1f", static_cast<double>(c.floorPeakKiB) / 1024);
         floorPeak = text;
     }
+    std::string cpu, floorCpu, cpuRatio;
+    if (!c.kavroCpu.empty()) {
+        cpu = FormatMs(Median(c.kavroCpu));
+        floorCpu = FormatMs(Median(c.floorCpu));
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1fx", Median(c.kavroCpu) / Median(c.floorCpu));
+        cpuRatio = text;
+    }
     const std::string check = c.skipped ? "" : c.problem.empty() ? "ok" : c.problem;
-    std::printf("%-4s %9u %12s %10s %8s %9s %9s %7zu %2zu  %s\n", c.workload.c_str(), c.files,
-                kavro.c_str(), floor.c_str(), ratio.c_str(), peak.c_str(), floorPeak.c_str(),
-                c.sent, c.kavroSeconds.size(), check.c_str());
+    std::printf("%-4s %9u %12s %10s %8s %9s %9s %7zu %2zu  %-6s %10s %9s %8s\n", c.workload.c_str(),
+                c.files, kavro.c_str(), floor.c_str(), ratio.c_str(), peak.c_str(),
+                floorPeak.c_str(), c.sent, c.kavroSeconds.size(), check.c_str(), cpu.c_str(),
+                floorCpu.c_str(), cpuRatio.c_str());
     std::fflush(stdout);
 }
 
 void PrintHeader() {
-    std::printf("%-4s %9s %12s %10s %8s %9s %9s %7s %2s  %s\n", "wl", "files", "kavro ms",
-                "floor ms", "ratio", "peak MiB", "floor MiB", "sent", "n", "check");
+    std::printf("%-4s %9s %12s %10s %8s %9s %9s %7s %2s  %-6s %10s %9s %8s\n", "wl", "files",
+                "kavro ms", "floor ms", "ratio", "peak MiB", "floor MiB", "sent", "n", "check",
+                "kavro cpu", "floor cpu", "cpu ratio");
 }
 
 const Cell* Find(const std::vector<Cell>& cells, const std::string& id, std::uint32_t files) {
@@ -292,11 +308,25 @@ void PrintGoals(const std::vector<Cell>& cells, const Options& o) {
             return;
         }
         const double ratio = c->kavroMedian() / c->floorMedian();
-        std::printf("  %s at %u files <= %.1fx floor: %.1fx  %s\n", id, big, limit, ratio,
-                    ratio <= limit ? "met" : "MISSED");
+        const double cpuRatio = Median(c->kavroCpu) / Median(c->floorCpu);
+        std::printf("  %s at %u files <= %.1fx floor: %.1fx  %s (CPU time: %.1fx  %s)\n", id, big,
+                    limit, ratio, ratio <= limit ? "met" : "MISSED", cpuRatio,
+                    cpuRatio <= limit ? "met" : "MISSED");
     };
     ratioGoal("W1", 1.5);
     ratioGoal("W2", 4.0);
+    ratioGoal("W5", 4.0);
+
+    // Every call within 10 s, the hostile lists included.
+    for (const char* id : {"W6", "W7"}) {
+        const Cell* c = Find(cells, id, big);
+        if (c == nullptr) {
+            std::printf("  %s at %u files <= 10 s: not measured\n", id, big);
+            continue;
+        }
+        std::printf("  %s at %u files <= 10 s: %.2f s  %s\n", id, big, c->kavroMedian(),
+                    c->kavroMedian() <= 10 ? "met" : "MISSED");
+    }
 
     // W3 is linear when ten times the files cost about ten times the time
     // (less, while fixed costs still weigh).
@@ -389,7 +419,9 @@ int Main(int argc, char** argv) {
     for (std::uint32_t n : o.sizes) {
         for (auto [id, kind] :
              {std::pair{"W1", WorkloadKind::Literal}, std::pair{"W2", WorkloadKind::Wildcard},
-              std::pair{"W3", WorkloadKind::Adversarial}}) {
+              std::pair{"W3", WorkloadKind::Adversarial}, std::pair{"W5", WorkloadKind::Usual},
+              std::pair{"W6", WorkloadKind::SameHostile},
+              std::pair{"W7", WorkloadKind::ManyHostile}}) {
             if (Wants(o, id)) plan[n].push_back(kind);
         }
     }

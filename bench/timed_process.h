@@ -1,5 +1,6 @@
 // Runs one program as a fresh process and measures it from the outside: wall
-// time from spawn to reaping, and the child's peak resident memory.
+// time from spawn to reaping, the child's CPU time and its peak resident
+// memory.
 #pragma once
 
 #include <string>

@@ -198,7 +198,7 @@ void AddRequests(const Drive& drive, const TestConfig& run, std::optional<std::s
 namespace {
 
 bool IsRequestStatus(std::uint8_t s) {
-    return s == Matched || s == NoFiles || s == MatchLimit;
+    return s == Matched || s == NoFiles || s == MatchLimit || s == WildcardLimit;
 }
 
 bool IsCandidateStatus(std::uint8_t s) {
@@ -239,6 +239,9 @@ void CheckLists(const TestConfig& run) {
         if (made[req] != req->matches) Fail("request counts other than its candidates");
         if (run->matchLimit != 0 && req->matches > run->matchLimit) {
             Fail("request beyond the match limit");
+        }
+        if (req->status == WildcardLimit && made[req] != 0) {
+            Fail("a request refused by the wildcard limit has candidates");
         }
     }
 }

@@ -22,6 +22,10 @@ struct Address {
     std::uint16_t point;
 };
 
+// Different wildcard patterns that one run serves unless the configuration
+// says otherwise: each costs a test of every indexed name.
+inline constexpr std::uint16_t kDefaultWildcardLimit = 64;
+
 using ReqList = FlexList;  // items: one ReqInfo* each
 using RspList = FlexList;  // items: one RspInfo* each
 
@@ -31,19 +35,22 @@ using Priv = std::int16_t;
 // The record of one run. Text fields are absent until a source sets them;
 // the first source wins (command line, configuration file, mailer's setup).
 struct Config {
-    ReqList* reqList;                         // requested names
-    RspList* rspList;                         // candidate files, descending by area
-    Address ourAddr;                          // our address as shown to this requester
-    Address reqAddr;                          // the requester's address (option A)
-    std::int32_t baudRate;                    // connect speed in bits per second (option B)
-    std::uint16_t timeLimit;                  // most minutes per run; 0: none
-    std::uint16_t kbyteLimit;                 // most kilobytes per run; 0: none
-    std::uint8_t fileLimit;                   // most files per run; 0: none
-    std::uint8_t matchLimit;                  // most candidates per requested name; 0 or 1
-    std::uint8_t secure;                      // 1: password-protected session (option X)
-    std::uint8_t describe;                    // 1: read descriptions from the catalogues
-    std::uint8_t barricade;                   // 1: apply the areas' barricade lists
-    Priv priv;                                // the requester's privilege level
+    ReqList* reqList;          // requested names
+    RspList* rspList;          // candidate files, descending by area
+    Address ourAddr;           // our address as shown to this requester
+    Address reqAddr;           // the requester's address (option A)
+    std::int32_t baudRate;     // connect speed in bits per second (option B)
+    std::uint16_t timeLimit;   // most minutes per run; 0: none
+    std::uint16_t kbyteLimit;  // most kilobytes per run; 0: none
+    std::uint8_t fileLimit;    // most files per run; 0: none
+    std::uint8_t matchLimit;   // most candidates per requested name; 0 or 1
+    std::uint8_t secure;       // 1: password-protected session (option X)
+    std::uint8_t describe;     // 1: read descriptions from the catalogues
+    std::uint8_t barricade;    // 1: apply the areas' barricade lists
+    Priv priv;                 // the requester's privilege level
+    // Most different wildcard patterns served in one run (keyword
+    // "wildcards"); 0: no limit.
+    std::uint16_t wildcardLimit = kDefaultWildcardLimit;
     std::optional<std::string> reqListPath;   // option R
     std::optional<std::string> rspListPath;   // option T
     std::optional<std::string> logPath;       // option L, else keyword "log"

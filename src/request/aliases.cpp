@@ -52,25 +52,23 @@ int LoadAliases(Config* cfg) {
 
     // Each alias name is offered to every request as AddCandidates offers
     // it, through the compiled requests and a batch of candidates.
-    bool offered = false;
     bool added = true;
     try {
-        const CompiledRequests reqs(cfg->reqList);
+        CompiledRequests reqs(cfg->reqList);
         CandidateBatch batch(cfg);
-        std::vector<std::uint32_t> hits;
+        std::vector<std::uint32_t> groups;
         char line[kLineBufferSize];
         while (added && ReadTextLine(file.get(), line, sizeof line, TextMode::Dos)) {
             try {
                 const auto alias = SplitAliasLine(line);
                 if (!alias) continue;
-                offered = true;
-                reqs.Match(alias->name.c_str(), alias->name.size(), hits);
-                added = batch.Offer(reqs, hits, alias->path.c_str(), kAliasArea, kAliasArea);
+                reqs.MatchGroups(alias->name.c_str(), alias->name.size(), groups);
+                added = batch.Offer(reqs, groups, alias->path.c_str(), kAliasArea, kAliasArea);
             } catch (const std::bad_alloc&) {
                 added = false;
             }
         }
-        batch.Finish(offered);
+        batch.Finish();
     } catch (const std::bad_alloc&) {
         added = false;
     }

@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/log.h"
 #include "formats/maximus.h"
 #include "platform/files.h"
@@ -33,10 +37,19 @@ constexpr std::size_t kIndexFileOffset = formats::kIndexFileOffset;
 constexpr std::size_t kBlockSize = 4096 * kIndexRecordSize;
 
 // The length of a record's name: its bytes up to the first zero byte, all
-// twelve when there is none. Eight bytes are tested at a time: a zero byte
-// sets its high bit in (v - 0x01..01) & ~v & 0x80..80, and every bit below
-// the first zero byte's stays clear. No branch depends on the name.
+// twelve when there is none. No branch depends on the name.
 std::size_t NameLength(const unsigned char* record) {
+#if defined(__SSE2__)
+    static_assert(kIndexRecordSize == 16 && kIndexNameRoom == 12, "the mask below");
+    // A bit per zero byte of the record; bytes 12 to 15 count as zero.
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record));
+    const auto zeros =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+    return static_cast<std::size_t>(std::countr_zero(zeros | 0xF000u));
+#else
+    // Eight bytes at a time: a zero byte sets its high bit in
+    // (v - 0x01..01) & ~v & 0x80..80, and every bit below the first zero
+    // byte's stays clear.
     if constexpr (std::endian::native == std::endian::little) {
         constexpr std::uint64_t kOnes = 0x0101010101010101;
         constexpr std::uint64_t kHighs = 0x8080808080808080;
@@ -57,6 +70,7 @@ std::size_t NameLength(const unsigned char* record) {
         while (len < kIndexNameRoom && record[len] != 0) ++len;
         return len;
     }
+#endif
 }
 
 // A name that could leave its area's folder: one with a path separator, a
@@ -69,21 +83,18 @@ bool LeavesArea(const char* name, std::size_t len) {
 
 // What reading the index found besides its names.
 struct IndexReading {
-    bool nameOffered = false;  // a record outside the aliases' area was offered
-    bool damaged = false;      // a matching record was skipped as damaged
-    bool readFailed = false;   // a read error ended the reading early
+    bool damaged = false;     // a matching record was skipped as damaged
+    bool readFailed = false;  // a read error ended the reading early
 };
 
 // Offers the names of the whole records at records, up to end; false when
 // memory ran out. Requests of plain names only need just the first two bytes
 // of most records.
 template <bool kLiteralsOnly>
-bool OfferRecords(const unsigned char* records, const unsigned char* end,
-                  const CompiledRequests& reqs, CandidateBatch& batch, IndexReading& reading,
-                  std::vector<std::uint32_t>& hits) {
-    bool& nameOffered = reading.nameOffered;
+bool OfferRecords(const unsigned char* records, const unsigned char* end, CompiledRequests& reqs,
+                  CandidateBatch& batch, IndexReading& reading,
+                  std::vector<std::uint32_t>& groups) {
     for (const unsigned char* record = records; record != end; record += kIndexRecordSize) {
-        if (!nameOffered) nameOffered = ReadLe16(record + kIndexAreaOffset) != kAliasArea;
         std::size_t len = 0;
         if constexpr (kLiteralsOnly) {
             if (!reqs.MayBeLiteral(record)) continue;
@@ -100,15 +111,15 @@ bool OfferRecords(const unsigned char* records, const unsigned char* end,
         char name[kIndexNameRoom + 1];
         std::memcpy(name, record, kIndexNameRoom);
         name[len] = '\0';
-        reqs.Match(name, len, hits);
-        if (hits.empty()) continue;
+        reqs.MatchGroups(name, len, groups);
+        if (groups.empty()) continue;
         // Skipped as a record of the aliases' area is: looked at only once
         // it matches, so the names that match nothing cost nothing more.
         if (LeavesArea(name, len)) {
             reading.damaged = true;
             continue;
         }
-        if (!batch.Offer(reqs, hits, name, areaNum, ReadLe16(record + kIndexFileOffset))) {
+        if (!batch.Offer(reqs, groups, name, areaNum, ReadLe16(record + kIndexFileOffset))) {
             return false;
         }
     }
@@ -116,12 +127,11 @@ bool OfferRecords(const unsigned char* records, const unsigned char* end,
 }
 
 // Offers every whole record's name, in file order; false when memory ran
-// out. reading tells whether any record was offered at all, whether one was
-// damaged and whether a read failed.
-bool OfferIndex(std::FILE* index, const CompiledRequests& reqs, CandidateBatch& batch,
+// out. reading tells whether a record was damaged and whether a read failed.
+bool OfferIndex(std::FILE* index, CompiledRequests& reqs, CandidateBatch& batch,
                 IndexReading& reading) {
     std::vector<unsigned char> block(kBlockSize);
-    std::vector<std::uint32_t> hits;
+    std::vector<std::uint32_t> groups;
     std::size_t have = 0;
     for (;;) {
         const std::size_t wanted = block.size() - have;
@@ -131,8 +141,8 @@ bool OfferIndex(std::FILE* index, const CompiledRequests& reqs, CandidateBatch& 
         const unsigned char* records = block.data();
         const bool ok =
             reqs.LiteralsOnly()
-                ? OfferRecords<true>(records, records + whole, reqs, batch, reading, hits)
-                : OfferRecords<false>(records, records + whole, reqs, batch, reading, hits);
+                ? OfferRecords<true>(records, records + whole, reqs, batch, reading, groups)
+                : OfferRecords<false>(records, records + whole, reqs, batch, reading, groups);
         if (!ok) return false;
         if (ReadFailed(index)) {
             reading.readFailed = true;
@@ -168,14 +178,14 @@ int LoadIndex(Config* cfg) {
     IndexReading reading;
     bool ok = false;
     try {
-        const CompiledRequests reqs(cfg->reqList);
+        CompiledRequests reqs(cfg->reqList);
         CandidateBatch batch(cfg);
         try {
             ok = OfferIndex(index.get(), reqs, batch, reading);
         } catch (const std::bad_alloc&) {
             ok = false;
         }
-        batch.Finish(reading.nameOffered);
+        batch.Finish();
     } catch (const std::bad_alloc&) {
         ok = false;
     }

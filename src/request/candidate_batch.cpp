@@ -45,50 +45,55 @@ bool CandidateBatch::Make(ReqInfo* req, const char* path, std::uint16_t areaNum,
     return true;
 }
 
-bool CandidateBatch::Offer(const CompiledRequests& reqs, const std::vector<std::uint32_t>& hits,
+bool CandidateBatch::Offer(CompiledRequests& reqs, const std::vector<std::uint32_t>& groups,
                            const char* path, std::uint16_t areaNum, std::uint16_t fileNum) {
-    for (const std::uint32_t position : hits) {
+    if (groups.empty()) return true;
+    reqs.FanOut(groups, hits_);
+    for (const std::uint32_t position : hits_) {
         ReqInfo* req = reqs.Request(position);
         if (cfg_->matchLimit != 0 && req->matches + 1 > cfg_->matchLimit) {
             req->status = MatchLimit;
             continue;
         }
-        if (!Make(req, path, areaNum, fileNum)) {
-            failedAt_ = position + 1;
-            return false;
-        }
+        if (!Make(req, path, areaNum, fileNum)) return false;
         req->status = Matched;
         ++req->matches;
+    }
+    // A group whose every request is at the limit and says so would only be
+    // told so again by every later name: its matching can stop. This bounds
+    // a list of many copies of one pattern by the limit, not by the index.
+    if (cfg_->matchLimit != 0) {
+        for (const std::uint32_t group : groups) {
+            const std::vector<std::uint32_t>& members = reqs.Members(group);
+            const bool stopped =
+                std::all_of(members.begin(), members.end(), [&](std::uint32_t position) {
+                    const ReqInfo* req = reqs.Request(position);
+                    return req->status == MatchLimit && req->matches + 1 > cfg_->matchLimit;
+                });
+            if (stopped) reqs.Retire(group);
+        }
     }
     return true;
 }
 
-void CandidateBatch::Finish(bool nameOffered) {
+void CandidateBatch::Finish() {
     RspList* list = cfg_->rspList;
-    if (!made_.empty()) {
-        FlexNode* lastMade = made_.back().second;
-        // Highest area first, each area's candidates in the order made: every
-        // insertion then goes behind all that is already in the list.
-        std::stable_sort(made_.begin(), made_.end(),
-                         [](const auto& a, const auto& b) { return a.first > b.first; });
-        std::uint16_t lastPosition = 0;
-        for (const auto& made : made_) {
-            if (FLinsSortN(list, made.second) == nullptr) {
-                // Cannot happen: the room was counted and the compare
-                // function is set; still, nothing may leak.
-                DestroyRspInfo(FLrecordOf<RspInfo>(made.second));
-                std::free(made.second);
-                continue;
-            }
-            // Later candidates belong to lower areas and go behind it.
-            if (made.second == lastMade) lastPosition = list->curIndex;
+    if (made_.empty()) return;
+    // Highest area first, each area's candidates in the order made: every
+    // insertion then goes behind all that is already in the list. The
+    // cursors are left where the insertions leave them: every later stage
+    // puts a list's cursor where it wants it before reading it.
+    std::stable_sort(made_.begin(), made_.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& made : made_) {
+        if (FLinsSortN(list, made.second) == nullptr) {
+            // Cannot happen: the room was counted and the compare function
+            // is set; still, nothing may leak.
+            DestroyRspInfo(FLrecordOf<RspInfo>(made.second));
+            std::free(made.second);
         }
-        made_.clear();
-        FLmkcur(list, lastPosition);
     }
-    // AddCandidates searches the ReqList item by item: the search ends past
-    // the last request, or on the one whose candidate could not be made.
-    if (nameOffered) FLmkcur(cfg_->reqList, static_cast<std::uint16_t>(failedAt_));
+    made_.clear();
 }
 
 }  // namespace kavro

@@ -30,16 +30,17 @@ class CandidateBatch {
     CandidateBatch(const CandidateBatch&) = delete;
     CandidateBatch& operator=(const CandidateBatch&) = delete;
 
-    // What AddCandidates does for a name that the requests at hits (list
-    // positions, ascending) match: false when memory runs out or the RspList
-    // can take no more; the offering then ends.
-    bool Offer(const CompiledRequests& reqs, const std::vector<std::uint32_t>& hits,
-               const char* path, std::uint16_t areaNum, std::uint16_t fileNum);
+    // What AddCandidates does for a name that the requests of groups match
+    // (as MatchGroups gives them): false when memory runs out or the RspList
+    // can take no more; the offering then ends. A group that the match limit
+    // has stopped for good is retired from reqs.
+    bool Offer(CompiledRequests& reqs, const std::vector<std::uint32_t>& groups, const char* path,
+               std::uint16_t areaNum, std::uint16_t fileNum);
 
-    // Links every candidate in and puts the cursors where AddCandidates
-    // would have left them; nameOffered tells whether any name was offered
-    // at all (names no request matched included).
-    void Finish(bool nameOffered);
+    // Links every candidate in. The cursors of both lists are left where
+    // the insertions leave them, not where AddCandidates would: no later
+    // stage reads a cursor before it sets it.
+    void Finish();
 
   private:
     bool Make(ReqInfo* req, const char* path, std::uint16_t areaNum, std::uint16_t fileNum);
@@ -47,7 +48,7 @@ class CandidateBatch {
     Config* cfg_;
     std::size_t room_;  // insertions the RspList accepts before its node limit
     std::vector<std::pair<std::uint16_t, FlexNode*>> made_;  // area and node, in order made
-    std::uint32_t failedAt_ = 0;  // list position (from 1) of the request that failed
+    std::vector<std::uint32_t> hits_;                        // list positions of one offering
 };
 
 }  // namespace kavro

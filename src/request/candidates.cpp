@@ -53,6 +53,7 @@ int CmpRspInfoToRspInfo(const void* a, const void* b) {
 
 int CmpReqInfoToStr(const void* item, const void* text) {
     const ReqInfo* req = FLrecordOf<ReqInfo>(item);
+    if (req->status == WildcardLimit) return -1;  // refused: matches nothing
     return patmat(static_cast<const char*>(text), req->name.c_str()) ? 0 : -1;
 }
 

@@ -31,19 +31,13 @@ bool HasWildcard(const char* pattern) {
 
 }  // namespace
 
-std::uint64_t CompiledRequests::Presence(const unsigned char* name, std::size_t len) const {
-    std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < len; ++i) bits |= probeBits_[name[i]];
-    return bits;
-}
-
-CompiledRequests::Wildcard CompiledRequests::Compile(std::uint32_t position, const char* pattern) {
+CompiledRequests::Wildcard CompiledRequests::Compile(std::uint32_t group, const char* pattern) {
     const auto* p = reinterpret_cast<const unsigned char*>(pattern);
     const std::size_t n = std::strlen(pattern);
     auto element = [](unsigned char c) { return c == '?' ? kAny : static_cast<std::int16_t>(c); };
 
     Wildcard w{};
-    w.position = position;
+    w.group = group;
     w.pattern = pattern;
     bool starEnds = false;
     for (std::size_t i = 0; i < n;) {
@@ -67,7 +61,7 @@ CompiledRequests::Wildcard CompiledRequests::Compile(std::uint32_t position, con
 }
 
 // The pattern's fixed characters among the name's first eight and last
-// eight, and the bytes of its middle pieces, as far as they have bits.
+// eight.
 CompiledRequests::QuickTest CompiledRequests::QuickTestOf(const Wildcard& w) {
     QuickTest q{};
     const std::size_t headSize = w.pieceEnds.front();
@@ -87,31 +81,39 @@ CompiledRequests::QuickTest CompiledRequests::QuickTestOf(const Wildcard& w) {
         q.endMask |= std::uint64_t{0xFF} << (8 * (7 - k));
         q.endValue |= static_cast<std::uint64_t>(e) << (8 * (7 - k));
     }
-    const std::size_t middleEnd = w.hasTail ? w.pieceEnds.size() - 1 : w.pieceEnds.size();
-    for (std::size_t i = headSize; i < w.pieceEnds[middleEnd - 1]; ++i) {
-        if (w.elements[i] == kAny) continue;
-        const auto byte = static_cast<std::size_t>(w.elements[i]);
-        if (probeBits_[byte] == 0 && probesUsed_ < 64) {
-            probeBits_[byte] = std::uint64_t{1} << probesUsed_++;
-        }
-        q.needs |= probeBits_[byte];
-    }
     return q;
 }
 
-CompiledRequests::CompiledRequests(const ReqList* list) : literalPairs_(kPairBits / 64, 0) {
+CompiledRequests::CompiledRequests(const ReqList* list)
+    : literalPairs_(kPairBits / 64, 0), endPairs_(kPairBits / 64, 0) {
+    // Wildcard patterns met so far and their place in wildcards_.
+    std::unordered_map<std::string_view, std::uint32_t> patterns;
     // The nodes are read directly so that the list's cursor stays put.
     for (FlexNode* node = list->head; node != nullptr; node = node->next) {
         ReqInfo* req = FLrecordOf<ReqInfo>(node);
         const auto position = static_cast<std::uint32_t>(requests_.size());
         requests_.push_back(req);
+        if (req->status == WildcardLimit) continue;  // refused: matches nothing
         // patmat sees the name as a C string, and so do the tests here.
         const char* pattern = req->name.c_str();
+        const auto nextGroup = static_cast<std::uint32_t>(groups_.size());
         if (HasWildcard(pattern)) {
-            wildcards_.push_back(Compile(position, pattern));
+            const auto [known, isNew] =
+                patterns.try_emplace(pattern, static_cast<std::uint32_t>(wildcards_.size()));
+            if (!isNew) {
+                groups_[wildcards_[known->second].group].positions.push_back(position);
+                continue;
+            }
+            groups_.emplace_back().positions.push_back(position);
+            wildcards_.push_back(Compile(nextGroup, pattern));
             quick_.push_back(QuickTestOf(wildcards_.back()));
         } else {
-            literals_[pattern].push_back(position);
+            const auto [known, isNew] = literals_.try_emplace(pattern, nextGroup);
+            if (!isNew) {
+                groups_[known->second].positions.push_back(position);
+                continue;
+            }
+            groups_.emplace_back().positions.push_back(position);
             const std::size_t len = std::strlen(pattern);
             SetBit(literalPairs_.data(),
                    PairKey(reinterpret_cast<const unsigned char*>(pattern), len));
@@ -128,8 +130,7 @@ CompiledRequests::CompiledRequests(const ReqList* list) : literalPairs_(kPairBit
     byLast_.assign(256 * words_, 0);
     byLength_.assign(kLengthSlots * words_, 0);
     emptyName_.assign(words_, 0);
-    middleMask_.assign(words_, 0);
-    middleNeeds_.resize(words_);
+    floatingMask_.assign(words_, 0);
     for (std::size_t k = 0; k < wildcards_.size(); ++k) {
         const Wildcard& w = wildcards_[k];
         // The first and the last character when they are fixed bytes.
@@ -137,73 +138,104 @@ CompiledRequests::CompiledRequests(const ReqList* list) : literalPairs_(kPairBit
         const bool lastFixed = w.bounded || w.hasTail;
         const std::int16_t first = headSize == 0 ? kAny : w.elements.front();
         const std::int16_t last = lastFixed && !w.elements.empty() ? w.elements.back() : kAny;
+        // A floating pattern with a run to look for stays out of the quick
+        // tables (any* below), which it would open to every name.
+        const bool floating = first == kAny && last == kAny && AddFloatingRun(w);
+        if (floating) SetBit(floatingMask_.data(), k);
         for (std::size_t b = 1; b < 256; ++b) {
             const auto byte = static_cast<std::int16_t>(b);
             if (first == kAny || first == byte) {
                 SetBit(&byFirst_[b * words_], k);
-                anyFirst_[b] = true;
+                anyFirst_[b] = anyFirst_[b] || !floating;
             }
             if (last == kAny || last == byte) {
                 SetBit(&byLast_[b * words_], k);
-                anyLast_[b] = true;
+                anyLast_[b] = anyLast_[b] || !floating;
             }
         }
+        if (!floating) AllowEndPairs(w);
         for (std::size_t len = 1; len < kLengthSlots; ++len) {
             const bool fits = len + 1 < kLengthSlots
                                   ? len >= w.minLen && (!w.bounded || len == w.minLen)
                                   : !w.bounded || w.minLen >= len;
             if (fits) {
                 SetBit(&byLength_[len * words_], k);
-                anyLength_[len] = true;
+                anyLength_[len] = anyLength_[len] || !floating;
             }
         }
         if (w.minLen == 0) {
             SetBit(emptyName_.data(), k);
             anyEmpty_ = true;
         }
-        if (quick_[k].needs != 0) {
-            SetBit(middleMask_.data(), k);
-            middleNeeds_[k / 64].emplace_back(static_cast<std::uint32_t>(k % 64), quick_[k].needs);
-        }
+    }
+    // The tables turn names away before MayFitSome only when they can: with
+    // every length, first byte and pair of last bytes allowed they would
+    // only repeat its work.
+    const auto all = [](const auto& table, std::size_t from) {
+        return std::all_of(table.begin() + static_cast<std::ptrdiff_t>(from), table.end(),
+                           [](bool b) { return b; });
+    };
+    tablesTurnAway_ = !(endPairsAll_ && all(anyFirst_, 1) && all(anyLength_, 1));
+}
+
+void CompiledRequests::AllowEndPairs(const Wildcard& w) {
+    if (endPairsAll_) return;
+    // The last two characters of a name of two or more, as far as the
+    // pattern's last piece fixes them; without a last piece that must end
+    // the name, or with one of one character before a star, the one before
+    // the last is free.
+    std::int16_t last = kAny;
+    std::int16_t beforeLast = kAny;
+    if (w.bounded && w.minLen < 2) return;  // no name of two or more
+    if (w.bounded || w.hasTail) {
+        const std::size_t size = w.bounded
+                                     ? w.elements.size()
+                                     : w.pieceEnds.back() - w.pieceEnds[w.pieceEnds.size() - 2];
+        if (size >= 1) last = w.elements.back();
+        if (size >= 2) beforeLast = w.elements[w.elements.size() - 2];
+    }
+    if (last == kAny && beforeLast == kAny) {
+        endPairsAll_ = true;
+        std::fill(endPairs_.begin(), endPairs_.end(), ~std::uint64_t{0});
+        return;
+    }
+    auto from = [](std::int16_t e) {
+        return e == kAny ? std::size_t{0} : static_cast<std::size_t>(e);
+    };
+    auto to = [](std::int16_t e) {
+        return e == kAny ? std::size_t{256} : static_cast<std::size_t>(e) + 1;
+    };
+    for (std::size_t b = from(beforeLast); b < to(beforeLast); ++b) {
+        for (std::size_t a = from(last); a < to(last); ++a) SetBit(endPairs_.data(), b << 8 | a);
     }
 }
 
-bool CompiledRequests::PieceAt(const std::int16_t* piece, std::size_t size,
-                               const unsigned char* text) {
-    for (std::size_t i = 0; i < size; ++i) {
-        if (piece[i] != kAny && piece[i] != text[i]) return false;
-    }
-    return true;
-}
-
-bool CompiledRequests::MayFit(const Wildcard& w, const unsigned char* text, std::size_t len) {
-    if (len < w.minLen || (w.bounded && len != w.minLen)) return false;
-    const std::int16_t* e = w.elements.data();
-    const std::size_t pieces = w.pieceEnds.size();
-    std::size_t from = w.pieceEnds.front();
-    if (!PieceAt(e, from, text)) return false;
-    std::size_t to = len;
-    if (w.hasTail) {
-        const std::size_t start = w.pieceEnds[pieces - 2];
-        const std::size_t size = w.pieceEnds[pieces - 1] - start;
-        if (!PieceAt(e + start, size, text + len - size)) return false;
-        to = len - size;
-    }
-    // Each middle piece at its first place behind the one before.
-    const std::size_t middleEnd = w.hasTail ? pieces - 1 : pieces;
-    for (std::size_t i = 1; i < middleEnd; ++i) {
-        const std::size_t start = w.pieceEnds[i - 1];
-        const std::size_t size = w.pieceEnds[i] - start;
-        bool found = false;
-        for (; from + size <= to; ++from) {
-            if (PieceAt(e + start, size, text + from)) {
-                found = true;
-                break;
+bool CompiledRequests::AddFloatingRun(const Wildcard& w) {
+    // A run is fixed characters side by side within one piece: a "?" or
+    // the star before the next piece ends it.
+    std::size_t bestStart = 0;
+    std::size_t bestSize = 0;
+    std::size_t pieceStart = 0;
+    for (const std::uint32_t pieceEnd : w.pieceEnds) {
+        std::size_t runStart = pieceStart;
+        for (std::size_t i = pieceStart; i <= pieceEnd; ++i) {
+            if (i < pieceEnd && w.elements[i] != kAny) continue;
+            if (i - runStart > bestSize) {
+                bestStart = runStart;
+                bestSize = i - runStart;
             }
+            runStart = i + 1;
         }
-        if (!found) return false;
-        from += size;
+        pieceStart = pieceEnd;
     }
+    if (bestSize < 2) return false;
+    FloatingRun run{};
+    run.size = std::min(bestSize, kRunBytes);
+    for (std::size_t i = 0; i < run.size; ++i) {
+        run.bytes[i] = static_cast<unsigned char>(w.elements[bestStart + i]);
+        run.repeated[i].fill(run.bytes[i]);
+    }
+    floatingRuns_.push_back(run);
     return true;
 }
 
@@ -222,32 +254,12 @@ bool CompiledRequests::MayFitSome(const unsigned char* name, std::size_t len,
     } else {
         end = front << (8 * (sizeof end - len));
     }
-    // The bytes of the whole window, once a pattern with middle pieces is
-    // left; bytes past the name can only let a name through that patmat
-    // then rejects. Such patterns then drop out at once unless the name
-    // holds what their middle pieces need.
-    std::uint64_t present = 0;
-    bool presentKnown = false;
     const std::uint64_t* byFirst = &byFirst_[name[0] * words_];
     const std::uint64_t* byLast = &byLast_[name[len - 1] * words_];
     const std::uint64_t* byLength = &byLength_[slot * words_];
     for (std::size_t word = 0; word < words_; ++word) {
-        std::uint64_t bits = byFirst[word] & byLast[word] & byLength[word];
-        if ((bits & middleMask_[word]) != 0) {
-            if (!presentKnown) {
-                const std::size_t scan = len <= kWindow - 4 ? kWindow - 4 : kWindow;
-                for (std::size_t i = 0; i < scan; i += 4) {
-                    present |= probeBits_[name[i]] | probeBits_[name[i + 1]] |
-                               probeBits_[name[i + 2]] | probeBits_[name[i + 3]];
-                }
-                presentKnown = true;
-            }
-            std::uint64_t held = ~middleMask_[word];
-            for (const auto& [bit, needs] : middleNeeds_[word]) {
-                held |= static_cast<std::uint64_t>((present & needs) == needs) << bit;
-            }
-            bits &= held;
-        }
+        // Floating patterns with a run had their test already.
+        std::uint64_t bits = byFirst[word] & byLast[word] & byLength[word] & ~floatingMask_[word];
         while (bits != 0) {
             const QuickTest& q =
                 quick_[word * 64 + static_cast<std::size_t>(std::countr_zero(bits))];
@@ -260,20 +272,19 @@ bool CompiledRequests::MayFitSome(const unsigned char* name, std::size_t len,
     return false;
 }
 
-void CompiledRequests::Match(const char* name, std::size_t len,
-                             std::vector<std::uint32_t>& hits) const {
-    hits.clear();
+void CompiledRequests::MatchGroups(const char* name, std::size_t len,
+                                   std::vector<std::uint32_t>& groups) const {
+    groups.clear();
     const auto* text = reinterpret_cast<const unsigned char*>(name);
     if (!literals_.empty() && TestBit(literalPairs_, PairKey(text, len))) {
         const auto found = literals_.find(std::string_view(name, len));
-        if (found != literals_.end()) hits = found->second;
+        if (found != literals_.end() && !groups_[found->second].retired) {
+            groups.push_back(found->second);
+        }
     }
     if (wildcards_.empty()) return;
 
-    const std::size_t literalHits = hits.size();
     const std::size_t slot = std::min(len, kLengthSlots - 1);
-    std::uint64_t present = 0;
-    bool presentKnown = false;
     for (std::size_t word = 0; word < words_; ++word) {
         std::uint64_t bits = len == 0 ? emptyName_[word]
                                       : byFirst_[text[0] * words_ + word] &
@@ -282,23 +293,29 @@ void CompiledRequests::Match(const char* name, std::size_t len,
         while (bits != 0) {
             const std::size_t k = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
             const Wildcard& w = wildcards_[k];
-            const std::uint64_t needs = quick_[k].needs;
             bits &= bits - 1;
-            if (needs != 0) {
-                if (!presentKnown) {
-                    present = Presence(text, len);
-                    presentKnown = true;
-                }
-                if ((present & needs) != needs) continue;
-            }
-            if (MayFit(w, text, len) && patmat(name, w.pattern)) hits.push_back(w.position);
+            if (groups_[w.group].retired) continue;
+            if (patmat(name, w.pattern)) groups.push_back(w.group);
         }
     }
-    // Literal and wildcard requests are two ascending runs of positions.
-    if (literalHits != 0 && hits.size() > literalHits) {
-        std::inplace_merge(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(literalHits),
-                           hits.end());
+}
+
+void CompiledRequests::FanOut(const std::vector<std::uint32_t>& groups,
+                              std::vector<std::uint32_t>& hits) const {
+    hits.clear();
+    for (const std::uint32_t group : groups) {
+        const std::vector<std::uint32_t>& members = groups_[group].positions;
+        hits.insert(hits.end(), members.begin(), members.end());
     }
+    // Each group is an ascending run of positions, and groups share none.
+    if (groups.size() > 1) std::sort(hits.begin(), hits.end());
+}
+
+void CompiledRequests::Match(const char* name, std::size_t len,
+                             std::vector<std::uint32_t>& hits) const {
+    std::vector<std::uint32_t> groups;
+    MatchGroups(name, len, groups);
+    FanOut(groups, hits);
 }
 
 }  // namespace kavro

@@ -1,15 +1,22 @@
 // The requests of a run prepared for offering many names: a table of the
 // literal request names, and for every pattern with wildcards the tests that
 // a name must pass before patmat is asked (its length, its fixed first and
-// last pieces, the pieces between its stars). The tests are necessary
-// conditions only; patmat still decides every match, so a name matches
-// exactly the requests whose patterns patmat accepts, as the item-by-item
-// search of the ReqList finds them, in the same order.
+// last characters, a run of fixed characters looked for in the whole
+// record). The tests are necessary conditions only;
+// patmat still decides every match, so a name matches exactly the requests
+// whose patterns patmat accepts, as the item-by-item search of the ReqList
+// finds them, in the same order.
+//
+// Requests of the same name form one group, which is tested once per name
+// and whose requests all receive what it matched, in list order. A request
+// that the wildcard limit refused (status WildcardLimit) is in no group and
+// matches nothing, as CmpReqInfoToStr treats it.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,6 +24,10 @@
 #include <vector>
 
 #include "request/request.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kavro {
 
@@ -28,6 +39,17 @@ class CompiledRequests {
 
     // True when every request is a plain name, without "*" or "?".
     bool LiteralsOnly() const { return wildcards_.empty(); }
+
+    // Groups of requests of one name, numbered from 0.
+    std::size_t Groups() const { return groups_.size(); }
+    // The list positions of a group's requests, ascending.
+    const std::vector<std::uint32_t>& Members(std::uint32_t group) const {
+        return groups_[group].positions;
+    }
+    // A group whose further matches can change nothing (every request of it
+    // already stopped by the match limit) is retired: MatchGroups no longer
+    // tests it.
+    void Retire(std::uint32_t group) { groups_[group].retired = true; }
 
     // False only when no literal request can be this name, by its first two
     // bytes. Both bytes must be readable; the second may be anything when
@@ -44,16 +66,28 @@ class CompiledRequests {
     // record; a longer name is tested by its ends and length only.
     bool MayMatchPadded(const unsigned char* name, std::size_t len) const {
         if (!literals_.empty() && TestBit(literalPairs_, PairKey(name, len))) return true;
+        if (!floatingRuns_.empty() && (len > kRecordBytes || FloatingRunIn(name))) return true;
         if (len == 0) return anyEmpty_;
         const std::size_t slot = len < kLengthSlots ? len : kLengthSlots - 1;
-        if (!(anyLength_[slot] & anyFirst_[name[0]] & anyLast_[name[len - 1]])) return false;
+        // By its last two bytes where it has two, else by its last one.
+        const bool end =
+            len >= 2 ? TestBit(endPairs_, name[len - 2] << 8 | name[len - 1]) : anyLast_[name[0]];
+        if (tablesTurnAway_ && !(anyLength_[slot] & anyFirst_[name[0]] & end)) return false;
         return MayFitSome(name, len, slot);
     }
 
+    // The groups (not retired) whose name matches name, in groups (which is
+    // emptied first), in no particular order. name holds len characters
+    // followed by a NUL. Throws std::bad_alloc.
+    void MatchGroups(const char* name, std::size_t len, std::vector<std::uint32_t>& groups) const;
+
     // The list positions (0 for the first request) of every request whose
-    // pattern matches name, ascending, in hits (which is emptied first).
-    // name holds len characters followed by a NUL. Throws std::bad_alloc.
+    // group's name matches name, ascending, in hits (which is emptied
+    // first): MatchGroups fanned out. Throws std::bad_alloc.
     void Match(const char* name, std::size_t len, std::vector<std::uint32_t>& hits) const;
+
+    // The positions of the given groups' requests, ascending, in hits.
+    void FanOut(const std::vector<std::uint32_t>& groups, std::vector<std::uint32_t>& hits) const;
 
     ReqInfo* Request(std::uint32_t position) const { return requests_[position]; }
 
@@ -62,15 +96,23 @@ class CompiledRequests {
     // area index holds names of at most 12.
     static constexpr std::size_t kLengthSlots = 16;
 
+    // The bytes of an index record, which the quick test may read.
+    static constexpr std::size_t kRecordBytes = 16;
+
     // One element of a piece: a byte, or kAny for "?".
     static constexpr std::int16_t kAny = -1;
 
+    struct Group {
+        std::vector<std::uint32_t> positions;  // in the ReqList, ascending
+        bool retired = false;
+    };
+
     struct Wildcard {
-        std::uint32_t position;  // in the ReqList
-        const char* pattern;     // the request's name, for patmat
-        std::size_t minLen;      // characters every matching name has at least
-        bool bounded;            // no "*": exactly minLen characters
-        bool hasTail;            // the last piece must end the name
+        std::uint32_t group;  // of the requests with this pattern
+        const char* pattern;  // the requests' name, for patmat
+        std::size_t minLen;   // characters every matching name has at least
+        bool bounded;         // no "*": exactly minLen characters
+        bool hasTail;         // the last piece must end the name
         // The pieces one after the other: the first (the name's first
         // characters), the middle ones, and the tail when there is one.
         std::vector<std::int16_t> elements;
@@ -78,15 +120,13 @@ class CompiledRequests {
     };
 
     // What the quick test asks of a name for one pattern, eight bytes at a
-    // time: its first eight characters (as far as the pattern fixes them),
-    // its last eight, aligned to the name's end, and bytes that it must hold
-    // somewhere (bits of probeBits_).
+    // time: its first eight characters (as far as the pattern fixes them)
+    // and its last eight, aligned to the name's end.
     struct QuickTest {
         std::uint64_t headMask;
         std::uint64_t headValue;
         std::uint64_t endMask;
         std::uint64_t endValue;
-        std::uint64_t needs;
     };
 
     struct StringHash {
@@ -103,32 +143,27 @@ class CompiledRequests {
     static std::uint32_t PairKey(const unsigned char* name, std::size_t len) {
         return (len > 0 ? name[0] : 0u) | static_cast<std::uint32_t>(len > 1 ? name[1] : 0) << 8;
     }
-    // The bits of probeBits_ for the bytes of name[0..len).
-    std::uint64_t Presence(const unsigned char* name, std::size_t len) const;
-    static Wildcard Compile(std::uint32_t position, const char* pattern);
+    static Wildcard Compile(std::uint32_t group, const char* pattern);
     QuickTest QuickTestOf(const Wildcard& w);
-    static bool PieceAt(const std::int16_t* piece, std::size_t size, const unsigned char* text);
-    static bool MayFit(const Wildcard& w, const unsigned char* text, std::size_t len);
     // The rest of MayMatchPadded: the quick tests of the patterns one by one.
     bool MayFitSome(const unsigned char* name, std::size_t len, std::size_t slot) const;
+    // Whether the 16 bytes at record hold the run of some floating pattern.
+    bool FloatingRunIn(const unsigned char* record) const;
+    // Sets the bits of endPairs_ that w allows.
+    void AllowEndPairs(const Wildcard& w);
+    // Adds the longest run of fixed characters of w's pieces to the runs
+    // looked for; false when it has none of two or more characters.
+    bool AddFloatingRun(const Wildcard& w);
 
     std::vector<ReqInfo*> requests_;
-    // Literal names and the positions of the requests that ask for them.
-    std::unordered_map<std::string, std::vector<std::uint32_t>, StringHash, std::equal_to<>>
-        literals_;
+    std::vector<Group> groups_;
+    // Literal names and their groups.
+    std::unordered_map<std::string, std::uint32_t, StringHash, std::equal_to<>> literals_;
     // A bit per PairKey of a literal name; with the empty name among them,
     // also every key whose first byte is a NUL, whatever its second.
     std::vector<std::uint64_t> literalPairs_;
     std::vector<Wildcard> wildcards_;
     std::vector<QuickTest> quick_;  // of each wildcard
-    // Per word of the bit sets: the patterns with middle pieces, and their
-    // needs one by one (bit within the word, needs).
-    std::vector<std::uint64_t> middleMask_;
-    std::vector<std::vector<std::pair<std::uint32_t, std::uint64_t>>> middleNeeds_;
-    // A bit for each byte that some middle piece holds, for the first 64
-    // such bytes; 0 for every other byte.
-    std::array<std::uint64_t, 256> probeBits_{};
-    std::size_t probesUsed_ = 0;
     // Bit sets over wildcards_, words per set: the patterns a name may match
     // by its first byte, by its last byte, by its length slot, and when it
     // is empty.
@@ -137,11 +172,61 @@ class CompiledRequests {
     std::vector<std::uint64_t> byLast_;
     std::vector<std::uint64_t> byLength_;
     std::vector<std::uint64_t> emptyName_;
+    // A bit per pair of a name's last two bytes (the last one low) that a
+    // pattern of the quick tables allows for names of two or more.
+    std::vector<std::uint64_t> endPairs_;
+    bool endPairsAll_ = false;    // every bit set
+    bool tablesTurnAway_ = true;  // some name can fail any*, anyLength_ or endPairs_
     // Whether any pattern allows this first byte, last byte or length slot.
     std::array<bool, 256> anyFirst_{};
     std::array<bool, 256> anyLast_{};
     std::array<bool, kLengthSlots> anyLength_{};
     bool anyEmpty_ = false;  // some pattern matches the empty name
+
+    // Floating patterns fix neither the first nor the last character of a
+    // name (such as "*DOOM*"), so the tables above let every name through.
+    // Those with a run of at least two fixed characters are tested instead
+    // by whether a record's 16 bytes hold the run's first (up to) four
+    // characters anywhere, all of them at once; the tables leave them out.
+    static constexpr std::size_t kRunBytes = 4;
+    struct FloatingRun {
+        // Each byte of the run repeated over 16 bytes, for the compares.
+        std::array<std::array<unsigned char, kRecordBytes>, kRunBytes> repeated;
+        std::array<unsigned char, kRunBytes> bytes;
+        std::size_t size;  // 2 to kRunBytes
+    };
+    std::vector<FloatingRun> floatingRuns_;
+    std::vector<std::uint64_t> floatingMask_;  // bit set over wildcards_
 };
+
+// Kept here so that the scan of the index can inline it.
+inline bool CompiledRequests::FloatingRunIn(const unsigned char* record) const {
+#if defined(__SSE2__)
+    // A bit per byte of the record that equals the run's first byte, and
+    // the same for each following byte shifted back to where the run would
+    // start: a bit that survives every AND marks a place of the run. Most
+    // records have no place for the first two bytes already.
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record));
+    auto placesOf = [&bytes](const FloatingRun& run, std::size_t i) {
+        const __m128i repeated =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(run.repeated[i].data()));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, repeated))) >> i;
+    };
+    for (const FloatingRun& run : floatingRuns_) {
+        unsigned places = placesOf(run, 0) & placesOf(run, 1);
+        if (places == 0) continue;
+        for (std::size_t i = 2; i < run.size; ++i) places &= placesOf(run, i);
+        if (places != 0) return true;
+    }
+    return false;
+#else
+    for (const FloatingRun& run : floatingRuns_) {
+        for (std::size_t at = 0; at + run.size <= kRecordBytes; ++at) {
+            if (std::memcmp(record + at, run.bytes.data(), run.size) == 0) return true;
+        }
+    }
+    return false;
+#endif
+}
 
 }  // namespace kavro

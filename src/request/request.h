@@ -17,6 +17,9 @@ enum ReqStatus : std::uint8_t {
     Matched = 0,     // at least one candidate exists
     NoFiles = 1,     // nothing matched the name
     MatchLimit = 5,  // a further match would exceed matchLimit
+    // Refused unseen: the run already serves as many different wildcard
+    // patterns as the configuration allows.
+    WildcardLimit = 9,
 };
 
 enum RspStatus : std::uint8_t {
@@ -39,7 +42,7 @@ struct ReqInfo {
     std::optional<std::string> password;  // upper-cased; absent without "!"
     std::int32_t since;                   // update time; 0: no condition
     std::uint16_t matches;                // candidates created so far
-    ReqStatus status;                     // Matched, NoFiles or MatchLimit
+    ReqStatus status;                     // Matched, NoFiles, MatchLimit or WildcardLimit
 };
 
 // One candidate file.
@@ -71,6 +74,10 @@ int LoadRequests(Config* cfg);
 // it itself once the processor has returned.
 enum class RequestListAfter { Remove, Keep };
 int LoadRequests(Config* cfg, RequestListAfter after);
+// Refuses (status WildcardLimit) every request whose wildcard pattern is a
+// new one once cfg->wildcardLimit different patterns are served; copies of
+// a served pattern are served. 0 when memory runs out.
+int LimitWildcards(Config* cfg);
 
 // ---- Candidates and matching ---------------------------------------------------
 int CreateRspInfo(RspInfo** out, std::string_view path, ReqInfo* req, std::uint16_t areaNum,

@@ -89,6 +89,8 @@ std::string RequestLine(const ReqInfo& req) {
             return TableLine(CText(req.name), Bracketed("No file(s)"));
         case MatchLimit:
             return TableLine(CText(req.name), Bracketed("Wildcard match limit exceeded"));
+        case WildcardLimit:
+            return TableLine(CText(req.name), Bracketed("Too many wildcard requests"));
         case Matched:
             break;  // reported through its candidates
     }

@@ -27,6 +27,8 @@ const char* RequestOutcome(ReqStatus status) {
             return "No file(s)";
         case MatchLimit:
             return "Match limit";
+        case WildcardLimit:
+            return "Wildcard limit";
         case Matched:
             break;
     }

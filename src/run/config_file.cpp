@@ -1,6 +1,7 @@
 // KAVRO's own settings file: the BBS's index and areas file, the log, the
 // text appended after a failed request, the description and barricade
 // switches, and the requester's privilege level.
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -17,6 +18,17 @@ namespace {
 
 // Lines are read in pieces of at most 127 characters.
 constexpr std::size_t kLineBufferSize = 128;
+
+// A count of decimal digits only, held at 65535; anything else leaves the
+// count unchanged.
+std::uint16_t ReadCount(std::uint16_t current, std::string_view value) {
+    std::uint32_t count = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') return current;
+        count = std::min<std::uint32_t>(count * 10 + static_cast<std::uint32_t>(c - '0'), 65535);
+    }
+    return static_cast<std::uint16_t>(count);
+}
 
 void ApplyLine(const char* line, Config* cfg) {
     Tokens tokens(line, kConfigDelims);
@@ -43,6 +55,8 @@ void ApplyLine(const char* line, Config* cfg) {
         if (cfg->secure == 1 && value) cfg->priv = ReadPriv(cfg->priv, *value);
     } else if (EqualNoCase(*keyword, "priv")) {
         if (cfg->secure == 0 && value) cfg->priv = ReadPriv(cfg->priv, *value);
+    } else if (EqualNoCase(*keyword, "wildcards")) {
+        if (value) cfg->wildcardLimit = ReadCount(cfg->wildcardLimit, *value);
     }
 }
 

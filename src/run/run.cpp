@@ -28,8 +28,9 @@ void ShowBanner() {
 // The stages between the opened and the closed log; the first failure ends
 // the chain, and only a written response makes the run a success.
 bool RunStages(Config* cfg) {
-    return LoadCtlInfo(cfg) && LoadRequests(cfg) && LoadAliases(cfg) && LoadIndex(cfg) &&
-           LoadAreas(cfg) && CheckSecurity(cfg) && CheckLimits(cfg) && WriteResponse(cfg);
+    return LoadCtlInfo(cfg) && LoadRequests(cfg) && LimitWildcards(cfg) && LoadAliases(cfg) &&
+           LoadIndex(cfg) && LoadAreas(cfg) && CheckSecurity(cfg) && CheckLimits(cfg) &&
+           WriteResponse(cfg);
 }
 
 }  // namespace

@@ -96,8 +96,8 @@ bool RunSrifStages(Config* cfg, const SrifSettings& settings, const SrifInfo& in
     cfg->rspListPath = scratchPath;
 
     bool written = form.packetDir && LoadSrifSetup(cfg, settings, info.minutes) &&
-                   LoadRequests(cfg, RequestListAfter::Keep) && LoadAliases(cfg) &&
-                   LoadIndex(cfg) && LoadAreas(cfg) &&
+                   LoadRequests(cfg, RequestListAfter::Keep) && LimitWildcards(cfg) &&
+                   LoadAliases(cfg) && LoadIndex(cfg) && LoadAreas(cfg) &&
                    CheckPasswords(cfg, settings.passwordsPath) && ResolveHostPaths(cfg, paths) &&
                    CheckLimits(cfg) && WriteResponse(cfg, form);
     if (written && std::rename(scratchPath.c_str(), listPath.c_str()) != 0) {

@@ -3,8 +3,8 @@
 // handed to AddCandidates as it is read. On random alias lists, indexes,
 // request lists, match limits, node limits and candidates already in the
 // list, both must leave the same candidates in the same order with the same
-// fields, the same request statuses and counts, the same list headers and
-// cursors, and return and log the same.
+// fields, the same request statuses and counts, the same list headers (but
+// for the cursors, see State), and return and log the same.
 #include "request/candidate_batch.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +108,7 @@ struct Trial {
     int extraRoom = -1;                       // node limit above the count; -1: none
     std::uint16_t reqCursor = 0;
     std::uint16_t rspCursor = 0;
+    std::vector<std::size_t> refused;  // requests the wildcard limit refused
 };
 
 class Generator {
@@ -202,6 +203,11 @@ void Prepare(TestConfig& cfg, const Trial& t) {
         ReqInfo* req = cfg.AddRequest(r);
         if (first == nullptr) first = req;
     }
+    for (std::size_t i : t.refused) {
+        ReqInfo* req = nullptr;
+        std::memcpy(&req, FLmkcur(cfg->reqList, static_cast<std::uint16_t>(i + 1)), sizeof req);
+        req->status = WildcardLimit;
+    }
     cfg->matchLimit = t.matchLimit;
     for (std::uint16_t area : t.earlierAreas) cfg.AddCandidate("EARLIER", first, area, 1);
     if (t.extraRoom >= 0) {
@@ -223,13 +229,17 @@ std::uint32_t PositionOf(const Config* cfg, const ReqInfo* req) {
     return 0;
 }
 
-// Everything the stage leaves behind, as text.
+// Everything the stage leaves behind that a later stage can see, as text.
+// The lists' cursors are not part of it: every later stage sets a list's
+// cursor before it reads it (LoadAreas, CheckLimits and WriteResponse with
+// FLmkcur, CheckSecurity's search from the head of a list whose compare
+// function it has just set, LoadIndex's insertions by their own search), so
+// the batch no longer puts them where the item-by-item offering leaves them.
 std::string State(const Config* cfg) {
     std::string s;
     auto header = [&s](const char* what, const FlexList* l) {
-        s += std::string(what) + " count " + std::to_string(l->count) + " cur " +
-             std::to_string(l->curIndex) + " sorted " + std::to_string(l->sorted) + " max " +
-             std::to_string(l->maxNodes) + "\n";
+        s += std::string(what) + " count " + std::to_string(l->count) + " sorted " +
+             std::to_string(l->sorted) + " max " + std::to_string(l->maxNodes) + "\n";
     };
     header("requests", cfg->reqList);
     header("candidates", cfg->rspList);
@@ -279,6 +289,48 @@ TEST(CandidateBatch, StagesMatchTheStepwiseOffering) {
         const Trial trial = gen.MakeTrial();
         dir.Write("ALIAS.LST", gen.Aliases());
         dir.Write("MAX/FILES.IDX", gen.Index());
+
+        TestConfig fast;
+        TestConfig ref;
+        Prepare(fast, trial);
+        Prepare(ref, trial);
+        ASSERT_EQ(State(fast.get()), State(ref.get()));
+
+        const Outcome got = RunStages(LoadAliases, LoadIndex, fast.get());
+        const Outcome want = RunStages(StepwiseLoadAliases, StepwiseLoadIndex, ref.get());
+        ASSERT_EQ(got.aliasesResult, want.aliasesResult);
+        ASSERT_EQ(got.afterAliases, want.afterAliases);
+        ASSERT_EQ(got.indexResult, want.indexResult);
+        ASSERT_EQ(got.afterIndex, want.afterIndex);
+        ASSERT_EQ(got.log, want.log);
+    }
+    unsetenv("KAVRO_DRIVE_C");
+}
+
+// Lists of many copies of a few patterns, as a hostile caller sends them,
+// with refused requests among them: the copies are matched once and share
+// the result, and a group that the match limit stopped is matched no more;
+// neither may change what the stepwise offering leaves.
+TEST(CandidateBatch, ManyCopiesMatchTheStepwiseOffering) {
+    TempDir dir;
+    setenv("KAVRO_DRIVE_C", dir.root().c_str(), 1);
+    Generator gen(5);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        Trial trial = gen.MakeTrial();
+        std::vector<std::string> few = {"*.*.*", "*", "A*", "*B*"};
+        for (const std::string& r : trial.requests) few.push_back(r);
+        trial.requests.clear();
+        for (int i = gen.Pick(0, round % 10 == 0 ? 300 : 40); i > 0; --i) {
+            trial.requests.push_back(
+                few[static_cast<std::size_t>(gen.Pick(0, static_cast<int>(few.size()) - 1))]);
+            if (gen.Pick(0, 9) == 0) trial.refused.push_back(trial.requests.size() - 1);
+        }
+        trial.reqCursor =
+            static_cast<std::uint16_t>(gen.Pick(0, static_cast<int>(trial.requests.size())));
+        dir.Write("ALIAS.LST", gen.Aliases());
+        // Short enough for the stepwise offering of many copies of "*".
+        dir.Write("MAX/FILES.IDX", gen.Index().substr(0, 16 * 150 + 7));
 
         TestConfig fast;
         TestConfig ref;

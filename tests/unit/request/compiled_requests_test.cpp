@@ -56,7 +56,7 @@ std::vector<std::uint32_t> PlainMatch(const TestConfig& cfg, const std::string& 
     for (FlexNode* n = cfg->reqList->head; n != nullptr; n = n->next, ++position) {
         ReqInfo* req = nullptr;
         std::memcpy(&req, FLitemOf(n), sizeof req);
-        if (patmat(name.c_str(), req->name.c_str())) hits.push_back(position);
+        if (CmpReqInfoToStr(FLitemOf(n), name.c_str()) == 0) hits.push_back(position);
     }
     return hits;
 }
@@ -154,7 +154,8 @@ TEST(CompiledRequests, QuickTestTurnsAwayNamesNoRequestCanMatch) {
         {"FAME.ZIP", false}, {"", false},          // neither literal nor the wildcard
         {"ANY.LZH", true},   {"ANY.LZA", false},   // the wildcard's last byte
         {"LZH", false},                            // shorter than "*.LZH" allows
-        {"MODO.ARJ", true},  {"BOOM.ARJ", false},  // bytes "*DOOM*" needs: a test, not a match
+        {"MODO.ARJ", false}, {"BOOM.ARJ", false},  // the run "*DOOM*" needs is looked for
+        {"XDOOM.ARJ", true}, {"DOOM", true},
     };
     for (const Case& c : cases) {
         const std::string padded = c.name + std::string(16, '\0');
@@ -163,6 +164,128 @@ TEST(CompiledRequests, QuickTestTurnsAwayNamesNoRequestCanMatch) {
                   c.may)
             << c.name;
     }
+}
+
+// Hostile and extreme lists: many copies of one pattern, empty patterns,
+// patterns and names of 255 characters, star runs, and floating patterns
+// whose run the record test looks for; names carry random bytes behind them
+// as index records do. Every fast path must agree with patmat request by
+// request, and the quick test must never turn a matching name away.
+TEST(CompiledRequests, ExtremeListsAgreeWithPatmat) {
+    std::mt19937 rng(11);
+    auto pick = [&rng](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+    };
+    const std::vector<std::string> shapes = {
+        "*.*.*",
+        "*",
+        "**",
+        "*?",
+        "?*",
+        "",
+        "*A*",
+        "*AB*",
+        "*AB?A*",
+        "?AB*",
+        "*A.B*B",
+        "*?*?*?",
+        std::string(255, 'A'),
+        std::string(254, 'A') + "*",
+        "*" + std::string(254, '?'),
+        std::string(127, '*') + std::string(128, 'A'),
+        "*BA?AB*",
+        "*A*B*.*",
+        "*\xE9\xE9*",
+    };
+    std::vector<std::uint32_t> hits;
+    std::vector<std::uint32_t> groups;
+    for (int round = 0; round < 60; ++round) {
+        TestConfig cfg;
+        std::vector<std::string> names;
+        const int requests = static_cast<int>(pick(round % 4 == 0 ? 300 : 12));
+        for (int i = 0; i < requests; ++i) {
+            std::string pattern;
+            switch (pick(4)) {
+                case 0:
+                    pattern = shapes[pick(shapes.size())];
+                    break;
+                case 1:
+                    pattern = names.empty() ? "*.*.*" : names[pick(names.size())];
+                    break;
+                case 2:
+                    pattern = "*" + RandomText(rng, 4) + "*";
+                    break;
+                default:
+                    pattern = RandomText(rng, pick(3) == 0 ? 255 : 8);
+                    break;
+            }
+            cfg.AddRequest(pattern);
+            names.push_back(pattern);
+        }
+        CompiledRequests compiled(cfg->reqList);
+        for (int i = 0; i < 300; ++i) {
+            std::string name;
+            switch (pick(4)) {
+                case 0:
+                    name = std::string(pick(256), 'A');
+                    break;
+                case 1:
+                    name = names.empty() ? "" : NameAlong(rng, names[pick(names.size())]);
+                    break;
+                default:
+                    name = RandomText(rng, pick(5) == 0 ? 255 : 12);
+                    break;
+            }
+            const std::vector<std::uint32_t> want = PlainMatch(cfg, name);
+            compiled.Match(name.c_str(), name.size(), hits);
+            ASSERT_EQ(hits, want) << "name \"" << name << "\", round " << round;
+            compiled.MatchGroups(name.c_str(), name.size(), groups);
+            compiled.FanOut(groups, hits);
+            ASSERT_EQ(hits, want) << name;
+            if (!want.empty()) {
+                std::string padded = name;
+                for (int k = 0; k < 16; ++k) padded += static_cast<char>(rng());
+                ASSERT_TRUE(compiled.MayMatchPadded(
+                    reinterpret_cast<const unsigned char*>(padded.data()), name.size()))
+                    << "name \"" << name << "\", round " << round;
+            }
+        }
+    }
+}
+
+TEST(CompiledRequests, CopiesOfAPatternFormOneGroupInListOrder) {
+    TestConfig cfg;
+    for (const char* p : {"*.*.*", "A.ZIP", "*.*.*", "*.ZIP", "A.ZIP", "*.*.*"}) cfg.AddRequest(p);
+    CompiledRequests compiled(cfg->reqList);
+    EXPECT_EQ(compiled.Groups(), 3u);
+    std::vector<std::uint32_t> hits;
+    compiled.Match("A.ZIP", 5, hits);
+    EXPECT_EQ(hits, (std::vector<std::uint32_t>{1, 3, 4}));
+    compiled.Match("A.B.C", 5, hits);
+    EXPECT_EQ(hits, (std::vector<std::uint32_t>{0, 2, 5}));
+
+    // A retired group is no longer tested; the others still are.
+    std::vector<std::uint32_t> groups;
+    compiled.MatchGroups("A.B.C", 5, groups);
+    ASSERT_EQ(groups.size(), 1u);
+    compiled.Retire(groups[0]);
+    compiled.Match("A.B.C", 5, hits);
+    EXPECT_TRUE(hits.empty());
+    compiled.Match("A.ZIP", 5, hits);
+    EXPECT_EQ(hits, (std::vector<std::uint32_t>{1, 3, 4}));
+}
+
+TEST(CompiledRequests, RefusedRequestsMatchNothing) {
+    TestConfig cfg;
+    cfg.AddRequest("*.ZIP");
+    ReqInfo* refused = cfg.AddRequest("A*");
+    refused->status = WildcardLimit;
+    cfg.AddRequest("A*");
+    const CompiledRequests compiled(cfg->reqList);
+    std::vector<std::uint32_t> hits;
+    compiled.Match("A.ZIP", 5, hits);
+    EXPECT_EQ(hits, (std::vector<std::uint32_t>{0, 2}));
+    EXPECT_EQ(hits, PlainMatch(cfg, "A.ZIP"));
 }
 
 }  // namespace

@@ -107,6 +107,13 @@ TEST(ReportLines, RequestLineOnlyForNothingFoundAndMatchLimit) {
     EXPECT_EQ(RequestLine(req), "");
 }
 
+TEST(ReportLines, RequestLineForAPatternBeyondTheWildcardLimit) {
+    ReqInfo req{};
+    req.name = "*A*.*B*";
+    req.status = WildcardLimit;
+    EXPECT_EQ(RequestLine(req), "*A*.*B*        [ Too many wildcard requests ].\r");
+}
+
 // Which runs copy the append file: those in which a request or a file failed.
 TEST_F(ReportTest, AppendTextOnlyAfterAFailure) {
     struct Run {
@@ -149,6 +156,17 @@ struct AppendCase {
     std::string file;
     std::string text;  // what the message holds between the lower rule and the closing text
 };
+
+TEST_F(ReportTest, AWildcardRefusedByTheLimitCopiesTheAppendText) {
+    dir.Write("BADREQ.TXT", "Advice\r\n");
+    const auto run = NewRun();
+    run->AddRequest("*A*")->status = WildcardLimit;
+    ASSERT_EQ(WriteResponse(run->get()), 1);
+    const std::string report = Report();
+    EXPECT_NE(report.find("*A*            [ Too many wildcard requests ].\r"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("Advice\r" + kRule + "\r\r"), std::string::npos) << report;
+}
 
 TEST_F(ReportTest, AppendFileIsCopiedAsDosText) {
     const std::string line600(600, 'x');

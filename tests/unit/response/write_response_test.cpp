@@ -57,6 +57,19 @@ TEST_F(WriteResponseTest, LogLineForEveryStatusInListOrder) {
     EXPECT_EQ(dir.Read("OUT.RSP"), "+C:\\F\\S0.ZIP\r\n-KAVR1F6D.PKT\r\n");
 }
 
+TEST_F(WriteResponseTest, AWildcardRefusedByTheLimitHasItsOwnLogLine) {
+    Request("*.ZIP", NoFiles);
+    Request("*A*", WildcardLimit);
+    Request("*.ZIP", NoFiles);
+    ASSERT_EQ(WriteResponse(cfg.get()), 1);
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{
+                                 "*.ZIP - No file(s).",
+                                 "*A* - Wildcard limit.",
+                                 "*.ZIP - No file(s).",
+                             }));
+    EXPECT_EQ(dir.Read("OUT.RSP"), "-KAVR1F6D.PKT\r\n");
+}
+
 TEST_F(WriteResponseTest, PasswordsReachNeitherLogNorPacketNorList) {
     ReqInfo* req = cfg.AddRequest("SECRET.ZIP", "HUSH");
     req->status = Matched;

@@ -75,6 +75,31 @@ TEST_F(LoadConfigTest, IndexerKeywordsChangeNothing) {
     EXPECT_EQ(cfg_.priv, plain.priv);
 }
 
+// "wildcards": the most different wildcard patterns served in one run; a
+// value that is not a number keeps what was there, 0 lifts the limit.
+TEST_F(LoadConfigTest, WildcardLimitKeyword) {
+    struct Case {
+        const char* text;
+        std::uint16_t limit;
+    };
+    const Case cases[] = {
+        {"", kDefaultWildcardLimit},
+        {"wildcards 100\r\n", 100},
+        {"WILDCARDS 0\r\n", 0},
+        {"wildcards 99999999\r\n", 65535},
+        {"wildcards ten\r\n", kDefaultWildcardLimit},
+        {"wildcards 12x\r\n", kDefaultWildcardLimit},
+        {"wildcards\r\n", kDefaultWildcardLimit},
+        {"wildcards 5\r\nwildcards 7\r\n", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        cfg_ = Config{};
+        ASSERT_EQ(Load(c.text), 1);
+        EXPECT_EQ(cfg_.wildcardLimit, c.limit);
+    }
+}
+
 TEST_F(LoadConfigTest, NothingIsDefaulted) {
     ASSERT_EQ(Load("; nothing but a comment\r\n\r\n"), 1);
     EXPECT_FALSE(cfg_.indexPath || cfg_.areasPath || cfg_.logPath || cfg_.badReqPath);
