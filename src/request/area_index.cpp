@@ -112,13 +112,15 @@ bool OfferRecords(const unsigned char* records, const unsigned char* end, Compil
         std::memcpy(name, record, kIndexNameRoom);
         name[len] = '\0';
         reqs.MatchGroups(name, len, groups);
-        if (groups.empty()) continue;
+        if (groups.empty() && !reqs.AnyRetired()) continue;
         // Skipped as a record of the aliases' area is: looked at only once
-        // it matches, so the names that match nothing cost nothing more.
+        // it matches, so the names that match nothing cost nothing more. A
+        // match of a retired group counts too: it is a match all the same.
         if (LeavesArea(name, len)) {
-            reading.damaged = true;
+            if (!groups.empty() || reqs.MatchesRetired(name, len)) reading.damaged = true;
             continue;
         }
+        if (groups.empty()) continue;
         if (!batch.Offer(reqs, groups, name, areaNum, ReadLe16(record + kIndexFileOffset))) {
             return false;
         }

@@ -300,6 +300,15 @@ void CompiledRequests::MatchGroups(const char* name, std::size_t len,
     }
 }
 
+bool CompiledRequests::MatchesRetired(const char* name, std::size_t len) const {
+    if (!anyRetired_) return false;
+    const auto found = literals_.find(std::string_view(name, len));
+    if (found != literals_.end() && groups_[found->second].retired) return true;
+    return std::any_of(wildcards_.begin(), wildcards_.end(), [&](const Wildcard& w) {
+        return groups_[w.group].retired && patmat(name, w.pattern) != 0;
+    });
+}
+
 void CompiledRequests::FanOut(const std::vector<std::uint32_t>& groups,
                               std::vector<std::uint32_t>& hits) const {
     hits.clear();

@@ -49,7 +49,14 @@ class CompiledRequests {
     // A group whose further matches can change nothing (every request of it
     // already stopped by the match limit) is retired: MatchGroups no longer
     // tests it.
-    void Retire(std::uint32_t group) { groups_[group].retired = true; }
+    void Retire(std::uint32_t group) {
+        anyRetired_ = true;
+        groups_[group].retired = true;
+    }
+    bool AnyRetired() const { return anyRetired_; }
+    // Whether a retired group's name matches name (as patmat says); for the
+    // rare name that must be known to match although its groups are retired.
+    bool MatchesRetired(const char* name, std::size_t len) const;
 
     // False only when no literal request can be this name, by its first two
     // bytes. Both bytes must be readable; the second may be anything when
@@ -157,6 +164,7 @@ class CompiledRequests {
 
     std::vector<ReqInfo*> requests_;
     std::vector<Group> groups_;
+    bool anyRetired_ = false;
     // Literal names and their groups.
     std::unordered_map<std::string, std::uint32_t, StringHash, std::equal_to<>> literals_;
     // A bit per PairKey of a literal name; with the empty name among them,
