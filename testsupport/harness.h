@@ -71,8 +71,9 @@ const std::string& KavroSrifBinary();
 // Runs kavro-srif with these arguments in cwd.
 inline ProcessResult RunKavroSrifProcess(const std::vector<std::string>& args,
                                          const std::string& cwd,
-                                         const std::map<std::string, std::string>& env = {}) {
-    return RunProcess(KavroSrifBinary(), args, cwd, env);
+                                         const std::map<std::string, std::string>& env = {},
+                                         ChildStdio stdio = ChildStdio::Pipes) {
+    return RunProcess(KavroSrifBinary(), args, cwd, env, stdio);
 }
 
 // Splits text into lines at "\r\n" (the program's text files); a missing

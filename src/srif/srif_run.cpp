@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "checks/checks.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "request/request.h"
 #include "response/response.h"
 #include "run/kavro.h"
@@ -115,6 +116,9 @@ bool RunSrifStages(Config* cfg, const SrifSettings& settings, const SrifInfo& in
 }  // namespace
 
 int RunKavroSrif(int argc, char** argv) {
+    // As for kavro: nothing opened may take the place of a closed standard
+    // descriptor, and a console without reader must not end the run.
+    PrepareProcess();
     Arguments args;
     if (!ParseArguments(argc, argv, args)) {
         std::fputs(kUsage, stderr);

@@ -98,7 +98,7 @@ class SrifSystem {
 
     const TempDir& dir() const { return dir_; }
 
-    ProcessResult Run(const Lines& requests) {
+    ProcessResult Run(const Lines& requests, ChildStdio stdio = ChildStdio::Pipes) {
         std::string cfg;
         for (const std::string& line : configLines) cfg += line + "\r\n";
         dir_.Write("etc/kavro.cfg", cfg);
@@ -110,7 +110,7 @@ class SrifSystem {
         dir_.Write("out/139c0001.srf", text);
         return RunKavroSrifProcess(
             {"-C", dir_.Path("etc/kavro.cfg"), dir_.Path("out/139c0001.srf")}, dir_.Path("work"),
-            bbs_.env);
+            bbs_.env, stdio);
     }
 
     std::string Host(const std::string& rel) const { return dir_.Path(rel); }
@@ -360,6 +360,29 @@ TEST(SrifRunTest, KavroIgnoresTheSrifKeywords) {
     plainLines.pop_back();  // the packet's name follows the clock
     srifLines.pop_back();
     EXPECT_EQ(srifLines, plainLines);
+}
+
+// binkd may start the processor with its standard descriptors closed, or
+// with a console nobody reads: the files kavro-srif opens never take their
+// place, and a failed console write ends nothing.
+TEST(SrifRunTest, ClosedOrDeadConsoleLeavesTheAnswerWhole) {
+    for (const ChildStdio stdio : {ChildStdio::AllClosed, ChildStdio::StderrReaderGone}) {
+        SCOPED_TRACE(stdio == ChildStdio::AllClosed ? "closed" : "reader gone");
+        SrifSystem sys;
+        // No configured append text and a missing name: the run has console
+        // text to write while its response list and packet are open.
+        const ProcessResult run = sys.Run({"README.TXT", "NOPE.TXT"}, stdio);
+        EXPECT_EQ(run.exitStatus, 0);
+        const Lines packets = sys.Packets();
+        ASSERT_EQ(packets.size(), 1u);
+        EXPECT_EQ(sys.ResponseList(), "+" + sys.Host("C/BBS/PUBLIC/README.TXT") + "\n-" +
+                                          sys.Host("out/" + packets[0]) + "\n");
+        Packet packet{};
+        std::string error;
+        ASSERT_TRUE(ReadPacketFile(sys.Host("out/" + packets[0]), packet, error)) << error;
+        EXPECT_EQ(packet.raw.find("Error"), std::string::npos);
+        EXPECT_EQ(packet.raw.find("Warning"), std::string::npos);
+    }
 }
 
 }  // namespace
