@@ -179,19 +179,31 @@ const std::string& KavroSrifBinary() {
     return path;
 }
 
-std::vector<std::string> SplitCrLf(std::string_view text) {
+namespace {
+
+std::vector<std::string> SplitAt(std::string_view text, std::string_view lineEnd) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
-        const std::size_t end = text.find("\r\n", start);
+        const std::size_t end = text.find(lineEnd, start);
         if (end == std::string_view::npos) {
             lines.emplace_back(text.substr(start));
             break;
         }
         lines.emplace_back(text.substr(start, end - start));
-        start = end + 2;
+        start = end + lineEnd.size();
     }
     return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitCrLf(std::string_view text) {
+    return SplitAt(text, "\r\n");
+}
+
+std::vector<std::string> SplitLf(std::string_view text) {
+    return SplitAt(text, "\n");
 }
 
 }  // namespace kavro::testing

@@ -80,4 +80,8 @@ inline ProcessResult RunKavroSrifProcess(const std::vector<std::string>& args,
 // final line end still yields the last line.
 std::vector<std::string> SplitCrLf(std::string_view text);
 
+// Splits text into lines at "\n" (the Unix text kavro-srif writes for binkd),
+// the same way.
+std::vector<std::string> SplitLf(std::string_view text);
+
 }  // namespace kavro::testing

@@ -1,6 +1,7 @@
 // kavro-index as a sysop runs it: a file base built from plain directories
-// with FILES.BBS descriptions, served through kavro; rebuilt while kavro
-// runs; and a failed build that leaves the previous base standing.
+// with FILES.BBS descriptions, served through kavro and, as binkd calls it,
+// through kavro-srif; rebuilt while kavro runs; and a failed build that
+// leaves the previous base standing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bbs.h"
 #include "formats/config_file.h"
 #include "formats/maximus.h"
 #include "formats/packet_reader.h"
@@ -274,6 +276,118 @@ TEST_F(KavroIndex, BadConfigurationsLeaveThePreviousBase) {
             << r.stderrText;
         EXPECT_EQ(sys.dir().Read("C/MAX/MAXFILES.IDX"), before) << c.what;
     }
+}
+
+// ---- The same base served to binkd through kavro-srif ---------------------
+
+// What binkd finds after handing one incoming request list to kavro-srif.
+struct BinkdCallResult {
+    ProcessResult run;
+    Lines responseList;  // binkd's lines: "+" files to send, "-" files to send and delete
+    Lines results;       // the log's result lines
+    Lines report;        // the text of the reply packet
+};
+
+// kavro-srif called as binkd calls it from "exec ... *S" on a received
+// request list: the caller's list, as it arrived, in binkd's inbound; the
+// SRIF (Unix text) in its outbound, naming that list and the response list
+// to write beside it; our configuration by its host path, drive C: given
+// through the environment. The caller's operator is Ann, whom the members'
+// barricade names.
+BinkdCallResult CallThroughBinkd(const MailerSystem& sys, const std::string& remoteStatus,
+                                 const std::vector<RequestEntry>& requests) {
+    namespace fs = std::filesystem;
+    const TempDir& d = sys.dir();
+    fs::remove_all(d.Path("binkd"));
+    fs::remove(sys.HostPath(*sys.config.log));
+    d.MakeDir("binkd/inbound");
+    d.MakeDir("binkd/outbound");
+    sys.WriteFile(sys.paths.config, ConfigFileText(sys.config));
+    d.Write("binkd/inbound/00fa0001.req", RequestListText(requests));
+    d.Write("binkd/outbound/00fa0001.srf",
+            JoinLines({"Sysop Ann", "AKA 2:5020/1@fidonet", "Baud 115200", "Time -1",
+                       "RequestList " + d.Path("binkd/inbound/00fa0001.req"),
+                       "ResponseList " + d.Path("binkd/outbound/00fa0001.rsp"),
+                       "RemoteStatus " + remoteStatus, "SystemStatus LISTED", "CallerID 127.0.0.1",
+                       "SessionType OTHER"},
+                      LineEnd::Lf));
+
+    BinkdCallResult out;
+    out.run = RunKavroSrifProcess(
+        {"-C", sys.HostPath(sys.paths.config), d.Path("binkd/outbound/00fa0001.srf")},
+        d.Path("binkd"), DriveCEnv(d));
+    out.responseList = SplitLf(d.Read("binkd/outbound/00fa0001.rsp"));
+    for (const std::string& m :
+         LogMessages(JoinLines(SplitLf(sys.ReadFile(*sys.config.log)), LineEnd::CrLf))) {
+        if (m.find(" - ") != std::string::npos) out.results.push_back(m);
+    }
+    if (out.responseList.empty() || out.responseList.back().rfind("-", 0) != 0) {
+        ADD_FAILURE() << "no reply packet in the response list";
+        return out;
+    }
+    Packet packet;
+    std::string error;
+    if (!ReadPacketFile(out.responseList.back().substr(1), packet, error)) {
+        ADD_FAILURE() << error;
+        return out;
+    }
+    out.report = packet.message.textLines;
+    return out;
+}
+
+// The base kavro-index built answers a binkd caller as it answers kavro's:
+// names in any case, wildcards, the barricade its password opens (and only
+// its password), the area above the unprotected session's level refused and
+// admitted to a protected session at secpriv, descriptions from FILES.BBS in
+// the reply; binkd is given absolute host paths in the case the files have
+// on disk.
+TEST_F(KavroIndex, ServesABinkdCallerThroughKavroSrif) {
+    sys.config.secpriv = "SYSOP";
+    sys.config.log = "C:\\KAVRO\\SRIF.LOG";
+    sys.config.extraLines.push_back("address 2:250/10");
+    const std::vector<RequestEntry> requests = {
+        {"misc1.zip"}, {"UTIL?.*"}, {"MEMBER.ZIP", "opensesame"}, {"SYSOP.ZIP"}};
+    const std::string misc1 = "+" + sys.dir().Path("C/Files/Misc/misc1.zip");
+    const std::string util1 = "+" + sys.dir().Path("C/Files/Util/UTIL1.ZIP");
+    const std::string util2 = "+" + sys.dir().Path("C/Files/Util/util2.arj");
+    const std::string member = "+" + sys.dir().Path("C/Files/Members/MEMBER.ZIP");
+    const std::string sysop = "+" + sys.dir().Path("C/Files/Sysop/SYSOP.ZIP");
+
+    const BinkdCallResult open = CallThroughBinkd(sys, "UNPROTECTED", requests);
+    ASSERT_EQ(open.run.exitStatus, 0) << open.run.stderrText;
+    ASSERT_EQ(open.responseList.size(), 5u) << ::testing::PrintToString(open.responseList);
+    Lines files(open.responseList.begin(), open.responseList.end() - 1);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (Lines{member, misc1, util1, util2}));
+    // The reply packet waits in binkd's outbound, to be sent and deleted.
+    EXPECT_EQ(std::filesystem::path(open.responseList.back().substr(1)).parent_path(),
+              sys.dir().Path("binkd/outbound"));
+    EXPECT_EQ(open.results,
+              (Lines{"SYSOP.ZIP - Privelage.", "C:\\FILES\\MEMBERS\\MEMBER.ZIP - Okay.",
+                     "C:\\FILES\\UTIL\\UTIL1.ZIP - Okay.", "C:\\FILES\\UTIL\\UTIL2.ARJ - Okay.",
+                     "C:\\FILES\\MISC\\MISC1.ZIP - Okay."}));
+    for (const char* line :
+         {"MISC1.ZIP      Odds and ends gathered over the years.", "UTIL1.ZIP      Utility one.",
+          "UTIL2.ARJ      Utility two for DOS.", "MEMBER.ZIP     For members."}) {
+        EXPECT_TRUE(Contains(open.report, line)) << line << "\n"
+                                                 << ::testing::PrintToString(open.report);
+    }
+
+    // A wrong password opens nothing, nor does the operator name the caller
+    // claims on a session without a password.
+    const BinkdCallResult barred = CallThroughBinkd(sys, "UNPROTECTED", {{"MEMBER.ZIP", "wrong"}});
+    ASSERT_EQ(barred.run.exitStatus, 0) << barred.run.stderrText;
+    EXPECT_EQ(barred.results, (Lines{"MEMBER.ZIP - Privelage."}));
+    EXPECT_EQ(barred.responseList.size(), 1u) << ::testing::PrintToString(barred.responseList);
+
+    const BinkdCallResult secure = CallThroughBinkd(sys, "PROTECTED", requests);
+    ASSERT_EQ(secure.run.exitStatus, 0) << secure.run.stderrText;
+    ASSERT_EQ(secure.responseList.size(), 6u) << ::testing::PrintToString(secure.responseList);
+    files.assign(secure.responseList.begin(), secure.responseList.end() - 1);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (Lines{member, misc1, sysop, util1, util2}));
+    EXPECT_TRUE(Contains(secure.results, "C:\\FILES\\SYSOP\\SYSOP.ZIP - Okay."))
+        << ::testing::PrintToString(secure.results);
 }
 
 // ---- Rebuilding while kavro runs ----------------------------------------------

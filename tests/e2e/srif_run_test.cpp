@@ -29,21 +29,6 @@ using Lines = std::vector<std::string>;
 
 constexpr std::int64_t kFileTime = 740000000;
 
-Lines SplitLf(const std::string& text) {
-    Lines lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 // A binkd system: our Maximus file base on drive C:, binkd's inbound and
 // outbound, and kavro's configuration with the kavro-srif keywords.
 class SrifSystem {
