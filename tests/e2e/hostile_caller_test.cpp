@@ -167,6 +167,9 @@ TEST(HostileCaller, ThePacketIsDatedRightAfter2038) {
     if (stat("/usr/bin/faketime", &st) != 0) GTEST_SKIP() << "faketime is not installed";
     HostileSystem h;
     h.sys.env["TZ"] = "UTC";
+    // faketime preloads its library ahead of everything; a sanitized kavro
+    // would refuse to start behind it. Without sanitizers the option is unread.
+    h.sys.env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
     const ProcessResult r =
         h.Run(kRequests, ChildStdio::Pipes, {"/usr/bin/faketime", "2038-01-19 03:14:08"});
     ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
