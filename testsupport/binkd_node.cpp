@@ -1,6 +1,8 @@
 // binkd on loopback for the end-to-end tests.
 #include "binkd_node.h"
 
+#include "harness.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -90,21 +92,7 @@ BackgroundProcess::BackgroundProcess(const std::string& binary,
                                      const std::vector<std::string>& args, const std::string& cwd,
                                      const std::map<std::string, std::string>& env,
                                      const std::string& outputPath) {
-    std::vector<std::string> envText;
-    for (const char* keep : {"PATH", "TZ"}) {
-        if (env.count(keep) == 0) {
-            if (const char* v = std::getenv(keep)) envText.push_back(std::string(keep) + "=" + v);
-        }
-    }
-    for (const auto& [name, value] : env) envText.push_back(name + "=" + value);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(binary.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& e : envText) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
+    const ChildCommand command(binary, args, env);
     const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (out < 0) throw std::runtime_error("cannot open " + outputPath);
     pid_ = fork();
@@ -118,7 +106,7 @@ BackgroundProcess::BackgroundProcess(const std::string& binary,
         dup2(out, 1);
         dup2(out, 2);
         if (chdir(cwd.c_str()) != 0) _exit(126);
-        execve(binary.c_str(), argv.data(), envp.data());
+        execve(binary.c_str(), command.argv(), command.envp());
         _exit(127);
     }
     close(out);

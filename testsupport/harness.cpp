@@ -109,24 +109,26 @@ void DrainPipes(int outFd, int errFd, std::string& out, std::string& err) {
 
 }  // namespace
 
+ChildCommand::ChildCommand(const std::string& binary, const std::vector<std::string>& args,
+                           const std::map<std::string, std::string>& env) {
+    for (const char* keep : {"PATH", "TZ", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        if (env.count(keep) == 0) {
+            if (const char* v = std::getenv(keep)) envText_.push_back(std::string(keep) + "=" + v);
+        }
+    }
+    for (const auto& [name, value] : env) envText_.push_back(name + "=" + value);
+    words_.push_back(binary);
+    words_.insert(words_.end(), args.begin(), args.end());
+    for (std::string& word : words_) argv_.push_back(word.data());
+    argv_.push_back(nullptr);
+    for (std::string& e : envText_) envp_.push_back(e.data());
+    envp_.push_back(nullptr);
+}
+
 ProcessResult RunProcess(const std::string& binary, const std::vector<std::string>& args,
                          const std::string& cwd, const std::map<std::string, std::string>& env,
                          ChildStdio stdio) {
-    std::vector<std::string> envText;
-    for (const char* keep : {"PATH", "TZ", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-        if (env.count(keep) == 0) {
-            if (const char* v = std::getenv(keep)) envText.push_back(std::string(keep) + "=" + v);
-        }
-    }
-    for (const auto& [name, value] : env) envText.push_back(name + "=" + value);
-
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(binary.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& e : envText) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    const ChildCommand command(binary, args, env);
 
     int outPipe[2];
     int errPipe[2];
@@ -155,7 +157,7 @@ ProcessResult RunProcess(const std::string& binary, const std::vector<std::strin
             close(2);
         }
         if (chdir(cwd.c_str()) != 0) _exit(126);
-        execve(binary.c_str(), argv.data(), envp.data());
+        execve(binary.c_str(), command.argv(), command.envp());
         _exit(127);
     }
     close(outPipe[1]);

@@ -52,6 +52,27 @@ enum class ChildStdio {
 // of PATH, TZ and the given variables only (so FD and KAVRO_DRIVE_x of the
 // test's own environment never leak in). The child starts with SIGPIPE at
 // its default, as from a shell.
+// What execve takes for a child: the binary and its arguments, and an
+// environment of PATH, TZ and the sanitizers' options (taken over from ours
+// unless env sets them) plus env. Built before the fork, so the child only
+// reads it.
+class ChildCommand {
+  public:
+    ChildCommand(const std::string& binary, const std::vector<std::string>& args,
+                 const std::map<std::string, std::string>& env);
+    ChildCommand(const ChildCommand&) = delete;
+    ChildCommand& operator=(const ChildCommand&) = delete;
+
+    char* const* argv() const { return argv_.data(); }
+    char* const* envp() const { return envp_.data(); }
+
+  private:
+    std::vector<std::string> words_;
+    std::vector<std::string> envText_;
+    std::vector<char*> argv_;
+    std::vector<char*> envp_;
+};
+
 ProcessResult RunProcess(const std::string& binary, const std::vector<std::string>& args,
                          const std::string& cwd, const std::map<std::string, std::string>& env,
                          ChildStdio stdio = ChildStdio::Pipes);
