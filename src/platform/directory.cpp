@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,10 +11,14 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 namespace kavro {
 
 namespace {
+
+constexpr const char* kScratchNew = ".new";  // a new file, before it is renamed into place
+constexpr const char* kScratchOld = ".old";  // the file it replaces, kept to put back
 
 std::string Why(const std::string& path, int error) {
     return path + ": " + std::strerror(error);
@@ -39,6 +44,13 @@ struct FdCloser {
         if (fd >= 0) close(fd);
     }
 };
+
+const char* KindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a file";
+}
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -94,10 +106,13 @@ bool ListDirectory(const std::string& hostDir, std::vector<DirEntry>& out, std::
 
 ReadResult ReadWholeFile(const std::string& hostPath, std::string& out, std::string& err) {
     out.clear();
-    FdCloser file{open(hostPath.c_str(), O_RDONLY | O_CLOEXEC)};
+    // Non-blocking, so that a FIFO without a writer cannot hold the run:
+    // the open returns at once and the kind test below refuses it.
+    FdCloser file{open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
     if (file.fd < 0) {
-        err = Why(hostPath, errno);
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+        const int error = errno;
+        err = Why(hostPath, error);
+        return error == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     }
     struct stat st;
     if (fstat(file.fd, &st) != 0) {
@@ -105,7 +120,8 @@ ReadResult ReadWholeFile(const std::string& hostPath, std::string& out, std::str
         return ReadResult::Failed;
     }
     if (!S_ISREG(st.st_mode)) {
-        err = Why(hostPath, EISDIR);
+        err = S_ISDIR(st.st_mode) ? Why(hostPath, EISDIR)
+                                  : hostPath + ": not a regular file (" + KindOf(st.st_mode) + ")";
         return ReadResult::Failed;
     }
     char buffer[65536];
@@ -121,22 +137,27 @@ ReadResult ReadWholeFile(const std::string& hostPath, std::string& out, std::str
     }
 }
 
+std::optional<HostFileInfo> InfoOfHostFile(const std::string& hostPath) {
+    struct stat st;
+    if (stat(hostPath.c_str(), &st) != 0) return std::nullopt;
+    return HostFileInfo{static_cast<std::int64_t>(st.st_size),
+                        static_cast<std::int64_t>(st.st_mtime)};
+}
+
 bool SameHostFile(const std::string& a, const std::string& b) {
     struct stat sa, sb;
     if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool StageFile(const std::string& hostPath, std::string_view bytes, StagedFile& out,
-               std::string& err) {
-    // One name per process: a second tool writing the same base at once
-    // gets a name of its own, and a name left by a crashed run is reused.
-    out.target = hostPath;
-    out.temp = hostPath + ".new" + std::to_string(getpid());
-    const int fd =
-        open(out.temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+namespace {
+
+// Writes bytes to a new file at path (replacing one left there, never
+// through a link); on failure removes it and sets err.
+bool WriteNewFile(const std::string& path, std::string_view bytes, std::string& err) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) {
-        err = Why(out.temp, errno);
+        err = Why(path, errno);
         return false;
     }
     // A full disk shows at the write or, on some file systems, only at the
@@ -148,20 +169,130 @@ bool StageFile(const std::string& hostPath, std::string_view bytes, StagedFile& 
         error = errno;
     }
     if (!written) {
-        unlink(out.temp.c_str());
-        err = Why(out.temp, error);
+        unlink(path.c_str());
+        err = Why(path, error);
         return false;
     }
     return true;
 }
 
+std::string ScratchName(const std::string& hostPath, const char* kind, long pid) {
+    return hostPath + kind + std::to_string(pid);
+}
+
+// The process id at the end of a scratch name of target ("NAME.new123"),
+// or 0 when name is no such name.
+long ScratchOwner(const std::string& name, const std::string& target) {
+    for (const char* kind : {kScratchNew, kScratchOld}) {
+        const std::string prefix = target + kind;
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return 0;
+        return std::stol(digits);
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool StageFile(const std::string& hostPath, std::string_view bytes, StagedFile& out,
+               std::string& err) {
+    // One name per process: a second tool writing the same base at once
+    // gets a name of its own; a name left by a killed run is removed by a
+    // later one (RemoveStaleScratch).
+    out = StagedFile{};
+    out.target = hostPath;
+    out.temp = ScratchName(hostPath, kScratchNew, getpid());
+    return WriteNewFile(out.temp, bytes, err);
+}
+
+namespace {
+
+std::mutex failingLock;
+std::string failingTarget;  // guarded by failingLock; empty: none
+
+bool CommitMustFail(const std::string& target) {
+    const std::lock_guard<std::mutex> guard(failingLock);
+    if (failingTarget.empty()) return false;
+    const std::size_t slash = target.rfind('/');
+    return target.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos,
+                          failingTarget) == 0;
+}
+
+}  // namespace
+
+void FailCommitsOnto(const std::string& name) {
+    const std::lock_guard<std::mutex> guard(failingLock);
+    failingTarget = name;
+}
+
 bool CommitFile(const StagedFile& staged, std::string& err) {
+    if (CommitMustFail(staged.target)) {
+        err = Why(staged.target, EPERM);
+        unlink(staged.temp.c_str());
+        return false;
+    }
     if (std::rename(staged.temp.c_str(), staged.target.c_str()) != 0) {
         err = Why(staged.target, errno);
         unlink(staged.temp.c_str());
         return false;
     }
     return true;
+}
+
+bool KeepOldFile(StagedFile& staged, std::string& err) {
+    staged.old = ScratchName(staged.target, kScratchOld, getpid());
+    unlink(staged.old.c_str());
+    // A second name for the old file costs nothing; where the file system
+    // has none, a copy does. A link at the target is kept as the link.
+    if (link(staged.target.c_str(), staged.old.c_str()) == 0) return true;
+    const int error = errno;
+    if (error == ENOENT) {
+        staged.old.clear();  // nothing there yet: putting back removes the new file
+        return true;
+    }
+    std::string bytes;
+    if (error == EPERM || error == EXDEV || error == EMLINK || error == ENOTSUP) {
+        if (ReadWholeFile(staged.target, bytes, err) == ReadResult::Ok &&
+            WriteNewFile(staged.old, bytes, err)) {
+            return true;
+        }
+        staged.old.clear();
+        return false;
+    }
+    err = Why(staged.old, error);
+    staged.old.clear();
+    return false;
+}
+
+bool PutBackOldFile(const StagedFile& staged, std::string& err) {
+    const bool done = staged.old.empty()
+                          ? unlink(staged.target.c_str()) == 0 || errno == ENOENT
+                          : std::rename(staged.old.c_str(), staged.target.c_str()) == 0;
+    if (!done) err = Why(staged.target, errno);
+    return done;
+}
+
+void DropOldFile(const StagedFile& staged) {
+    if (!staged.old.empty()) unlink(staged.old.c_str());
+}
+
+void RemoveStaleScratch(const std::string& hostPath) {
+    const std::size_t slash = hostPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : hostPath.substr(0, slash + 1);
+    const std::string target = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+    std::vector<DirEntry> entries;
+    std::string err;
+    if (folder.empty() || !ListDirectory(folder, entries, err)) return;
+    for (const DirEntry& e : entries) {
+        const long pid = ScratchOwner(e.name, target);
+        if (pid <= 0 || pid == getpid()) continue;
+        // Only a run that has ended leaves scratch for good; a live one
+        // (another kavro-index at work) keeps its own.
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        unlink((folder + e.name).c_str());
+    }
 }
 
 void DiscardFile(const StagedFile& staged) {

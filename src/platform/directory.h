@@ -3,6 +3,8 @@
 // path.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +32,14 @@ bool ListDirectory(const std::string& hostDir, std::vector<DirEntry>& out, std::
 enum class ReadResult { Ok, Missing, Failed };
 ReadResult ReadWholeFile(const std::string& hostPath, std::string& out, std::string& err);
 
+// Size in bytes and modification time (seconds since 1970) of the file at
+// a host path, a link followed; nothing when it cannot be queried.
+struct HostFileInfo {
+    std::int64_t size = 0;
+    std::int64_t mtime = 0;
+};
+std::optional<HostFileInfo> InfoOfHostFile(const std::string& hostPath);
+
 // True when both host paths name the same existing folder or file.
 bool SameHostFile(const std::string& a, const std::string& b);
 
@@ -42,6 +52,7 @@ bool SameHostFile(const std::string& a, const std::string& b);
 struct StagedFile {
     std::string target{};  // host path to replace
     std::string temp{};    // the new file beside it
+    std::string old{};     // the old file kept beside it (KeepOldFile); empty: none
 };
 
 // Writes the bytes to a new file beside hostPath. On failure nothing is
@@ -52,6 +63,25 @@ bool StageFile(const std::string& hostPath, std::string_view bytes, StagedFile& 
 bool CommitFile(const StagedFile& staged, std::string& err);
 // Removes a staged file that will not be committed.
 void DiscardFile(const StagedFile& staged);
+
+// Several files replaced as one: before the first commit, each target's
+// old file gets a second name beside it (KeepOldFile); when a later commit
+// fails, PutBackOldFile renames it back (or removes the new file where
+// there was none), so a reader sees the old files again; once all are
+// committed, DropOldFile removes the second names.
+bool KeepOldFile(StagedFile& staged, std::string& err);
+bool PutBackOldFile(const StagedFile& staged, std::string& err);
+void DropOldFile(const StagedFile& staged);
+
+// A seam for tests: every later CommitFile onto a target whose last path
+// component is name fails with EPERM, as a rename does in a sticky folder
+// where another user owns the target. An empty name ends it.
+void FailCommitsOnto(const std::string& name);
+
+// Removes the scratch files of the target at hostPath ("NAME.newPID",
+// "NAME.oldPID") that a run which has ended left behind, as a killed run
+// does; those of a run still going are kept.
+void RemoveStaleScratch(const std::string& hostPath);
 
 // StageFile and CommitFile in one.
 bool ReplaceFile(const std::string& hostPath, std::string_view bytes, std::string& err);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,6 +85,84 @@ TEST(ReplaceFile, NewFileIsReadableByOthers) {
     struct stat st;
     ASSERT_EQ(stat(dir.Path("A.DAT").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+// Each kind of entry gives its own reason, and a FIFO without a writer is
+// refused at once instead of holding the reader.
+TEST(ReadWholeFile, ResultAndReasonPerKindOfEntry) {
+    TempDir dir;
+    dir.Write("FILE", "bytes");
+    dir.MakeDir("FOLDER");
+    ASSERT_EQ(mkfifo(dir.Path("FIFO").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("NOWHERE", dir.Path("DANGLING").c_str()), 0);
+    const struct {
+        std::string path;
+        ReadResult result;
+        std::string err;  // empty: none expected
+    } cases[] = {
+        {dir.Path("FILE"), ReadResult::Ok, ""},
+        {dir.Path("NONE"), ReadResult::Missing, dir.Path("NONE") + ": No such file or directory"},
+        {dir.Path("DANGLING"), ReadResult::Missing,
+         dir.Path("DANGLING") + ": No such file or directory"},
+        {dir.Path("FILE/X"), ReadResult::Failed, dir.Path("FILE/X") + ": Not a directory"},
+        {dir.Path("FOLDER"), ReadResult::Failed, dir.Path("FOLDER") + ": Is a directory"},
+        {dir.Path("FIFO"), ReadResult::Failed, dir.Path("FIFO") + ": not a regular file (a FIFO)"},
+        {"/dev/null", ReadResult::Failed, "/dev/null: not a regular file (a device)"},
+    };
+    for (const auto& c : cases) {
+        std::string out, err;
+        EXPECT_EQ(ReadWholeFile(c.path, out, err), c.result) << c.path;
+        EXPECT_EQ(err, c.err) << c.path;
+        EXPECT_EQ(out, c.result == ReadResult::Ok ? "bytes" : "") << c.path;
+    }
+}
+
+// A file kept before a group of commits is put back when a later one fails;
+// a target that was new is removed again.
+TEST(ReplaceFile, OldFilesArePutBackAfterAFailedCommit) {
+    TempDir dir;
+    dir.Write("A.DAT", "old a");
+    ASSERT_EQ(symlink("A.DAT", dir.Path("L.DAT").c_str()), 0);
+    std::vector<StagedFile> staged(3);
+    std::string err;
+    ASSERT_TRUE(StageFile(dir.Path("A.DAT"), "new a", staged[0], err)) << err;
+    ASSERT_TRUE(StageFile(dir.Path("B.DAT"), "new b", staged[1], err)) << err;
+    ASSERT_TRUE(StageFile(dir.Path("L.DAT"), "new l", staged[2], err)) << err;
+    for (StagedFile& s : staged) ASSERT_TRUE(KeepOldFile(s, err)) << err;
+    EXPECT_TRUE(staged[1].old.empty());
+    for (StagedFile& s : staged) ASSERT_TRUE(CommitFile(s, err)) << err;
+    EXPECT_EQ(dir.Read("A.DAT"), "new a");
+    EXPECT_EQ(dir.Read("L.DAT"), "new l");
+    for (StagedFile& s : staged) ASSERT_TRUE(PutBackOldFile(s, err)) << err;
+    EXPECT_EQ(dir.Read("A.DAT"), "old a");
+    EXPECT_FALSE(dir.Exists("B.DAT"));
+    struct stat st;
+    ASSERT_EQ(lstat(dir.Path("L.DAT").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));  // the link itself came back
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"A.DAT", "L.DAT"}));
+}
+
+// Scratch names of runs that have ended are removed; a live run's, another
+// target's and other names stay.
+TEST(ReplaceFile, StaleScratchOfEndedRunsIsRemoved) {
+    TempDir dir;
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child);
+    const std::string live = std::to_string(getppid());
+    for (const std::string& name :
+         std::vector<std::string>{"A.DAT", "A.DAT.new" + dead, "A.DAT.old" + dead,
+                                  "A.DAT.new999999999", "A.DAT.new" + live, "A.DAT.newer",
+                                  "A.DAT.new12x", "B.DAT.new" + dead, "XA.DAT.new" + dead}) {
+        dir.Write(name, "x");
+    }
+    RemoveStaleScratch(dir.Path("A.DAT"));
+    std::vector<std::string> left = {"A.DAT",       "A.DAT.new" + live, "A.DAT.new12x",
+                                     "A.DAT.newer", "B.DAT.new" + dead, "XA.DAT.new" + dead};
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(dir.List(), left);
 }
 
 TEST(EnsureDirectory, MakesOrAcceptsAFolderOnly) {
