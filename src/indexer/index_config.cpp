@@ -37,6 +37,29 @@ bool IsAnchored(std::string_view path) {
     return letter && path[1] == ':';
 }
 
+// The words of a line up to a word that starts with ";": the rest of the
+// line is a comment, as a whole line is that starts so.
+class Words {
+  public:
+    explicit Words(const char* line) : tokens_(line, kConfigDelims) {}
+    std::optional<std::string_view> Next() {
+        if (ended_) return std::nullopt;
+        const std::optional<std::string_view> word = tokens_.Next();
+        if (!word || word->front() == ';') {
+            ended_ = true;
+            return std::nullopt;
+        }
+        return word;
+    }
+
+  private:
+    Tokens tokens_;
+    bool ended_ = false;
+};
+
+// The keywords kavro-index reads beside KAVRO's own "index" and "areas".
+constexpr const char* kOwnKeywords[] = {"catalogues", "filearea", "filelist", "longnames"};
+
 struct Reader {
     IndexConfig& cfg;
     std::vector<std::string>& errors;
@@ -49,7 +72,36 @@ struct Reader {
         errors.push_back(cfg.path + ":" + std::to_string(line) + ": " + text);
     }
 
-    void FileArea(int line, Tokens& tokens) {
+    // An area's level: a number within the privilege field, or a name of
+    // the table. "priv" keeps a number's low 16 bits and passes over an
+    // unknown word; here either would open the area to the wrong callers.
+    std::optional<Priv> AreaLevel(int line, std::string_view level) {
+        const bool isNumber = level.front() >= '0' && level.front() <= '9';
+        if (!isNumber) {
+            const Priv priv = PrivOfName(kUnknownPriv, level);
+            if (priv == kUnknownPriv) {
+                Fault(line, "unknown privilege word \"" + std::string(level) + "\"");
+                return std::nullopt;
+            }
+            return priv;
+        }
+        if (level.find_first_not_of("0123456789") != std::string_view::npos) {
+            Fault(line,
+                  "level \"" + std::string(level) + "\" is neither a number nor a privilege word");
+            return std::nullopt;
+        }
+        const std::string_view digits =
+            level.substr(std::min(level.find_first_not_of('0'), level.size() - 1));
+        constexpr auto kMaxLevel = std::numeric_limits<Priv>::max();
+        if (digits.size() > 5 ||
+            std::stoul(std::string(digits)) > static_cast<unsigned long>(kMaxLevel)) {
+            Fault(line, "level " + std::string(level) + " is beyond " + std::to_string(kMaxLevel));
+            return std::nullopt;
+        }
+        return static_cast<Priv>(std::stoul(std::string(digits)));
+    }
+
+    void FileArea(int line, Words& tokens) {
         const std::optional<std::string_view> number = tokens.Next();
         const std::optional<std::string_view> dir = tokens.Next();
         const std::optional<std::string_view> level = tokens.Next();
@@ -73,14 +125,9 @@ struct Reader {
         }
         area.number = static_cast<std::uint16_t>(std::stoul(std::string(digits)));
 
-        // A level as "priv" takes it: a number, or a name of the table; a
-        // word KAVRO would pass over is a mistake here.
-        const bool isNumber = level->front() >= '0' && level->front() <= '9';
-        area.priv = isNumber ? ReadPriv(0, *level) : PrivOfName(kUnknownPriv, *level);
-        if (!isNumber && area.priv == kUnknownPriv) {
-            Fault(line, "unknown privilege word \"" + std::string(*level) + "\"");
-            return;
-        }
+        const std::optional<Priv> priv = AreaLevel(line, *level);
+        if (!priv) return;
+        area.priv = *priv;
 
         area.dir = std::string(*dir);
         if (!IsAnchored(area.dir)) {
@@ -114,7 +161,7 @@ struct Reader {
         cfg.areas.push_back(std::move(area));
     }
 
-    // The first "index", "areas" or "catalogues" line is the one that counts.
+    // The first line of each path keyword is the one that counts.
     void Path(int line, const char* keyword, std::optional<std::string>& field,
               std::string_view value, TextCase textCase) {
         if (field) return;
@@ -127,10 +174,11 @@ struct Reader {
     }
 
     void Line(int line, const char* text, bool cut) {
-        Tokens tokens(text, kConfigDelims);
+        Words tokens(text);
         const std::optional<std::string_view> keyword = tokens.Next();
-        if (!keyword || keyword->front() == ';') return;
-        const bool ours = EqualNoCase(*keyword, "filearea") || EqualNoCase(*keyword, "catalogues");
+        if (!keyword) return;
+        bool ours = false;
+        for (const char* own : kOwnKeywords) ours = ours || EqualNoCase(*keyword, own);
         for (const char* known : {"index", "areas", "catalogues", "filearea"}) {
             if (EqualNoCase(*keyword, known)) seen.insert(known);
         }
@@ -146,14 +194,35 @@ struct Reader {
         } else if (EqualNoCase(*keyword, "areas")) {
             if (const auto value = tokens.Next())
                 Path(line, "areas", cfg.areasPath, *value, TextCase::Upper);
-        } else if (EqualNoCase(*keyword, "catalogues")) {
-            if (const auto value = tokens.Next()) {
-                Path(line, "catalogues", cfg.catalogues, *value, TextCase::Keep);
-            } else {
-                Fault(line, "catalogues needs a folder");
-            }
+        } else if (EqualNoCase(*keyword, "priv")) {
+            // As KAVRO reads it for a session without a password: the last
+            // line wins, an unknown word changes nothing.
+            if (const auto value = tokens.Next()) cfg.priv = ReadPriv(cfg.priv, *value);
+        } else if (EqualNoCase(*keyword, "barricade")) {
+            cfg.barricade = true;
         } else if (EqualNoCase(*keyword, "filearea")) {
             FileArea(line, tokens);
+        } else {
+            OwnPath(line, *keyword, tokens);
+        }
+    }
+
+    // "catalogues DIR", "filelist PATH", "longnames PATH": case kept.
+    void OwnPath(int line, std::string_view keyword, Words& tokens) {
+        const struct {
+            const char* keyword;
+            std::optional<std::string>& field;
+            const char* needs;
+        } paths[] = {{"catalogues", cfg.catalogues, "a folder"},
+                     {"filelist", cfg.fileList, "a file"},
+                     {"longnames", cfg.longNames, "a file"}};
+        for (const auto& p : paths) {
+            if (!EqualNoCase(keyword, p.keyword)) continue;
+            if (const auto value = tokens.Next()) {
+                Path(line, p.keyword, p.field, *value, TextCase::Keep);
+            } else {
+                Fault(line, std::string(p.keyword) + " needs " + p.needs);
+            }
         }
     }
 };

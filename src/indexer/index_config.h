@@ -1,8 +1,11 @@
 // What kavro-index takes from KAVRO's configuration file: where the master
 // index and the areas file go (the "index" and "areas" lines KAVRO reads
-// them from), the folder for the areas' catalogues ("catalogues DIR") and the
-// file areas ("filearea NUMBER DIRECTORY LEVEL [BARRICADE-FILE]"). KAVRO
-// itself passes over "catalogues" and "filearea" as keywords it does not know.
+// them from), the folder for the areas' catalogues ("catalogues DIR"), the
+// file areas ("filearea NUMBER DIRECTORY LEVEL [BARRICADE-FILE]"), the
+// optional file list for callers ("filelist PATH") and alias list of long
+// names ("longnames PATH"), and what decides which files a caller without a
+// password may have ("priv", "barricade"). A word starting with ";" starts a
+// comment on every line.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +33,10 @@ struct IndexConfig {
     std::optional<std::string> indexPath{};   // upper-cased, as KAVRO stores it
     std::optional<std::string> areasPath{};   // upper-cased, as KAVRO stores it
     std::optional<std::string> catalogues{};  // case kept
+    std::optional<std::string> fileList{};    // case kept; absent: none written
+    std::optional<std::string> longNames{};   // case kept; absent: none written
+    Priv priv = 0;                            // a session without a password, as KAVRO reads "priv"
+    bool barricade = false;                   // KAVRO applies the areas' barricade files
     std::vector<AreaConfig> areas{};          // by area number
 };
 

@@ -100,6 +100,24 @@ TEST(IndexConfig, BadConfigurationsNameFileAndLine) {
         {"no areas line", "index /i\r\ncatalogues /c\r\n" + area0, ": no \"areas\" line"},
         {"no catalogues line", "index /i\r\nareas /a\r\n" + area0, ": no \"catalogues\" line"},
         {"no file area", std::string(kHead), ": no \"filearea\" line"},
+        // A level must fit the privilege field: "priv" would keep the low
+        // 16 bits and open a SYSOP area to every caller.
+        {"level 65535 wraps to -1", std::string(kHead) + "filearea 1 /srv/a 65535\r\n",
+         ":4: level 65535 is beyond 32767"},
+        {"level 32768 wraps to -32768", std::string(kHead) + "filearea 1 /srv/a 32768\r\n",
+         ":4: level 32768 is beyond 32767"},
+        {"level 40000", std::string(kHead) + "filearea 1 /srv/a 40000\r\n",
+         ":4: level 40000 is beyond 32767"},
+        {"level 99999999999", std::string(kHead) + "filearea 1 /srv/a 99999999999\r\n",
+         ":4: level 99999999999 is beyond 32767"},
+        {"level with a tail", std::string(kHead) + "filearea 1 /srv/a 10x\r\n",
+         ":4: level \"10x\" is neither a number nor a privilege word"},
+        {"a comment where the level goes", std::string(kHead) + "filearea 1 /srv/a ;10\r\n",
+         ":4: filearea needs NUMBER DIRECTORY LEVEL [BARRICADE-FILE]"},
+        {"filelist without a file", std::string(kHead) + area0 + "filelist ; none\r\n",
+         ":5: filelist needs a file"},
+        {"relative long names list", std::string(kHead) + area0 + "longnames long.lst\r\n",
+         ":5: longnames long.lst is relative: give it from the root or a drive"},
     };
     for (const Bad& c : cases) {
         TempDir dir;
@@ -108,6 +126,39 @@ TEST(IndexConfig, BadConfigurationsNameFileAndLine) {
         ASSERT_EQ(l.errors.size(), 1u) << c.what << ": " << l.errors.back();
         EXPECT_EQ(l.errors[0], dir.Path("KAVRO.CFG") + c.message) << c.what;
     }
+}
+
+// The highest level a number may give, with leading zeros; a word starting
+// with ";" ends a line's words, so a trailing comment is no barricade file.
+TEST(IndexConfig, LevelsAndTrailingComments) {
+    TempDir dir;
+    const Loaded l = Load(dir, std::string(kHead) +
+                                   "filearea 1 /srv/a 0032767 ; the sysop's own\r\n"
+                                   "filearea 2 /srv/b TWIT\t;no barricade\r\n"
+                                   "filearea 3 /srv/c 0 /bbs/c.bar ; barricaded\r\n"
+                                   "filelist /bbs/Files.txt ; for callers\r\n"
+                                   "longnames /bbs/LongNames.lst\r\n"
+                                   "filelist /bbs/other.txt\r\n"
+                                   "priv WORTHY ; the last one counts\r\n"
+                                   "priv 5\r\npriv NOSUCHWORD\r\nbarricade\r\n");
+    ASSERT_TRUE(l.ok) << (l.errors.empty() ? "" : l.errors[0]);
+    ASSERT_EQ(l.cfg.areas.size(), 3u);
+    EXPECT_EQ(l.cfg.areas[0].priv, 32767);
+    EXPECT_EQ(l.cfg.areas[0].barricade, "");
+    EXPECT_EQ(l.cfg.areas[1].priv, -2);
+    EXPECT_EQ(l.cfg.areas[1].barricade, "");
+    EXPECT_EQ(l.cfg.areas[2].barricade, "/bbs/c.bar");
+    EXPECT_EQ(l.cfg.fileList, "/bbs/Files.txt");  // the first line counts, case kept
+    EXPECT_EQ(l.cfg.longNames, "/bbs/LongNames.lst");
+    EXPECT_EQ(l.cfg.priv, 5);  // as KAVRO reads it: an unknown word changes nothing
+    EXPECT_TRUE(l.cfg.barricade);
+
+    const Loaded bare = Load(dir, std::string(kHead) + "filearea 1 /srv/a 0\r\n");
+    ASSERT_TRUE(bare.ok);
+    EXPECT_FALSE(bare.cfg.fileList);
+    EXPECT_FALSE(bare.cfg.longNames);
+    EXPECT_EQ(bare.cfg.priv, 0);
+    EXPECT_FALSE(bare.cfg.barricade);
 }
 
 TEST(IndexConfig, MissingFileIsAnError) {
