@@ -12,6 +12,7 @@ namespace kavro::indexer {
 namespace {
 
 constexpr const char* kFilesBbs = "FILES.BBS";
+constexpr const char* kDirBbs = "DIR.BBS";
 
 struct Entry {
     std::string upper;
@@ -19,17 +20,46 @@ struct Entry {
 };
 
 // Why a name cannot stand in the index, or null when it can. A request list
-// splits its lines at blanks and cannot carry control characters, and a
-// backslash would be read as a separator of the full path.
+// splits its lines at blanks, cannot carry control characters and reads a
+// line starting with ";" as a comment; a backslash would be read as a
+// separator of the full path, and KAVRO takes a name holding a colon for a
+// damaged index record.
 const char* NameFault(const std::string& name, std::size_t dirLength) {
-    if (name.size() > kMaxIndexName) return "longer than 12 characters";
+    if (name.size() > kMaxIndexName) return kLongNameReason;
+    if (!name.empty() && name.front() == ';') return "starts with a semicolon";
     for (char c : name) {
         const auto u = static_cast<unsigned char>(c);
         if (u == ' ' || u < 0x20 || u == 0x7F) return "holds a blank or control character";
         if (c == '\\') return "holds a backslash";
+        if (c == ':') return "holds a colon";
     }
     if (dirLength + name.size() > kMaxFullPath) return "full path longer than 79 characters";
     return nullptr;
+}
+
+// True when an alias line can serve a name too long for the index: what
+// the index refuses besides the length, an alias refuses too, and its
+// bytes are those every caller can type and every host path check passes.
+bool AliasCanCarry(const std::string& name, std::size_t dirLength) {
+    if (name.size() > kMaxLongName || name.front() == ';') return false;
+    if (name.size() + 1 + dirLength + name.size() > kMaxAliasLine) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u > 0x20 && u < 0x7F && c != ':' && c != '\\';
+    });
+}
+
+// The first line of a DIR.BBS, its control characters as blanks and blanks
+// at its ends dropped; nothing when it has no text.
+std::optional<std::string> FirstLine(const std::string& text) {
+    std::string line = text.substr(0, text.find_first_of("\r\n\x1A"));
+    for (char& c : line) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) c = ' ';
+    }
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) return std::nullopt;
+    return line.substr(first, line.find_last_not_of(' ') - first + 1);
 }
 
 }  // namespace
@@ -52,8 +82,10 @@ bool ScanArea(const std::string& dirText, const std::string& hostDir, AreaFiles&
 
     const std::string hostPrefix =
         hostDir.empty() || hostDir.back() == '/' ? hostDir : hostDir + "/";
+    out.hostPrefix = hostPrefix;
     FilesBbs bbs;
     std::vector<const Entry*> offered;
+    std::vector<const Entry*> longNames;
     for (std::size_t i = 0; i < entries.size();) {
         std::size_t end = i + 1;
         while (end < entries.size() && entries[end].upper == entries[i].upper) ++end;
@@ -83,8 +115,19 @@ bool ScanArea(const std::string& dirText, const std::string& hostDir, AreaFiles&
             continue;
         }
         if (taken.dir->kind != EntryKind::Regular) continue;
+        if (taken.upper == kDirBbs) {
+            // Only a heading for the file list: one that cannot be read
+            // leaves the folder's name in its place.
+            std::string text, readErr;
+            if (ReadWholeFile(hostPrefix + taken.dir->name, text, readErr) == ReadResult::Ok)
+                out.dirBbs = FirstLine(text);
+        }
         if (const char* fault = NameFault(taken.upper, dirText.size())) {
-            out.skipped.push_back({hostPrefix + taken.dir->name, fault});
+            if (fault == kLongNameReason && AliasCanCarry(taken.dir->name, dirText.size())) {
+                longNames.push_back(&taken);
+            } else {
+                out.skipped.push_back({hostPrefix + taken.dir->name, fault});
+            }
             continue;
         }
         offered.push_back(&taken);
@@ -97,9 +140,14 @@ bool ScanArea(const std::string& dirText, const std::string& hostDir, AreaFiles&
                 {hostPrefix + e->dir->name, "the area holds 65536 files before it"});
             continue;
         }
-        IndexedFile file{e->upper, std::nullopt};
+        IndexedFile file{e->upper, std::nullopt, e->dir->name};
         if (const std::string* desc = DescriptionOf(bbs, e->upper)) file.description = *desc;
         out.files.push_back(std::move(file));
+    }
+    for (const Entry* e : longNames) {
+        LongName name{e->dir->name, e->upper, std::nullopt};
+        if (const std::string* desc = DescriptionOf(bbs, e->upper)) name.description = *desc;
+        out.longNames.push_back(std::move(name));
     }
     return true;
 }

@@ -15,10 +15,25 @@ inline constexpr std::size_t kMaxIndexName = 12;
 inline constexpr std::size_t kMaxFullPath = 79;
 // Catalogue record numbers are 16-bit.
 inline constexpr std::size_t kMaxAreaFiles = 65536;
+// A long name is served through an alias line, which KAVRO reads 255
+// characters at a time (the line end among them), and shown on one line of
+// the file list.
+inline constexpr std::size_t kMaxAliasLine = 254;
+inline constexpr std::size_t kMaxLongName = 79;
 
 struct IndexedFile {
     std::string name{};                        // upper-cased, as indexed
     std::optional<std::string> description{};  // from FILES.BBS
+    std::string hostName{};                    // as the host stores it
+};
+
+// A name too long for the index that an alias line can carry: printable
+// ASCII without blank, colon or backslash, not starting with ";", at most
+// kMaxLongName characters, and "NAME DIRECTORY+name" within kMaxAliasLine.
+struct LongName {
+    std::string name{};   // as the host stores it
+    std::string upper{};  // the alias name: requests are upper-cased
+    std::optional<std::string> description{};
 };
 
 struct SkippedName {
@@ -27,14 +42,22 @@ struct SkippedName {
 };
 
 struct AreaFiles {
-    std::vector<IndexedFile> files{};  // by name; file k is catalogue record k
+    std::vector<IndexedFile> files{};   // by name; file k is catalogue record k
+    std::vector<LongName> longNames{};  // by upper-cased name; not in skipped
     std::vector<SkippedName> skipped{};
+    std::string hostPrefix{};             // the host directory with its closing "/"
+    std::optional<std::string> dirBbs{};  // the first line of the area's DIR.BBS
 };
+
+// Why a long name cannot be served, as kLongNameReason says.
+inline constexpr const char* kLongNameReason = "longer than 12 characters";
 
 // Reads the area whose directory KAVRO knows as dirText (with its closing
 // separator; KAVRO upper-cases it and adds the name) and the host finds at
 // hostDir. Every regular file, or link to one, directly in it is offered under
-// its upper-cased name, except FILES.BBS. Where several entries upper-case to
+// its upper-cased name, except FILES.BBS; a name that only its length keeps
+// out of the index and that an alias line can carry goes to longNames. The
+// first line of a DIR.BBS, when there is one, is kept. Where several entries upper-case to
 // one name, KAVRO's path mapping takes the one spelt exactly so, else the
 // first in byte order: that one is offered (when it is a file) and the others
 // are skipped. False with err set when the directory or its FILES.BBS cannot

@@ -3,10 +3,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 
 #include "base/text.h"
 #include "formats/maximus.h"
+#include "formats/text_lists.h"
+#include "indexer/admission.h"
+#include "indexer/file_list.h"
 #include "platform/directory.h"
 #include "platform/dos_path.h"
 
@@ -23,6 +27,7 @@ struct Located {
     std::string hostDir;
     std::string listPath;       // the catalogue's name as the areas record gives it
     std::string catalogueHost;  // host folder of the area's catalogue
+    bool open = false;          // open to every caller without a password
 };
 
 // DOS-style text (a drive or a backslash) takes backslashes; a host path
@@ -36,6 +41,19 @@ std::string WithSeparator(const std::string& path) {
     if (!path.empty() && (path.back() == '/' || path.back() == '\\')) return path;
     return path + SeparatorOf(path);
 }
+
+// The last component of a folder's path: the heading of an area without a
+// DIR.BBS.
+std::string FolderName(const std::string& dir) {
+    std::string path = dir;
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+    const std::size_t sep = path.find_last_of("/\\:");
+    return sep == std::string::npos ? path : path.substr(sep + 1);
+}
+
+constexpr const char* kLongNamesHeader =
+    "; Names too long for the file index, written by kavro-index: each stands\r\n"
+    "; for the file after it. Every run replaces this file.\r\n";
 
 std::string AreaFolderName(std::uint16_t number) {
     char name[8];
@@ -54,10 +72,14 @@ struct Builder {
     }
 
     ~Builder() {
-        for (const StagedFile& file : staged) DiscardFile(file);
+        for (const StagedFile& file : staged) {
+            DiscardFile(file);
+            if (report.state != BaseState::Mixed) DropOldFile(file);
+        }
     }
 
     bool Stage(const std::string& host, std::string_view bytes) {
+        RemoveStaleScratch(host);
         StagedFile file;
         std::string err;
         if (!StageFile(host, bytes, file, err)) {
@@ -70,7 +92,7 @@ struct Builder {
 
     // Finds an area's directory as KAVRO will: through the upper-cased text.
     std::optional<Located> Locate(const AreaConfig& area, const std::string& catalogueRoot) {
-        Located at{&area, WithSeparator(area.dir), {}, {}, {}};
+        Located at{&area, WithSeparator(area.dir), {}, {}, {}, false};
         const std::optional<std::string> host = MapDosPath(area.dir);
         std::vector<DirEntry> probe;
         std::string err;
@@ -85,14 +107,18 @@ struct Builder {
                                    "entry on the way differs only in case)");
             return std::nullopt;
         }
+        std::optional<Priv> lowest;
         if (!area.barricade.empty()) {
             std::string text;
             const std::optional<std::string> bar = MapDosPath(area.barricade);
             if (!bar || ReadWholeFile(*bar, text, err) != ReadResult::Ok) {
-                FaultAt(area.line, "cannot read barricade file " + area.barricade);
+                FaultAt(area.line, "cannot read barricade file " + area.barricade +
+                                       (bar ? " (" + err + ")" : ""));
                 return std::nullopt;
             }
+            lowest = LowestBarricadeLevel(text);
         }
+        at.open = OpenToEveryCaller(cfg, area, lowest);
         at.hostDir = *host;
         const char sep = SeparatorOf(*cfg.catalogues);
         at.listPath =
@@ -105,14 +131,79 @@ struct Builder {
         return at;
     }
 
+    // The host folder of the catalogues, made when it is missing (its
+    // parent must exist).
+    std::optional<std::string> CatalogueRoot() {
+        if (auto root = MapDosPath(*cfg.catalogues)) return root;
+        const std::optional<std::string> made = MapDosPath(*cfg.catalogues, PathUse::Create);
+        std::string err;
+        if (!made) {
+            Fault(cfg.path + ": no folder for the catalogues " + *cfg.catalogues);
+        } else if (!EnsureDirectory(*made, err)) {
+            Fault(cfg.path + ": cannot make the catalogues folder " + *cfg.catalogues + ": " + err);
+        } else {
+            return made;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<std::string> OutputHost(const std::optional<std::string>& dosPath,
+                                          const char* what) {
+        if (!dosPath) return std::nullopt;
+        std::optional<std::string> host = MapDosPath(*dosPath, PathUse::Create);
+        if (!host) Fault(cfg.path + ": no folder for the " + what + " " + *dosPath);
+        return host;
+    }
+
+    // The area's files for the file list and its long names for the alias
+    // list, by upper-cased name.
+    void ListArea(const Located& at, AreaFiles& files, std::vector<ListedArea>& list,
+                  std::vector<formats::AliasEntry>& aliases) {
+        const bool serveLong = at.open && cfg.longNames.has_value();
+        if (!serveLong) {
+            for (const LongName& n : files.longNames)
+                report.skipped.push_back({files.hostPrefix + n.name, kLongNameReason});
+        }
+        if (!at.open || !cfg.fileList) {
+            if (serveLong) {
+                for (const LongName& n : files.longNames)
+                    aliases.push_back({n.upper, at.dirText + n.name});
+            }
+            return;
+        }
+        std::vector<std::pair<std::string, ListedFile>> listed;
+        const auto add = [&](const std::string& key, const std::string& shown,
+                             const std::string& hostName, const std::optional<std::string>& desc) {
+            const std::optional<HostFileInfo> info = InfoOfHostFile(files.hostPrefix + hostName);
+            if (!info) return;  // gone since the scan: nothing to offer
+            listed.push_back({key, {shown, info->size, info->mtime, desc.value_or("")}});
+        };
+        for (const IndexedFile& f : files.files) add(f.name, f.name, f.hostName, f.description);
+        if (serveLong) {
+            for (const LongName& n : files.longNames) {
+                aliases.push_back({n.upper, at.dirText + n.name});
+                add(n.upper, n.name, n.name, n.description);
+            }
+        }
+        std::sort(listed.begin(), listed.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        ListedArea area{files.dirBbs.value_or(FolderName(at.area->dir)), {}};
+        for (auto& [key, file] : listed) area.files.push_back(std::move(file));
+        list.push_back(std::move(area));
+    }
+
     bool Run(const ProgressFn& progress) {
         const std::optional<std::string> indexHost = MapDosPath(*cfg.indexPath, PathUse::Create);
         const std::optional<std::string> areasHost = MapDosPath(*cfg.areasPath, PathUse::Create);
-        const std::optional<std::string> catalogueRoot = MapDosPath(*cfg.catalogues);
         if (!indexHost) Fault(cfg.path + ": no folder for the index " + *cfg.indexPath);
+        std::error_code ec;
+        report.hadBase = indexHost && std::filesystem::exists(*indexHost, ec);
         if (!areasHost) Fault(cfg.path + ": no folder for the areas file " + *cfg.areasPath);
-        if (!catalogueRoot) Fault(cfg.path + ": no catalogues folder " + *cfg.catalogues);
+        const std::optional<std::string> listHost = OutputHost(cfg.fileList, "file list");
+        const std::optional<std::string> longHost = OutputHost(cfg.longNames, "long names");
         if (!report.errors.empty()) return false;
+        const std::optional<std::string> catalogueRoot = CatalogueRoot();
+        if (!catalogueRoot) return false;
 
         std::vector<Located> located;
         for (const AreaConfig& area : cfg.areas) {
@@ -121,6 +212,8 @@ struct Builder {
         if (!report.errors.empty()) return false;
 
         std::vector<formats::IndexEntry> index;
+        std::vector<ListedArea> fileList;
+        std::vector<formats::AliasEntry> aliases;
         for (const Located& at : located) {
             AreaFiles files;
             std::string err;
@@ -128,6 +221,7 @@ struct Builder {
                 FaultAt(at.area->line, "cannot read " + err);
                 return false;
             }
+            ListArea(at, files, fileList, aliases);
             std::vector<std::optional<std::string>> descriptions;
             descriptions.reserve(files.files.size());
             for (std::size_t k = 0; k < files.files.size(); ++k) {
@@ -157,6 +251,13 @@ struct Builder {
             records[at.area->number] = {at.dirText, at.area->barricade, at.listPath, at.area->priv};
         }
         if (!Stage(*areasHost, formats::AreasFileBytes(records))) return false;
+        if (listHost && !Stage(*listHost, FileListText(fileList))) return false;
+        if (longHost) {
+            std::sort(aliases.begin(), aliases.end(),
+                      [](const auto& a, const auto& b) { return a.name < b.name; });
+            report.longNames = aliases.size();
+            if (!Stage(*longHost, kLongNamesHeader + formats::AliasListText(aliases))) return false;
+        }
 
         // As a BBS keeps it: by name, then by area and record.
         std::sort(index.begin(), index.end(), [](const auto& a, const auto& b) {
@@ -165,18 +266,35 @@ struct Builder {
             return a.fileNum < b.fileNum;
         });
         if (!Stage(*indexHost, formats::IndexFileBytes(index))) return false;
+        return CommitAll();
+    }
 
-        // Everything is written: now the renames, the index last, so that
-        // the index never names a record the areas file or a catalogue lacks.
-        for (std::size_t i = 0; i < staged.size(); ++i) {
+    // Everything is written: now the renames, the index last, so that the
+    // index never names a record the areas file or a catalogue lacks. When
+    // one fails, those before it are put back: a reader then sees the old
+    // base whole, not new catalogues under the old index.
+    bool CommitAll() {
+        for (StagedFile& file : staged) {
             std::string err;
-            if (!CommitFile(staged[i], err)) {
-                Fault("cannot replace " + err);
-                staged.erase(staged.begin(), staged.begin() + static_cast<long>(i) + 1);
+            if (!KeepOldFile(file, err)) {
+                Fault("cannot keep the old file to put back on failure: " + err);
                 return false;
             }
         }
-        staged.clear();
+        for (std::size_t i = 0; i < staged.size(); ++i) {
+            std::string err;
+            if (CommitFile(staged[i], err)) continue;
+            Fault("cannot replace " + err);
+            report.state = BaseState::PutBack;
+            for (std::size_t j = i; j-- > 0;) {
+                if (!PutBackOldFile(staged[j], err)) {
+                    Fault("cannot put back the old " + err);
+                    report.state = BaseState::Mixed;
+                }
+            }
+            return false;
+        }
+        report.state = BaseState::Replaced;
         return true;
     }
 };

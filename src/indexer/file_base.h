@@ -13,20 +13,33 @@
 
 namespace kavro::indexer {
 
+// What became of the previous file base.
+enum class BaseState {
+    Untouched,  // nothing was replaced: the previous base stands (if any)
+    Replaced,   // the new base is in place
+    PutBack,    // a replacement failed; the files replaced before it were put back
+    Mixed,      // a replacement failed and not every file could be put back
+};
+
 struct BuildReport {
     std::size_t areas = 0;               // areas read
     std::size_t files = 0;               // names in the index
+    std::size_t longNames = 0;           // names in the long-name alias list
     std::vector<SkippedName> skipped{};  // names the index cannot offer
     std::vector<std::string> errors{};   // faults that stopped the build
+    bool hadBase = false;                // an index was there before the run
+    BaseState state = BaseState::Untouched;
 };
 
 // Called after each area with the areas read and the files found so far.
 using ProgressFn = std::function<void(std::size_t areas, std::size_t files)>;
 
 // Reads every area, then writes every output beside its old self and, only
-// when all are written, renames them into place: the catalogues, then the
-// areas file, then the index. False with report.errors set when anything
-// fails; the old files are then untouched.
+// when all are written, renames them into place: the catalogues, the areas
+// file, the file list and the long-name alias list, then the index. False
+// with report.errors set when anything fails; report.state then says
+// whether the old files stand (a failed rename puts back those renamed
+// before it). A missing catalogues folder is made (its parent must exist).
 bool BuildFileBase(const IndexConfig& cfg, BuildReport& report, const ProgressFn& progress = {});
 
 // An area number the configuration leaves free gets a record that grants

@@ -52,6 +52,22 @@ bool ParseArgs(int argc, char** argv, std::string& cfgPath, bool& help) {
     return true;
 }
 
+// What a failed build left for KAVRO to read.
+const char* OutcomeOfFailure(const BuildReport& report) {
+    switch (report.state) {
+        case BaseState::PutBack:
+            return report.hadBase
+                       ? "the files replaced so far were put back; the previous file base stands"
+                       : "the files written so far were removed again; no previous file base";
+        case BaseState::Mixed:
+            return "the file base is left part old, part new: mend the fault above and run "
+                   "kavro-index again";
+        default:
+            return report.hadBase ? "nothing written; the previous file base stands"
+                                  : "nothing written; no previous file base";
+    }
+}
+
 }  // namespace
 
 int RunKavroIndex(int argc, char** argv) {
@@ -93,11 +109,12 @@ int RunKavroIndex(int argc, char** argv) {
     if (!built) {
         for (const std::string& e : report.errors)
             std::fprintf(stderr, "kavro-index: %s\n", e.c_str());
-        std::fprintf(stderr, "kavro-index: nothing written; the previous file base stands\n");
+        std::fprintf(stderr, "kavro-index: %s\n", OutcomeOfFailure(report));
         return 1;
     }
-    std::fprintf(stderr, "kavro-index: %zu areas, %zu files indexed, %zu names skipped, %.2f s\n",
-                 report.areas, report.files, report.skipped.size(), SecondsSince(start));
+    std::fprintf(stderr, "kavro-index: %zu areas, %zu files indexed, ", report.areas, report.files);
+    if (cfg.longNames) std::fprintf(stderr, "%zu long names listed, ", report.longNames);
+    std::fprintf(stderr, "%zu names skipped, %.2f s\n", report.skipped.size(), SecondsSince(start));
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -247,6 +248,7 @@ TEST_F(KavroIndex, BadConfigurationsLeaveThePreviousBase) {
     };
     sys.dir().MakeDir("C/Files/Locked");
     sys.dir().MakeDir("C/Files/Locked/FILES.BBS");
+    ASSERT_EQ(mkfifo(sys.dir().Path("C/Bbs/Fifo.bar").c_str(), 0600), 0);
     ConfigureAreas(sys);
     const std::string at =
         cfg + ":" + std::to_string(SplitCrLf(ConfigFileText(sys.config)).size() + 1) + ": ";
@@ -265,6 +267,12 @@ TEST_F(KavroIndex, BadConfigurationsLeaveThePreviousBase) {
          at + "unknown privilege word \"Privelage\""},
         {"missing barricade file", "filearea 3 C:\\Files\\Sysop NORMAL C:\\Bbs\\None.bar",
          at + "cannot read barricade file C:\\Bbs\\None.bar"},
+        // Opened without waiting for a writer, so the run cannot hang.
+        {"barricade file that is a FIFO", "filearea 3 C:\\Files\\Sysop NORMAL C:\\Bbs\\Fifo.bar",
+         at + "cannot read barricade file C:\\Bbs\\Fifo.bar (" + sys.dir().Path("C/Bbs/Fifo.bar") +
+             ": not a regular file (a FIFO))"},
+        {"level that would wrap to -1", "filearea 3 C:\\Files\\Sysop 65535",
+         at + "level 65535 is beyond 32767"},
     };
     for (const Bad& c : cases) {
         ConfigureAreas(sys);
@@ -388,6 +396,221 @@ TEST_F(KavroIndex, ServesABinkdCallerThroughKavroSrif) {
     EXPECT_EQ(files, (Lines{member, misc1, sysop, util1, util2}));
     EXPECT_TRUE(Contains(secure.results, "C:\\FILES\\SYSOP\\SYSOP.ZIP - Okay."))
         << ::testing::PrintToString(secure.results);
+}
+
+// ---- Failed commits, scratch files and first runs -------------------------
+
+// Every regular file below a folder, by path, with its bytes.
+std::map<std::string, std::string> Snapshot(const MailerSystem& sys, const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(sys.dir().Path(folder))) {
+        if (e.is_regular_file())
+            files[e.path().string()] =
+                sys.dir().Read(e.path().string().substr(sys.dir().root().size() + 1));
+    }
+    return files;
+}
+
+// An index path taken by a folder: the old files are kept aside before the
+// first rename (to put back should one fail), and a folder cannot be, so the
+// build stops with nothing replaced; it used to replace the catalogues and
+// the areas file under the old index first. (A rename that fails after
+// others: FileBase.AFailedRenamePutsBackTheFilesReplacedBeforeIt.)
+TEST_F(KavroIndex, AnIndexPathTakenByAFolderReplacesNothing) {
+    namespace fs = std::filesystem;
+    fs::remove(sys.dir().Path("C/MAX/MAXFILES.IDX"));
+    sys.dir().MakeDir("C/MAX/MAXFILES.IDX/inside");
+    sys.dir().Write("C/Files/Util/NEW.ZIP", "new");  // the catalogue and the areas change
+    sys.dir().Write("C/Files/Util/FILES.BBS", "NEW.ZIP A new file\r\n");
+    const auto snapshot = [&] {
+        auto files = Snapshot(sys, "C/Max");
+        files.merge(Snapshot(sys, "C/MAX"));
+        return files;
+    };
+    const auto before = snapshot();
+
+    const ProcessResult r = RunIndexer(sys);
+    EXPECT_EQ(r.exitStatus, 1) << r.stderrText;
+    EXPECT_NE(r.stderrText.find("kavro-index: cannot keep the old file to put back on failure: " +
+                                sys.dir().Path("C/MAX/MAXFILES.IDX") + ": Is a directory\n"),
+              std::string::npos)
+        << r.stderrText;
+    EXPECT_NE(r.stderrText.find("kavro-index: nothing written; the previous file base stands\n"),
+              std::string::npos)
+        << r.stderrText;
+    EXPECT_EQ(snapshot(), before);
+}
+
+// A killed run leaves its scratch files under its process id; the next run
+// removes those of every run that has ended, and keeps a live run's.
+TEST_F(KavroIndex, ScratchFilesOfAKilledRunAreRemoved) {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child);
+    const std::string live = std::to_string(getpid());
+    const Lines left = {"C/MAX/AREA.DAT.new" + dead, "C/MAX/MAXFILES.IDX.new" + dead,
+                        "C/MAX/MAXFILES.IDX.old" + dead, "C/Max/Cat/00001/FILES.DAT.new" + dead,
+                        "C/Max/Cat/00009/FILES.DMP.old" + dead};
+    for (const std::string& name : left) sys.dir().Write(name, std::string(1000, 's'));
+    sys.dir().Write("C/MAX/AREA.DAT.new" + live, "a run at work");
+
+    const ProcessResult r = RunIndexer(sys);
+    ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+    for (const std::string& name : left) EXPECT_FALSE(sys.dir().Exists(name)) << name;
+    EXPECT_TRUE(sys.dir().Exists("C/MAX/AREA.DAT.new" + live));
+}
+
+// A first run makes the catalogues folder, takes a trailing comment on a
+// filearea line for a comment, and does not claim a previous base stands.
+TEST(KavroIndexFirstRun, MakesTheCataloguesFolderAndTellsThereIsNoBase) {
+    MailerSystem sys;
+    LayOutDirectories(sys);
+    ConfigureAreas(sys);
+    std::filesystem::remove(sys.dir().Path("C/MAX/MAXFILES.IDX"));  // the mailer system's own
+    sys.config.extraLines = {"catalogues C:\\Max\\NewCat ; made by kavro-index",
+                             "filearea 1 C:\\Files\\Util\\ NORMAL ; no barricade file",
+                             "filearea 2 C:\\Files\\Gone NORMAL"};
+    ProcessResult r = RunIndexer(sys);
+    EXPECT_EQ(r.exitStatus, 1) << r.stderrText;
+    EXPECT_NE(r.stderrText.find("kavro-index: nothing written; no previous file base\n"),
+              std::string::npos)
+        << r.stderrText;
+    EXPECT_FALSE(sys.dir().Exists("C/MAX/MAXFILES.IDX"));
+
+    sys.config.extraLines.pop_back();
+    r = RunIndexer(sys);
+    ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+    EXPECT_EQ(sys.dir().List("C/Max/NewCat/00001"), (Lines{"FILES.DAT", "FILES.DMP"}));
+    EXPECT_EQ(sys.dir().Read("C/MAX/AREA.DAT").substr(kAreaRecordBytes, kAreaRecordBytes),
+              AreaRecordBytes({"C:\\Files\\Util\\", "", "C:\\Max\\NewCat\\00001\\FILES.BBS", 2}));
+
+    // The folder's parent must be there.
+    sys.config.extraLines[0] = "catalogues C:\\Nowhere\\Cat";
+    r = RunIndexer(sys);
+    EXPECT_EQ(r.exitStatus, 1) << r.stderrText;
+    EXPECT_NE(r.stderrText.find(": no folder for the catalogues C:\\Nowhere\\Cat\n"),
+              std::string::npos)
+        << r.stderrText;
+    EXPECT_NE(r.stderrText.find("kavro-index: nothing written; the previous file base stands\n"),
+              std::string::npos)
+        << r.stderrText;
+}
+
+// ---- The file list and the long names --------------------------------------
+
+constexpr std::int64_t kDay = 1797465600;  // 17 Dec 2026 00:00 UTC
+
+// The file list shows what a caller without a password may have, and the
+// long names of those areas go to an alias list that kavro and kavro-srif
+// serve as any alias list.
+class KavroIndexLists : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const TempDir& d = sys.dir();
+        LayOutDirectories(sys);
+        d.Write("C/Files/Misc/fidonet-policy4.txt", "policy");
+        d.Write("C/Files/Misc/files.bbs",
+                "MISC1.ZIP   Odds and ends\r\n"
+                "fidonet-policy4.txt  The FidoNet policy, version 4, as the\r\n"
+                "                     International Coordinator published it\r\n");
+        d.Write("C/Files/Util/DIR.BBS", "Utilities for DOS\r\n");
+        d.Write("C/Files/Members/members-only-archive.zip", "m");
+        d.Write("C/Files/Guarded/GUARDED.ZIP", "g");
+        d.Write("C/Files/Guarded/guarded-long-name.zip", "g");
+        d.Write("C/Bbs/Guarded.bar", BarricadeFileText({{"OPEN", "EXTRA"}, {"!Bob", "TWIT"}}));
+        d.Write("C/Files/Opened/opened-long-name.zip", "o");
+        d.Write("C/Bbs/Opened.bar", BarricadeFileText({{"OPEN", "EXTRA"}}));
+        for (const char* f : {"C/Files/Misc/misc1.zip", "C/Files/Misc/Notes.txt",
+                              "C/Files/Misc/fidonet-policy4.txt", "C/Files/Util/UTIL1.ZIP",
+                              "C/Files/Util/util2.arj", "C/Files/Util/DIR.BBS",
+                              "C/Files/Opened/opened-long-name.zip"}) {
+            d.SetMtime(f, kDay + 3600);
+        }
+        ConfigureAreas(sys);
+        sys.config.extraLines.insert(
+            sys.config.extraLines.end(),
+            {"filearea 6 C:\\Files\\Guarded NORMAL C:\\Bbs\\Guarded.bar",
+             "filearea 7 C:\\Files\\Opened LIMITED C:\\Bbs\\Opened.bar",
+             "filelist C:\\Max\\Files.txt", "longnames C:\\Max\\LongName.lst"});
+        sys.env["TZ"] = "UTC";
+        const ProcessResult built = RunIndexer(sys);
+        ASSERT_EQ(built.exitStatus, 0) << built.stderrText;
+        indexerErr = built.stderrText;
+    }
+    MailerSystem sys;
+    std::string indexerErr;
+};
+
+TEST_F(KavroIndexLists, TheFileListShowsTheOpenAreas) {
+    EXPECT_NE(indexerErr.find("kavro-index: 6 areas, 8 files indexed, 2 long names listed, 3 "
+                              "names skipped, "),
+              std::string::npos)
+        << indexerErr;
+    for (const char* name : {"Members/members-only-archive.zip", "Guarded/guarded-long-name.zip"}) {
+        EXPECT_NE(indexerErr.find("kavro-index: not indexed: " +
+                                  sys.dir().Path(std::string("C/Files/") + name) +
+                                  ": longer than 12 characters\n"),
+                  std::string::npos)
+            << name << "\n"
+            << indexerErr;
+    }
+    const std::string list = sys.dir().Read("C/Max/Files.txt");
+    EXPECT_EQ(SplitCrLf(list),
+              (Lines{
+                  "Misc",
+                  "----",
+                  "fidonet-policy4.txt",
+                  "                      6 2026-12-17 The FidoNet policy, version 4, as the",
+                  "                                   International Coordinator published it",
+                  "MISC1.ZIP          3000 2026-12-17 Odds and ends",
+                  "NOTES.TXT             5 2026-12-17",
+                  "",
+                  "Utilities for DOS",
+                  "-----------------",
+                  "DIR.BBS              19 2026-12-17",
+                  "UTIL1.ZIP          5000 2026-12-17 Utility one",
+                  "UTIL2.ARJ          5000 2026-12-17 Utility two for DOS",
+                  "",
+                  "Opened",
+                  "------",
+                  "opened-long-name.zip",
+                  "                      1 2026-12-17",
+                  "",
+                  "7 files, 13031 bytes, in 3 areas",
+              }));
+    EXPECT_EQ(list.find('\n'), list.find("\r\n") + 1);  // CR LF only
+}
+
+TEST_F(KavroIndexLists, LongNamesAreServedAsAnAliasList) {
+    EXPECT_EQ(
+        sys.dir().Read("C/Max/LongName.lst"),
+        "; Names too long for the file index, written by kavro-index: each stands\r\n"
+        "; for the file after it. Every run replaces this file.\r\n" +
+            AliasListText({{"FIDONET-POLICY4.TXT", "C:\\Files\\Misc\\fidonet-policy4.txt"},
+                           {"OPENED-LONG-NAME.ZIP", "C:\\Files\\Opened\\opened-long-name.zip"}}));
+
+    // kavro: the mailer's setup names the list as its alias list.
+    sys.setup->aliasPath = "C:\\Max\\LongName.lst";
+    const MailerResult r =
+        Call(sys, {"fidonet-policy4.txt", "MEMBERS-ONLY-ARCHIVE.ZIP", "guarded-long-name.zip"});
+    ASSERT_EQ(r.exitStatus, 0) << r.console;
+    EXPECT_TRUE(Contains(r.ResponseLines(), "+C:\\FILES\\MISC\\FIDONET-POLICY4.TXT"))
+        << r.responseList;
+    EXPECT_EQ(r.ResponseLines().size(), 2u) << r.responseList;  // the file and the packet
+
+    // kavro-srif, as binkd calls it: the configuration's alias list.
+    sys.config.log = "C:\\KAVRO\\SRIF.LOG";
+    sys.config.extraLines.push_back("address 2:250/10");
+    sys.config.extraLines.push_back("alias C:\\Max\\LongName.lst");
+    const BinkdCallResult b =
+        CallThroughBinkd(sys, "UNPROTECTED", {{"FIDONET-POLICY4.TXT"}, {"opened-*"}});
+    ASSERT_EQ(b.run.exitStatus, 0) << b.run.stderrText;
+    ASSERT_EQ(b.responseList.size(), 3u) << ::testing::PrintToString(b.responseList);
+    EXPECT_EQ(b.responseList[0], "+" + sys.dir().Path("C/Files/Misc/fidonet-policy4.txt"));
+    EXPECT_EQ(b.responseList[1], "+" + sys.dir().Path("C/Files/Opened/opened-long-name.zip"));
 }
 
 // ---- Rebuilding while kavro runs ----------------------------------------------

@@ -69,10 +69,11 @@ TEST(AreaScan, DescriptionsFromFilesBbsWhichIsNotOffered) {
 TEST(AreaScan, NamesTheIndexCannotHoldAreReported) {
     TempDir dir;
     dir.Write("area/OK.ZIP", "");
-    dir.Write("area/LONGERNAME.ZIP", "");
     dir.Write("area/TWO WORDS", "");
     dir.Write("area/TAB\tNAME", "");
     dir.Write("area/BACK\\SL", "");
+    dir.Write("area/A:B.TXT", "");       // KAVRO takes it for a damaged index record
+    dir.Write("area/;C.TXT", "");        // a request line for it is a comment
     dir.Write("area/TWELVE_CH.AB", "");  // 12 characters: fits the index, not the path below
 
     AreaFiles files;
@@ -83,13 +84,77 @@ TEST(AreaScan, NamesTheIndexCannotHoldAreReported) {
     const decltype(Offered(files)) expected = {{"OK.ZIP", std::nullopt}};
     EXPECT_EQ(Offered(files), expected);
     const std::map<std::string, std::string> skipped = {
-        {"area/LONGERNAME.ZIP", "longer than 12 characters"},
         {"area/TWO WORDS", "holds a blank or control character"},
         {"area/TAB\tNAME", "holds a blank or control character"},
         {"area/BACK\\SL", "holds a backslash"},
+        {"area/A:B.TXT", "holds a colon"},
+        {"area/;C.TXT", "starts with a semicolon"},
         {"area/TWELVE_CH.AB", "full path longer than 79 characters"},
     };
     EXPECT_EQ(Skipped(files, dir.root()), skipped);
+}
+
+// Names longer than 12 characters: those an alias line can carry are kept
+// apart, with their descriptions; the others are reported.
+TEST(AreaScan, LongNamesAnAliasCanCarryAreKeptApart) {
+    TempDir dir;
+    dir.Write("area/fidonet-policy4.txt", "");
+    dir.Write("area/Mixed.Case.Name.zip", "");
+    dir.Write("area/A Long Name.tar.gz", "");
+    dir.Write("area/long:colon-name.txt", "");
+    dir.Write("area/;long-comment.txt", "");
+    dir.Write("area/long-back\\slash.txt", "");
+    dir.Write("area/caf\xc3\xa9-au-lait.txt", "");
+    dir.Write("area/" + std::string(80, 'x'), "");
+    dir.Write("area/" + std::string(79, 'y'), "");
+    dir.Write("area/FILES.BBS", "FIDONET-POLICY4.TXT The policy\r\n");
+
+    AreaFiles files;
+    std::string err;
+    ASSERT_TRUE(ScanArea("/A/", dir.Path("area"), files, err)) << err;
+    std::vector<std::vector<std::string>> longNames;
+    for (const LongName& n : files.longNames)
+        longNames.push_back({n.name, n.upper, n.description.value_or("-")});
+    const std::vector<std::vector<std::string>> expected = {
+        {"fidonet-policy4.txt", "FIDONET-POLICY4.TXT", "The policy"},
+        {"Mixed.Case.Name.zip", "MIXED.CASE.NAME.ZIP", "-"},
+        {std::string(79, 'y'), std::string(79, 'Y'), "-"},
+    };
+    EXPECT_EQ(longNames, expected);
+    std::map<std::string, std::string> skipped;
+    for (const char* name : {"A Long Name.tar.gz", "long:colon-name.txt", ";long-comment.txt",
+                             "long-back\\slash.txt", "caf\xc3\xa9-au-lait.txt"})
+        skipped[std::string("area/") + name] = kLongNameReason;
+    skipped["area/" + std::string(80, 'x')] = kLongNameReason;
+    EXPECT_EQ(Skipped(files, dir.root()), skipped);
+    EXPECT_TRUE(files.files.empty());
+
+    // The alias line "NAME DIRECTORY+name" must fit KAVRO's 255 characters.
+    const std::string longDir = "/" + std::string(140, 'D') + "/";
+    ASSERT_TRUE(ScanArea(longDir, dir.Path("area"), files, err)) << err;
+    ASSERT_EQ(files.longNames.size(), 2u);  // 1 + 19 + 142 + 19 fits; 79 twice does not
+    EXPECT_EQ(files.longNames[1].name, "Mixed.Case.Name.zip");
+}
+
+// The heading of an area in the file list: the first line of its DIR.BBS.
+TEST(AreaScan, DirBbsFirstLineIsKept) {
+    const struct {
+        const char* text;
+        std::optional<std::string> heading;
+    } cases[] = {
+        {"  Utilities for DOS \x01 \r\nsecond line\r\n", "Utilities for DOS"},
+        {"One line without end", "One line without end"},
+        {"\r\nHeading on line two", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.Write("area/dir.bbs", c.text);
+        AreaFiles files;
+        std::string err;
+        ASSERT_TRUE(ScanArea("/A/", dir.Path("area"), files, err)) << err;
+        EXPECT_EQ(files.dirBbs, c.heading) << c.text;
+    }
 }
 
 // KAVRO's path mapping takes the entry spelt exactly as the upper-cased
