@@ -13,6 +13,8 @@ namespace {
 
 constexpr const char* kFilesBbs = "FILES.BBS";
 constexpr const char* kDirBbs = "DIR.BBS";
+// binkd reads a response list line of at most 4095 characters.
+constexpr std::size_t kMaxResponseLine = 4095;
 
 struct Entry {
     std::string upper;
@@ -38,15 +40,23 @@ const char* NameFault(const std::string& name, std::size_t dirLength) {
 }
 
 // True when an alias line can serve a name too long for the index: what
-// the index refuses besides the length, an alias refuses too, and its
-// bytes are those every caller can type and every host path check passes.
-bool AliasCanCarry(const std::string& name, std::size_t dirLength) {
+// the index refuses besides the length, an alias refuses too; its bytes are
+// those every caller can type; and binkd's response list can carry its host
+// path (no byte up to blank or DEL, the line within binkd's 4095).
+bool AliasCanCarry(const std::string& name, std::size_t dirLength, const std::string& hostPrefix) {
     if (name.size() > kMaxLongName || name.front() == ';') return false;
     if (name.size() + 1 + dirLength + name.size() > kMaxAliasLine) return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
+    if (1 + hostPrefix.size() + name.size() > kMaxResponseLine) return false;
+    const auto printable = [](char c) {
         const auto u = static_cast<unsigned char>(c);
-        return u > 0x20 && u < 0x7F && c != ':' && c != '\\';
-    });
+        return u > 0x20 && u < 0x7F;
+    };
+    return std::all_of(name.begin(), name.end(),
+                       [&](char c) { return printable(c) && c != ':' && c != '\\'; }) &&
+           std::none_of(hostPrefix.begin(), hostPrefix.end(), [](char c) {
+               const auto u = static_cast<unsigned char>(c);
+               return u <= 0x20 || u == 0x7F;
+           });
 }
 
 // The first line of a DIR.BBS, its control characters as blanks and blanks
@@ -123,7 +133,8 @@ bool ScanArea(const std::string& dirText, const std::string& hostDir, AreaFiles&
                 out.dirBbs = FirstLine(text);
         }
         if (const char* fault = NameFault(taken.upper, dirText.size())) {
-            if (fault == kLongNameReason && AliasCanCarry(taken.dir->name, dirText.size())) {
+            if (fault == kLongNameReason &&
+                AliasCanCarry(taken.dir->name, dirText.size(), hostPrefix)) {
                 longNames.push_back(&taken);
             } else {
                 out.skipped.push_back({hostPrefix + taken.dir->name, fault});

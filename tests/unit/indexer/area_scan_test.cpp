@@ -134,6 +134,14 @@ TEST(AreaScan, LongNamesAnAliasCanCarryAreKeptApart) {
     ASSERT_TRUE(ScanArea(longDir, dir.Path("area"), files, err)) << err;
     ASSERT_EQ(files.longNames.size(), 2u);  // 1 + 19 + 142 + 19 fits; 79 twice does not
     EXPECT_EQ(files.longNames[1].name, "Mixed.Case.Name.zip");
+
+    // binkd could not be given a host path with a blank in it.
+    dir.Write("my area/fidonet-policy4.txt", "");
+    ASSERT_TRUE(ScanArea("/A/", dir.Path("my area"), files, err)) << err;
+    EXPECT_TRUE(files.longNames.empty());
+    EXPECT_EQ(
+        Skipped(files, dir.root()),
+        (std::map<std::string, std::string>{{"my area/fidonet-policy4.txt", kLongNameReason}}));
 }
 
 // The heading of an area in the file list: the first line of its DIR.BBS.
