@@ -212,5 +212,27 @@ TEST_F(BinkdLoopbackTest, AnUnprotectedCallGetsOnlyWhatItsPrivilegeAndPasswordsA
     EXPECT_NE(shown.find("KEEP.TXT       [ Incorrect password ]"), std::string::npos) << shown;
 }
 
+// A name too long for the index, served through the alias list kavro-index
+// writes for long names: the caller gets the file under its own name.
+TEST_F(BinkdLoopbackTest, ALongNameIsServedThroughTheLongNamesList) {
+    dir_.Write("C/FILES/LONG/fidonet-policy4.txt", std::string(2500, 'p'));
+    dir_.Write("C/FILES/LONG/SHORT.TXT", "short");
+    dir_.MakeDir("etc/cat");
+    const std::string cfg = dir_.Path("etc/kavro.cfg");
+    std::ofstream(cfg, std::ios::app | std::ios::binary)
+        << "catalogues " << dir_.Path("etc/cat") << "\n"
+        << "filearea 0 C:\\FILES\\LONG NORMAL\n"
+        << "longnames " << dir_.Path("etc/longnames.lst") << "\n"
+        << "alias " << dir_.Path("etc/longnames.lst") << "\n";
+    const ProcessResult indexed =
+        RunProcess(KAVRO_INDEX_BINARY, {"-C", cfg}, dir_.root(), bbs_.env);
+    ASSERT_EQ(indexed.exitStatus, 0) << indexed.stderrText;
+
+    const auto files = Call({"FIDONET-POLICY4.TXT", "SHORT.TXT"}, "-");
+    EXPECT_EQ(files.size(), 3u);  // both files and the reply packet
+    EXPECT_EQ(files.at("fidonet-policy4.txt"), Source("C/FILES/LONG/fidonet-policy4.txt"));
+    EXPECT_EQ(files.at("SHORT.TXT"), "short");
+}
+
 }  // namespace
 }  // namespace kavro::testing
