@@ -160,17 +160,14 @@ struct Builder {
     void ListArea(const Located& at, AreaFiles& files, std::vector<ListedArea>& list,
                   std::vector<formats::AliasEntry>& aliases) {
         const bool serveLong = at.open && cfg.longNames.has_value();
-        if (!serveLong) {
-            for (const LongName& n : files.longNames)
-                report.skipped.push_back({files.hostPrefix + n.name, kLongNameReason});
-        }
-        if (!at.open || !cfg.fileList) {
+        for (const LongName& n : files.longNames) {
             if (serveLong) {
-                for (const LongName& n : files.longNames)
-                    aliases.push_back({n.upper, at.dirText + n.name});
+                aliases.push_back({n.upper, at.dirText + n.name});
+            } else {
+                report.skipped.push_back({files.hostPrefix + n.name, kLongNameReason});
             }
-            return;
         }
+        if (!at.open || !cfg.fileList) return;
         std::vector<std::pair<std::string, ListedFile>> listed;
         const auto add = [&](const std::string& key, const std::string& shown,
                              const std::string& hostName, const std::optional<std::string>& desc) {
@@ -180,10 +177,7 @@ struct Builder {
         };
         for (const IndexedFile& f : files.files) add(f.name, f.name, f.hostName, f.description);
         if (serveLong) {
-            for (const LongName& n : files.longNames) {
-                aliases.push_back({n.upper, at.dirText + n.name});
-                add(n.upper, n.name, n.name, n.description);
-            }
+            for (const LongName& n : files.longNames) add(n.upper, n.name, n.name, n.description);
         }
         std::sort(listed.begin(), listed.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
