@@ -160,8 +160,8 @@ TEST(HostileCaller, RunsSharingOneLogNeverTearItsLines) {
     EXPECT_EQ(results, kRuns * kRequestsPerRun);
 }
 
-// Past 2038-01-19 03:14:07 UTC the packet's date is still right, and its
-// year's two digits wrap as the field demands.
+// Past 2038-01-19 03:14:07 UTC the packet's date is still right: the full
+// year in the header, two digits in the message's date text.
 TEST(HostileCaller, ThePacketIsDatedRightAfter2038) {
     struct stat st;
     if (stat("/usr/bin/faketime", &st) != 0) GTEST_SKIP() << "faketime is not installed";
@@ -174,7 +174,7 @@ TEST(HostileCaller, ThePacketIsDatedRightAfter2038) {
         h.Run(kRequests, ChildStdio::Pipes, {"/usr/bin/faketime", "2038-01-19 03:14:08"});
     ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
     const Packet packet = h.OnePacket();
-    EXPECT_EQ(packet.header.year, 138);
+    EXPECT_EQ(packet.header.year, 2038);
     EXPECT_EQ(packet.header.month, 0);
     EXPECT_EQ(packet.header.day, 19);
     EXPECT_EQ(packet.header.hour, 3);
