@@ -30,8 +30,9 @@ void ApplySrifInfo(const SrifInfo& info, Config& cfg);
 int LoadSrifSetup(Config* cfg, const SrifSettings& settings, std::optional<std::int32_t> minutes);
 
 // The stage in CheckSecurity's place: the passwords file (lines NAME
-// PASSWORD, ";" comments) with the rule of the mailer's security file.
-// Always 1; a file that cannot be opened gives a warning.
+// PASSWORD, ";" comments, a UTF-8 byte-order mark at the start skipped) with
+// the rule of the mailer's security file. 1 without a passwords file; a
+// file that is named but cannot be opened or read whole is an error: 0.
 int CheckPasswords(Config* cfg, const std::optional<std::string>& path);
 
 // The absolute host path, as found on disk, of every candidate still Okay.
