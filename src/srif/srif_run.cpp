@@ -170,13 +170,15 @@ int RunKavroSrif(int argc, char** argv) {
     if (srif.info) ApplySrifInfo(*srif.info, *cfg);
     if (args.cfgPath) SetTextOnce(cfg->cfgPath, *args.cfgPath, TextCase::Keep);
 
-    // LoadConfig reports a file it cannot open (on the console alone when no
-    // log is open yet).
+    // Both readers report a file they cannot open or read (on the console
+    // alone when no log is open yet); the second reads only a file the first
+    // read whole.
     int status = 1;
     SrifSettings settings;
-    const bool settingsRead = cfg->cfgPath && LoadSrifSettings(*cfg->cfgPath, settings);
-    if (settings.logPath) SetTextOnce(cfg->logPath, *settings.logPath, TextCase::Keep);
-    const bool configRead = LoadConfig(cfg) && settingsRead;
+    const bool configRead = LoadConfig(cfg) && LoadSrifSettings(*args.cfgPath, settings);
+    // kavro upper-cases its log's path; a log still to be made is made with
+    // the name the sysop wrote. A log of the command line stands.
+    if (settings.logPath && !args.logPath) cfg->logPath = *settings.logPath;
     if (configRead && !args.logPath) {
         StartLogging(cfg->logPath, "%s V%s;\n", kSrifProgramName, kVersion);
     }
