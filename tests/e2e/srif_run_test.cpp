@@ -4,6 +4,7 @@
 // written but the log.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -422,19 +423,31 @@ TEST(SrifRunTest, ThePacketIsListedAsSpeltOnDisk) {
     EXPECT_EQ(SplitLf(sys.ResponseList()).back(), "-" + sys.Host("pkt/" + packets[0]));
 }
 
-// A link at the response list's path: its target is never written, by the
-// answer of a run nor by the empty list of a failed one.
-TEST(SrifRunTest, AResponseListThatIsALinkIsNeverWrittenThrough) {
-    for (const bool failingRun : {false, true}) {
-        SCOPED_TRACE(failingRun ? "failed run" : "answered run");
+// A link or a device at the response list's path: a link's target is never
+// written, a device never replaced, by the answer of a run nor by the empty
+// list of a failed one.
+TEST(SrifRunTest, AResponseListThatIsALinkOrADeviceIsNeverWrittenThrough) {
+    enum class Kind { Link, LinkFailedRun, Device };
+    for (const Kind kind : {Kind::Link, Kind::LinkFailedRun, Kind::Device}) {
+        SCOPED_TRACE(static_cast<int>(kind));
         SrifSystem sys;
-        sys.dir().Write("etc/target", "keep\n");
-        fs::create_symlink(sys.Host("etc/target"), sys.Host("out/139c0001.rsp"));
-        if (failingRun) sys.configLines[0] = "index C:\\MAX\\NOWHERE.IDX";
+        const std::string list = sys.Host("out/139c0001.rsp");
+        if (kind == Kind::Device) {
+            // A null device of its own in the scratch folder (root only).
+            if (mknod(list.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) continue;
+        } else {
+            sys.dir().Write("etc/target", "keep\n");
+            fs::create_symlink(sys.Host("etc/target"), list);
+        }
+        if (kind == Kind::LinkFailedRun) sys.configLines[0] = "index C:\\MAX\\NOWHERE.IDX";
         const ProcessResult run = sys.Run({"SMALL.TXT"});
         EXPECT_EQ(run.exitStatus, 1);
-        EXPECT_EQ(sys.dir().Read("etc/target"), "keep\n");
-        EXPECT_TRUE(fs::is_symlink(sys.Host("out/139c0001.rsp")));
+        if (kind == Kind::Device) {
+            EXPECT_TRUE(fs::is_character_file(list));
+        } else {
+            EXPECT_EQ(sys.dir().Read("etc/target"), "keep\n");
+            EXPECT_TRUE(fs::is_symlink(list));
+        }
         EXPECT_TRUE(sys.Packets().empty());
         EXPECT_FALSE(sys.dir().Exists("out/139c0001.rsp.tmp"));
         EXPECT_NE(sys.Log().find("Error: The response list is no regular file; it is left alone:"),
