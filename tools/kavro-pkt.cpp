@@ -74,7 +74,7 @@ std::string HeaderLine(const PacketHeader& h) {
     const std::string to = twoPlus ? Address(h.destZone, h.destNet, h.destNode, h.destPoint)
                                    : Address(h.qmDestZone, h.destNet, h.destNode, 0);
     char date[64];
-    std::snprintf(date, sizeof date, "%04u-%02u-%02u %02u:%02u:%02u", h.year + 1900u, h.month + 1u,
+    std::snprintf(date, sizeof date, "%04d-%02u-%02u %02u:%02u:%02u", PacketYear(h), h.month + 1u,
                   unsigned{h.day}, unsigned{h.hour}, unsigned{h.minute}, unsigned{h.second});
     const std::string_view password(reinterpret_cast<const char*>(h.password.data()),
                                     h.password.size());

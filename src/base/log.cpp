@@ -135,6 +135,8 @@ void SetLogText(LogText form) {
 
 void EndLogging() {
     logFile.reset();
+    // The form belongs to the log just ended: the next run starts from DOS text.
+    logText = LogText::Dos;
 }
 
 void LogErr(const char* fmt, ...) {

@@ -13,11 +13,12 @@ void StartLogging(const std::optional<std::string>& path, const char* fmt, ...)
     __attribute__((format(printf, 2, 3)));
 
 // The line ends of the log: DOS text for FrontDoor's system, Unix text for
-// the SRIF front end's. DOS text until told otherwise.
+// the SRIF front end's. DOS text until told otherwise, and again after
+// EndLogging.
 enum class LogText { Dos, Unix };
 void SetLogText(LogText form);
 
-// Closes the log if it is open.
+// Closes the log if it is open; the log text is DOS text again.
 void EndLogging();
 
 // Shows the message on the console in light red and appends it, behind a

@@ -312,4 +312,9 @@ bool ReadPacketFile(const std::string& hostPath, Packet& out, std::string& error
     return DecodePacket(bytes.str(), out, error);
 }
 
+int PacketYear(const PacketHeader& header) {
+    constexpr int kFirstFullYear = 1900;
+    return header.year < kFirstFullYear ? kFirstFullYear + header.year : header.year;
+}
+
 }  // namespace kavro::formats

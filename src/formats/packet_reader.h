@@ -23,7 +23,7 @@ inline constexpr std::size_t kMessageHeaderSize = 34;  // fixed part of a packed
 struct PacketHeader {
     std::uint16_t origNode;                   // 0
     std::uint16_t destNode;                   // 2
-    std::uint16_t year;                       // 4: years since 1900
+    std::uint16_t year;                       // 4: the year (PacketYear)
     std::uint16_t month;                      // 6: 0 to 11
     std::uint16_t day;                        // 8: 1 to 31
     std::uint16_t hour;                       // 10
@@ -82,6 +82,11 @@ struct Packet {
 // 131" (an unterminated text names the offset where it begins); out then
 // holds only what was read before the failure.
 bool DecodePacket(std::string_view bytes, Packet& out, std::string& error);
+
+// The full year of a header's year field. Packers write the full year (2026),
+// as the packet standard has it; some older ones wrote the years since 1900
+// (93, 126), which is what a value below 1900 can only mean.
+int PacketYear(const PacketHeader& header);
 
 // Reads a packet from a stream front to back in bounded memory, with the
 // checks and the errors of DecodePacket: the header and the message up to its

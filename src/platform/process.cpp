@@ -18,6 +18,11 @@ void PrepareProcess() {
         if (opened > 2) close(opened);
     }
     std::signal(SIGPIPE, SIG_IGN);
+    IgnoreFileSizeSignal();
+}
+
+void IgnoreFileSizeSignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace kavro

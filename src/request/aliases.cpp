@@ -76,6 +76,13 @@ int LoadAliases(Config* cfg) {
         LogErr("Error: Insufficient memory.\n");
         return 0;
     }
+    // The last line read may be cut short and name another file than the
+    // sysop's: the run sends nothing.
+    if (ReadFailed(file.get())) {
+        LogErr("Error: Unable to read alias name list:\n");
+        LogErr("       %s.\n", cfg->aliasPath->c_str());
+        return 0;
+    }
     return 1;
 }
 

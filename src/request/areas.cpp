@@ -76,6 +76,7 @@ struct EnteredArea {
     std::string filePath;                 // upper-cased
     Priv priv;
     BarList bars;
+    bool barsUnread = false;  // its barricade file failed partway: the area is closed
     AreaCatalogue catalogue;
 
     EnteredArea() : priv(0), bars{}, catalogue{} { FLfixed(&bars, sizeof(BarInfo*)); }
@@ -118,10 +119,11 @@ bool EnterArea(const Config& cfg, AreasFile& areas, std::uint16_t n, EnteredArea
     area.priv = ReadLeS16(record.data() + kAreaPrivOffset);
 
     const std::string_view barPath = FieldText(record, kBarricadeField);
+    area.barsUnread = false;
     if (cfg.barricade && !barPath.empty()) {
         char path[kBarricadeField.room + 1] = {};
         barPath.copy(path, barPath.size());
-        LoadBarList(&area.bars, path);
+        area.barsUnread = !LoadBarList(&area.bars, path);
     }
 
     if (cfg.describe) {
@@ -174,7 +176,7 @@ int SearchAreas(Config* cfg) {
 
         const char* password =
             (rsp->req && rsp->req->password) ? rsp->req->password->c_str() : nullptr;
-        if (ChkBarPriv(&area.bars, opName, password, cfg->priv) < area.priv) {
+        if (area.barsUnread || ChkBarPriv(&area.bars, opName, password, cfg->priv) < area.priv) {
             rsp->status = NoPrivilege;
             return false;
         }

@@ -53,14 +53,14 @@ void ClearBarList(BarList* list) {
     FLclear(list);
 }
 
-void LoadBarList(BarList* list, const char* path) {
+bool LoadBarList(BarList* list, const char* path) {
     ClearBarList(list);
-    if (path == nullptr || list == nullptr) return;
+    if (path == nullptr || list == nullptr) return true;
 
     File file = OpenFile(path, "r", Share::DenyNone);
     if (!file) {
         WarnBarricade("Warning: Unable to open barricade file:\n", path);
-        return;
+        return true;
     }
 
     char line[kBarLineSize];
@@ -80,9 +80,18 @@ void LoadBarList(BarList* list, const char* path) {
             DestroyBarInfo(bar);
             WarnBarricade("Warning: Insufficient memory to load barricade file:\n", path);
             ClearBarList(list);
-            return;
+            return true;
         }
     }
+    // What was read stops short of the file's end: an entry that lowers a
+    // caller may be missing, and the last one read may be cut (a cut level
+    // word reads as a high level). Nothing of it is used.
+    if (ReadFailed(file.get())) {
+        WarnBarricade("Warning: Unable to read barricade file:\n", path);
+        ClearBarList(list);
+        return false;
+    }
+    return true;
 }
 
 Priv ChkBarPriv(BarList* list, const char* opName, const char* password, Priv def) {

@@ -107,7 +107,10 @@ int LoadAreas(Config* cfg);
 int CreateBarInfo(BarInfo** out, std::string_view name, Priv priv);
 void DestroyBarInfo(BarInfo* bar);
 void ClearBarList(BarList* list);
-void LoadBarList(BarList* list, const char* path);
+// Reads the barricade file at path into list (emptied first). A file that
+// cannot be opened leaves the list empty with a warning; false, with the
+// list empty and a warning, when a read failed partway.
+bool LoadBarList(BarList* list, const char* path);
 // Privilege of the first matching entry, or def. opName is matched against
 // "!" entries, password against the others; either may be null.
 Priv ChkBarPriv(BarList* list, const char* opName, const char* password, Priv def);

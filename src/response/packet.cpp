@@ -79,7 +79,8 @@ PacketHeader BuildPacketHeader(const Config& cfg, const LocalTime& when) {
     auto put = [&h](std::size_t offset, std::uint16_t value) { PutLe16(h.data() + offset, value); };
     put(kOrigNode, from.node);
     put(kDestNode, to.node);
-    put(kYear, static_cast<std::uint16_t>(when.year));
+    // The full year, as the packet standard and every tosser read the field.
+    put(kYear, static_cast<std::uint16_t>(when.year + 1900));
     put(kMonth, static_cast<std::uint16_t>(when.month));
     put(kDay, static_cast<std::uint16_t>(when.day));
     put(kHour, static_cast<std::uint16_t>(when.hour));

@@ -34,7 +34,7 @@ struct PacketText {
 namespace pkthdr {
 inline constexpr std::size_t kOrigNode = 0;
 inline constexpr std::size_t kDestNode = 2;
-inline constexpr std::size_t kYear = 4;   // years since 1900
+inline constexpr std::size_t kYear = 4;   // the full year
 inline constexpr std::size_t kMonth = 6;  // 0 to 11
 inline constexpr std::size_t kDay = 8;
 inline constexpr std::size_t kHour = 10;

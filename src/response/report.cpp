@@ -67,7 +67,7 @@ void BlankControlBytes(std::string& text) {
 }
 
 std::string_view BareName(std::string_view path) {
-    const std::size_t slash = path.rfind('\\');
+    const std::size_t slash = path.find_last_of("\\/");
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 

@@ -15,7 +15,8 @@ namespace kavro {
 // becomes a blank. Bytes from 0x80 up are code page text and stay.
 void BlankControlBytes(std::string& text);
 
-// The part of a path after its last backslash; the whole path without one.
+// The part of a path after its last backslash or slash (a DOS path may use
+// either, a host path has slashes); the whole path without one.
 std::string_view BareName(std::string_view path);
 
 // One table line: the name left-aligned in 12 columns (a longer name is

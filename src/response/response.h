@@ -32,7 +32,10 @@ struct ResponseForm {
 };
 
 // WriteResponse for a mailer that reads the response list in another form.
-int WriteResponse(Config* cfg, const ResponseForm& form);
+// When the list was written and names a packet, listedPacket (if given)
+// receives the packet's path as listed. A list that could not be written
+// leaves no packet behind.
+int WriteResponse(Config* cfg, const ResponseForm& form, std::string* listedPacket = nullptr);
 
 // Running CRC-32 (reflected, polynomial 0xEDB88320) without inversion on
 // entry or exit.

@@ -119,7 +119,7 @@ bool FinishPacket(File& pkt, const Config& cfg, bool failed) {
     return !writeFailed && !closeFailed;
 }
 
-int WriteResponseSteps(Config& cfg, const ResponseForm& form) {
+int WriteResponseSteps(Config& cfg, const ResponseForm& form, std::string* listedPacket) {
     // The time stays 64 bits wide up to the packet's own fields.
     const std::int64_t now = ClockNow();
     const LocalTime when = ToLocalTime(now);
@@ -152,11 +152,13 @@ int WriteResponseSteps(Config& cfg, const ResponseForm& form) {
 
     // The mailer is told of the packet only once it stands whole on disk; a
     // packet that could not be written is not left for anyone to send.
+    std::string packetPath;
+    bool packetListed = false;
     if (pkt != nullptr) {
-        const std::string packetPath =
-            form.packetDir ? *form.packetDir + "/" + packet.name : packet.name;
+        packetPath = form.packetDir ? *form.packetDir + "/" + packet.name : packet.name;
         if (FinishPacket(packet.file, cfg, failed)) {
             PutBytes(list.get(), "-" + packetPath + form.lineEnd);
+            packetListed = true;
         } else {
             RemoveFile(packetPath);
             LogErr("Warning: Unable to write reply packet file:\n");
@@ -168,8 +170,13 @@ int WriteResponseSteps(Config& cfg, const ResponseForm& form) {
     if (!listWritten) {
         LogErr("Error: Unable to write response list file:\n");
         LogErr("       %s.\n", listPath);
+        // No list that the mailer may act on names the packet: left, it would
+        // lie in the folder for good, named by nothing.
+        if (packetListed) RemoveFile(packetPath);
+        return 0;
     }
-    return listWritten ? 1 : 0;
+    if (packetListed && listedPacket != nullptr) *listedPacket = packetPath;
+    return 1;
 }
 
 }  // namespace
@@ -178,10 +185,10 @@ int WriteResponse(Config* cfg) {
     return WriteResponse(cfg, ResponseForm{});
 }
 
-int WriteResponse(Config* cfg, const ResponseForm& form) {
+int WriteResponse(Config* cfg, const ResponseForm& form, std::string* listedPacket) {
     if (cfg == nullptr) return 0;
     try {
-        return WriteResponseSteps(*cfg, form);
+        return WriteResponseSteps(*cfg, form, listedPacket);
     } catch (const std::bad_alloc&) {
         return 0;
     }

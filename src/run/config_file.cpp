@@ -70,10 +70,18 @@ int LoadConfig(Config* cfg) {
         LogErr("       %s.\n", cfg->cfgPath ? cfg->cfgPath->c_str() : "(null)");
         return 0;
     }
+    const std::string path = std::move(*cfg->cfgPath);
     cfg->cfgPath.reset();
 
     char line[kLineBufferSize];
     while (ReadTextLine(file.get(), line, sizeof line, TextMode::Dos)) ApplyLine(line, cfg);
+    // The levels and the barricade switch come from here: a file not read
+    // whole could leave a caller more than the sysop allows.
+    if (ReadFailed(file.get())) {
+        LogErr("Error: Unable to read configuration file:\n");
+        LogErr("       %s.\n", path.c_str());
+        return 0;
+    }
     return 1;
 }
 

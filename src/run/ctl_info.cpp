@@ -71,7 +71,15 @@ int ApplySetupFile(Config* cfg) {
         LogErr("       %s.\n", path.c_str());
         return 0;
     }
+    // A short file is no error: the rest of the image stays zero. A failed
+    // read is: a zeroed system folder would lose the security file, and with
+    // it every file password.
     ReadBytes(file.get(), image->data(), image->size());
+    if (ReadFailed(file.get())) {
+        LogErr("Error: Unable to read FrontDoor's (tm) setup file:\n");
+        LogErr("       %s.\n", path.c_str());
+        return 0;
+    }
     file.reset();
 
     if (!cfg->aliasPath) {

@@ -42,6 +42,7 @@ int RunKavro(int argc, char** argv) {
     PrepareProcess();
     // Each run starts from nothing, also when one process runs several.
     ResetOptionScanner();
+    SetLogText(LogText::Dos);
     ShowBanner();
 
     Config* created = nullptr;

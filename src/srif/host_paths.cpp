@@ -11,7 +11,7 @@
 namespace kavro::srif {
 
 bool ListablePath(std::string_view path) {
-    if (path.empty()) return false;
+    if (path.empty() || path.size() > kMaxListedPath) return false;
     for (const char c : path) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte <= 0x20 || byte == 0x7F) return false;

@@ -4,6 +4,7 @@
 // and the response list is written in the form binkd reads.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,8 +31,9 @@ void ApplySrifInfo(const SrifInfo& info, Config& cfg);
 int LoadSrifSetup(Config* cfg, const SrifSettings& settings, std::optional<std::int32_t> minutes);
 
 // The stage in CheckSecurity's place: the passwords file (lines NAME
-// PASSWORD, ";" comments) with the rule of the mailer's security file.
-// Always 1; a file that cannot be opened gives a warning.
+// PASSWORD, ";" comments, a UTF-8 byte-order mark at the start skipped) with
+// the rule of the mailer's security file. 1 without a passwords file; a
+// file that is named but cannot be opened or read whole is an error: 0.
 int CheckPasswords(Config* cfg, const std::optional<std::string>& path);
 
 // The absolute host path, as found on disk, of every candidate still Okay.
@@ -46,7 +48,14 @@ int ResolveHostPaths(Config* cfg, HostPaths& paths);
 // current folder. Nothing when the current folder cannot be had.
 std::optional<std::string> AbsoluteHostPath(const std::string& hostPath);
 
-// False for a path that binkd's response list reader would cut or misread.
+// binkd reads at most 4095 characters of a response list line, its line end
+// included, and takes the rest as a line of its own: a path with its "+" or
+// "-" in front and the LF behind must fit.
+inline constexpr std::size_t kMaxListLine = 4095;
+inline constexpr std::size_t kMaxListedPath = kMaxListLine - 2;
+
+// False for a path that binkd's response list reader would cut or misread:
+// empty, longer than kMaxListedPath, or holding a byte up to 0x20 or DEL.
 bool ListablePath(std::string_view path);
 
 }  // namespace kavro::srif

@@ -2,6 +2,9 @@
 // with its kavro-srif keywords, then kavro's stages with the setup and the
 // password check from the configuration file, and the response list in the
 // form binkd reads: Unix text, absolute paths, written whole or not at all.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -9,9 +12,11 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "checks/checks.h"
+#include "platform/dos_path.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "request/request.h"
+#include "response/packet.h"
 #include "response/response.h"
 #include "run/kavro.h"
 #include "srif/srif.h"
@@ -53,8 +58,20 @@ bool ParseArguments(int argc, char** argv, Arguments& args) {
     return args.srifPath.has_value();
 }
 
+// The response list is replaced by a rename, and an empty one written in
+// place: both only where nothing or a regular file stands. A link would have
+// its target written, a device node would be replaced by a file.
+bool ListPathReplaceable(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 ? errno == ENOENT : S_ISREG(st.st_mode)) return true;
+    LogErr("Error: The response list is no regular file; it is left alone:\n");
+    LogErr("       %s.\n", path.c_str());
+    return false;
+}
+
 // An empty response list, so that binkd finds one after a failed run too.
 void WriteEmptyList(const std::string& path) {
+    if (!ListPathReplaceable(path)) return;
     File list = OpenFile(path, "w", Share::Plain);
     if (!list || std::fclose(list.release()) != 0) {
         LogErr("Error: Unable to open/create response list file:\n");
@@ -62,15 +79,21 @@ void WriteEmptyList(const std::string& path) {
     }
 }
 
-// The folder for reply packets as an absolute host path: the configured one,
-// else the response list's own folder.
+// The folder for reply packets as an absolute host path spelt as on disk
+// (the packet is created in the folder found case-blind, and binkd must find
+// it under the name listed): the configured one, else the response list's
+// own folder.
 std::optional<std::string> PacketFolder(const SrifSettings& settings, const std::string& listPath) {
     const std::string folder = settings.packetsDir
                                    ? *settings.packetsDir
                                    : std::filesystem::path(listPath).parent_path().string();
     std::optional<std::string> absolute = AbsoluteHostPath(folder.empty() ? "." : folder);
+    if (absolute) {
+        if (std::optional<std::string> onDisk = MapDosPath(*absolute)) absolute = std::move(onDisk);
+    }
     if (absolute && absolute->size() > 1 && absolute->back() == '/') absolute->pop_back();
-    if (!absolute || !ListablePath(*absolute)) {
+    // Every packet name has the same length: the first stands for them all.
+    if (!absolute || !ListablePath(*absolute + "/" + PacketName(0))) {
         LogErr("Error: The packet folder cannot be named to the mailer:\n");
         LogErr("       %s.\n", folder.c_str());
         return std::nullopt;
@@ -79,9 +102,11 @@ std::optional<std::string> PacketFolder(const SrifSettings& settings, const std:
 }
 
 // kavro's stages in kavro's order; the response list goes to a scratch file
-// beside the real one and takes its name only once it is whole.
+// beside the real one and takes its name only once it is whole. A run that
+// fails leaves no packet and an empty list.
 bool RunSrifStages(Config* cfg, const SrifSettings& settings, const SrifInfo& info) {
     const std::string& listPath = *info.responseList;
+    if (!ListPathReplaceable(listPath)) return false;
     const std::string scratchPath = listPath + ".tmp";
     std::remove(scratchPath.c_str());
 
@@ -96,14 +121,17 @@ bool RunSrifStages(Config* cfg, const SrifSettings& settings, const SrifInfo& in
     };
     cfg->rspListPath = scratchPath;
 
+    std::string packetPath;
     bool written = form.packetDir && LoadSrifSetup(cfg, settings, info.minutes) &&
                    LoadRequests(cfg, RequestListAfter::Keep) && LimitWildcards(cfg) &&
                    LoadAliases(cfg) && LoadIndex(cfg) && LoadAreas(cfg) &&
                    CheckPasswords(cfg, settings.passwordsPath) && ResolveHostPaths(cfg, paths) &&
-                   CheckLimits(cfg) && WriteResponse(cfg, form);
-    if (written && std::rename(scratchPath.c_str(), listPath.c_str()) != 0) {
+                   CheckLimits(cfg) && WriteResponse(cfg, form, &packetPath);
+    if (written && (!ListPathReplaceable(listPath) ||
+                    std::rename(scratchPath.c_str(), listPath.c_str()) != 0)) {
         LogErr("Error: Unable to write response list file:\n");
         LogErr("       %s.\n", listPath.c_str());
+        if (!packetPath.empty()) RemoveFile(packetPath);
         written = false;
     }
     if (!written) {
@@ -129,21 +157,31 @@ int RunKavroSrif(int argc, char** argv) {
     const ConfigPtr owner(created);
     Config* cfg = owner.get();
     SetLogText(LogText::Unix);
+    // A log named on the command line is opened first, so that every error
+    // of the run reaches it; the mailer that started us may have no console.
+    if (args.logPath) {
+        SetTextOnce(cfg->logPath, *args.logPath, TextCase::Keep);
+        StartLogging(cfg->logPath, "%s V%s;\n", kSrifProgramName, kVersion);
+    }
 
     // The session kind decides which privilege line of the configuration
     // file applies, so the SRIF is read first.
     const SrifRead srif = ReadSrif(*args.srifPath);
     if (srif.info) ApplySrifInfo(*srif.info, *cfg);
     if (args.cfgPath) SetTextOnce(cfg->cfgPath, *args.cfgPath, TextCase::Keep);
-    if (args.logPath) SetTextOnce(cfg->logPath, *args.logPath, TextCase::Keep);
 
-    // LoadConfig reports a file it cannot open (on the console: no log yet).
+    // Both readers report a file they cannot open or read (on the console
+    // alone when no log is open yet); the second reads only a file the first
+    // read whole.
     int status = 1;
     SrifSettings settings;
-    const bool settingsRead = cfg->cfgPath && LoadSrifSettings(*cfg->cfgPath, settings);
-    if (settings.logPath) SetTextOnce(cfg->logPath, *settings.logPath, TextCase::Keep);
-    const bool configRead = LoadConfig(cfg) && settingsRead;
-    if (configRead) StartLogging(cfg->logPath, "%s V%s;\n", kSrifProgramName, kVersion);
+    const bool configRead = LoadConfig(cfg) && LoadSrifSettings(*args.cfgPath, settings);
+    // kavro upper-cases its log's path; a log still to be made is made with
+    // the name the sysop wrote. A log of the command line stands.
+    if (settings.logPath && !args.logPath) cfg->logPath = *settings.logPath;
+    if (configRead && !args.logPath) {
+        StartLogging(cfg->logPath, "%s V%s;\n", kSrifProgramName, kVersion);
+    }
     if (!srif.info) {
         LogErr("Error: SRIF file %s:\n", srif.error.c_str());
         LogErr("       %s.\n", args.srifPath->c_str());
@@ -152,7 +190,7 @@ int RunKavroSrif(int argc, char** argv) {
     } else if (RunSrifStages(cfg, settings, *srif.info)) {
         status = 0;
     }
-    if (configRead) EndLogging();
+    EndLogging();
     return status;
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "base/log.h"
 #include "base/text.h"
 #include "platform/files.h"
 #include "srif/srif_file.h"
@@ -87,10 +88,20 @@ void ApplySrifLine(const char* line, SrifSettings& settings) {
 
 bool LoadSrifSettings(const std::string& path, SrifSettings& settings) {
     File file = OpenFile(path, "r", Share::DenyNone);
-    if (!file) return false;
+    if (!file) {
+        LogErr("Error: Unable to open configuration file:\n");
+        LogErr("       %s.\n", path.c_str());
+        return false;
+    }
     char line[kLineBufferSize];
     while (ReadTextLine(file.get(), line, sizeof line, TextMode::Dos))
         ApplySrifLine(line, settings);
+    // The passwords file and the limits come from here.
+    if (ReadFailed(file.get())) {
+        LogErr("Error: Unable to read configuration file:\n");
+        LogErr("       %s.\n", path.c_str());
+        return false;
+    }
     return true;
 }
 

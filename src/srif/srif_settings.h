@@ -31,8 +31,8 @@ struct SrifSettings {
 // settings; kavro's own keywords and unknown ones are left alone.
 void ApplySrifLine(const char* line, SrifSettings& settings);
 
-// Reads the configuration file for the keywords above; false when it cannot
-// be opened.
+// Reads the configuration file for the keywords above; false, with an error
+// line, when it cannot be opened or read whole.
 bool LoadSrifSettings(const std::string& path, SrifSettings& settings);
 
 }  // namespace kavro::srif

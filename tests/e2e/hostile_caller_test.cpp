@@ -160,8 +160,27 @@ TEST(HostileCaller, RunsSharingOneLogNeverTearItsLines) {
     EXPECT_EQ(results, kRuns * kRequestsPerRun);
 }
 
-// Past 2038-01-19 03:14:07 UTC the packet's date is still right, and its
-// year's two digits wrap as the field demands.
+// Under a file size limit the reply packet of 3000 names passes it: the write
+// fails as on a full disk (the signal ended the run, leaving a cut packet),
+// so the packet is removed and the files are still listed.
+TEST(HostileCaller, APacketPastTheFileSizeLimitIsRemovedNotCut) {
+    struct stat st;
+    if (stat("/usr/bin/prlimit", &st) != 0) GTEST_SKIP() << "prlimit is not installed";
+    HostileSystem h;
+    std::vector<RequestEntry> requests{{"HERE.ZIP"}};
+    for (int i = 0; i < 3000; ++i) requests.push_back({"GONE" + std::to_string(i) + ".ZIP"});
+    const ProcessResult r =
+        h.Run(RequestListText(requests), ChildStdio::Pipes, {"/usr/bin/prlimit", "--fsize=50000"});
+    EXPECT_EQ(r.exitStatus, 0) << r.stderrText;
+    EXPECT_NE(r.stderrText.find("Warning: Unable to write reply packet file:\n"), std::string::npos)
+        << r.stderrText;
+    EXPECT_EQ(SplitCrLf(h.sys.ReadFile(h.sys.paths.responseList)),
+              (Lines{"+" + std::string(kFile)}));
+    EXPECT_EQ(h.sys.dir().List(DriveCRel(h.sys.paths.workDir)), Lines{"KAVRO.RSP"});
+}
+
+// Past 2038-01-19 03:14:07 UTC the packet's date is still right: the full
+// year in the header, two digits in the message's date text.
 TEST(HostileCaller, ThePacketIsDatedRightAfter2038) {
     struct stat st;
     if (stat("/usr/bin/faketime", &st) != 0) GTEST_SKIP() << "faketime is not installed";
@@ -174,7 +193,7 @@ TEST(HostileCaller, ThePacketIsDatedRightAfter2038) {
         h.Run(kRequests, ChildStdio::Pipes, {"/usr/bin/faketime", "2038-01-19 03:14:08"});
     ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
     const Packet packet = h.OnePacket();
-    EXPECT_EQ(packet.header.year, 138);
+    EXPECT_EQ(packet.header.year, 2038);
     EXPECT_EQ(packet.header.month, 0);
     EXPECT_EQ(packet.header.day, 19);
     EXPECT_EQ(packet.header.hour, 3);

@@ -145,6 +145,10 @@ TEST_F(KavroPkt, OtherHeadersAndFlagsAreShown) {
         {"TYPE2.PKT", 44, std::string(2, '\0'), "Packet:  type 2 from 2:250/10 to 2:250/1, made "},
         {"PASSWORD.PKT", 26, "SECRET", ", password \"SECRET\"\n"},
         {"FLAGS.PKT", 58 + 10, std::string("\x81\x01", 2), "Flags:   Private, Kill/sent, Local"},
+        // The year field: the full year as KAVRO writes it, and the years
+        // since 1900 that older packers wrote.
+        {"FULLYEAR.PKT", 4, std::string("\xEA\x07\x0B\x00\x0F\x00", 6), ", made 2026-12-15 "},
+        {"OLDYEAR.PKT", 4, std::string("\x5D\x00\x0B\x00\x0F\x00", 6), ", made 1993-12-15 "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1108,8 +1108,8 @@ const Row kOutputRows[] = {
      },
      1, Lines{kRequester, "Error: Unable to write response list file:", "       D:\\FULL."},
      [](const DamagedSystem&, const Outcome& out) {
-         // The packet is still finished whole.
-         EXPECT_EQ(out.packets.size(), 1u);
+         // No list names the packet: none is left behind.
+         EXPECT_TRUE(out.packets.empty());
      }},
     {"ResponseListHoldsEarlierLines",
      [](DamagedSystem& d) { d.sys.WriteFile(d.sys.paths.responseList, "+C:\\EARLIER.ZIP\r\n"); }, 0,

@@ -3,11 +3,14 @@
 // every output read in full. Damaged SRIFs end in a clear error with nothing
 // written but the log.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,9 +96,13 @@ class SrifSystem {
         std::string text;
         for (const std::string& line : srif) text += line + "\n";
         dir_.Write("out/139c0001.srf", text);
-        return RunKavroSrifProcess(
-            {"-C", dir_.Path("etc/kavro.cfg"), dir_.Path("out/139c0001.srf")}, dir_.Path("work"),
-            bbs_.env, stdio);
+        Lines args = options;
+        args.insert(args.end(), {"-C", dir_.Path("etc/kavro.cfg"), dir_.Path("out/139c0001.srf")});
+        if (wrapper.empty()) return RunKavroSrifProcess(args, dir_.Path("work"), bbs_.env, stdio);
+        Lines words(wrapper.begin() + 1, wrapper.end());
+        words.push_back(KavroSrifBinary());
+        words.insert(words.end(), args.begin(), args.end());
+        return RunProcess(wrapper.front(), words, dir_.Path("work"), bbs_.env, stdio);
     }
 
     std::string Host(const std::string& rel) const { return dir_.Path(rel); }
@@ -112,6 +119,8 @@ class SrifSystem {
 
     Lines configLines;
     Lines srif;
+    Lines options;  // command line words before "-C"
+    Lines wrapper;  // a command that starts kavro-srif, as prlimit does
 
   private:
     TempDir dir_;
@@ -368,6 +377,134 @@ TEST(SrifRunTest, ClosedOrDeadConsoleLeavesTheAnswerWhole) {
         EXPECT_EQ(packet.raw.find("Error"), std::string::npos);
         EXPECT_EQ(packet.raw.find("Warning"), std::string::npos);
     }
+}
+
+// A passwords file that is named but cannot be read whole may hold the
+// password of any file: the run sends nothing. A byte-order mark in front of
+// the first line is no part of its name.
+TEST(SrifRunTest, APasswordsFileNotReadWholeSendsNothing) {
+    const struct {
+        const char* name;
+        std::optional<std::string> text;  // nothing: the path is a folder
+        const char* error;
+    } cases[] = {
+        {"missing", "", "Error: Unable to open passwords file:\n"},
+        {"a folder", std::nullopt, "Error: Unable to open passwords file:\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SrifSystem sys;
+        sys.configLines.back() = "passwords " + sys.Host("etc/pw");
+        if (!c.text) sys.dir().MakeDir("etc/pw");
+        const ProcessResult run = sys.Run({"SMALL.TXT", "KEEP.TXT"});
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_TRUE(sys.dir().Exists("out/139c0001.rsp"));
+        EXPECT_EQ(sys.ResponseList(), "");
+        EXPECT_TRUE(sys.Packets().empty());
+        EXPECT_NE(sys.Log().find(c.error), std::string::npos) << sys.Log();
+    }
+
+    SrifSystem sys;
+    sys.dir().Write("etc/passwords", "\xEF\xBB\xBFkeep.txt SeCrEt\n");
+    ASSERT_EQ(sys.Run({"KEEP.TXT"}).exitStatus, 0);
+    EXPECT_EQ(SplitLf(sys.ResponseList()).size(), 1u);  // the packet alone
+    EXPECT_NE(sys.Log().find("C:\\BBS\\PUBLIC\\KEEP.TXT - Password."), std::string::npos);
+}
+
+// The packet is created in the folder found case-blind; binkd must find it
+// under the name the "-" line gives.
+TEST(SrifRunTest, ThePacketIsListedAsSpeltOnDisk) {
+    SrifSystem sys;
+    sys.dir().MakeDir("pkt");
+    sys.configLines.push_back("packets " + sys.Host("PKT"));
+    ASSERT_EQ(sys.Run({"SMALL.TXT"}).exitStatus, 0);
+    const Lines packets = sys.dir().List("pkt");
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(SplitLf(sys.ResponseList()).back(), "-" + sys.Host("pkt/" + packets[0]));
+}
+
+// A link or a device at the response list's path: a link's target is never
+// written, a device never replaced, by the answer of a run nor by the empty
+// list of a failed one.
+TEST(SrifRunTest, AResponseListThatIsALinkOrADeviceIsNeverWrittenThrough) {
+    enum class Kind { Link, LinkFailedRun, Device };
+    for (const Kind kind : {Kind::Link, Kind::LinkFailedRun, Kind::Device}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        SrifSystem sys;
+        const std::string list = sys.Host("out/139c0001.rsp");
+        if (kind == Kind::Device) {
+            // A null device of its own in the scratch folder (root only).
+            if (mknod(list.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) continue;
+        } else {
+            sys.dir().Write("etc/target", "keep\n");
+            fs::create_symlink(sys.Host("etc/target"), list);
+        }
+        if (kind == Kind::LinkFailedRun) sys.configLines[0] = "index C:\\MAX\\NOWHERE.IDX";
+        const ProcessResult run = sys.Run({"SMALL.TXT"});
+        EXPECT_EQ(run.exitStatus, 1);
+        if (kind == Kind::Device) {
+            EXPECT_TRUE(fs::is_character_file(list));
+        } else {
+            EXPECT_EQ(sys.dir().Read("etc/target"), "keep\n");
+            EXPECT_TRUE(fs::is_symlink(list));
+        }
+        EXPECT_TRUE(sys.Packets().empty());
+        EXPECT_FALSE(sys.dir().Exists("out/139c0001.rsp.tmp"));
+        EXPECT_NE(sys.Log().find("Error: The response list is no regular file; it is left alone:"),
+                  std::string::npos)
+            << sys.Log();
+    }
+}
+
+// Under a file size limit the response list is the first file to pass it:
+// the write fails as on a full disk (the signal no longer ends the run), the
+// finished packet goes again and binkd finds an empty list.
+TEST(SrifRunTest, AResponseListPastTheFileSizeLimitLeavesNoPacketAndAnEmptyList) {
+    struct stat st;
+    if (stat("/usr/bin/prlimit", &st) != 0) GTEST_SKIP() << "prlimit is not installed";
+    SrifSystem sys;
+    const std::string folder = "C:\\BBS\\" + std::string(100, 'L') + "\\" + std::string(100, 'M');
+    std::vector<AliasEntry> aliases;
+    Lines requests;
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "F" + std::to_string(i) + ".TXT";
+        aliases.push_back({"F" + std::to_string(i), folder + "\\" + name});
+        requests.push_back("F" + std::to_string(i));
+        sys.dir().Write("C/BBS/" + std::string(100, 'L') + "/" + std::string(100, 'M') + "/" + name,
+                        "x");
+    }
+    sys.dir().Write("etc/alias.lst", AliasListText(aliases));
+    sys.configLines[2] = "log " + sys.Host("etc/big/Kavro.log");  // a log that cannot be made
+    // Each "+" line takes more than 200 bytes, each line of the report 20.
+    sys.wrapper = {"/usr/bin/prlimit", "--fsize=30000"};
+    const ProcessResult run = sys.Run(requests);
+    EXPECT_EQ(run.exitStatus, 1) << run.stderrText;
+    EXPECT_NE(run.stderrText.find("Error: Unable to write response list file:"), std::string::npos)
+        << run.stderrText;
+    EXPECT_TRUE(sys.dir().Exists("out/139c0001.rsp"));
+    EXPECT_EQ(sys.ResponseList(), "");
+    EXPECT_TRUE(sys.Packets().empty());
+    EXPECT_FALSE(sys.dir().Exists("out/139c0001.rsp.tmp"));
+}
+
+// Under a daemon binkd has no console: with "-L" every error of the run,
+// a configuration that cannot be read included, reaches the log.
+TEST(SrifRunTest, TheLogOfTheCommandLineHoldsErrorsBeforeTheConfiguration) {
+    SrifSystem sys;
+    sys.dir().Write("in/8420bf5e.req", "SMALL.TXT\r\n");
+    std::string text;
+    for (const std::string& line : sys.srif) text += line + "\n";
+    sys.dir().Write("out/139c0001.srf", text);
+    const ProcessResult run =
+        RunKavroSrifProcess({"-L", sys.Host("etc/run.log"), "-C", sys.Host("etc/none.cfg"),
+                             sys.Host("out/139c0001.srf")},
+                            sys.Host("work"), DriveCEnv(sys.dir()));
+    EXPECT_EQ(run.exitStatus, 1);
+    const std::string log = sys.dir().Read("etc/run.log");
+    EXPECT_NE(log.find("KAVRO-SRIF V"), std::string::npos) << log;
+    EXPECT_NE(log.find("Error: Unable to open configuration file:\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(sys.Host("etc/none.cfg") + ".\n"), std::string::npos) << log;
+    EXPECT_EQ(sys.ResponseList(), "");
 }
 
 }  // namespace

@@ -181,7 +181,7 @@ std::optional<std::int64_t> RunTime(const PacketHeader& h, std::time_t from, std
     for (std::time_t t = from; t <= to; ++t) {
         std::tm tm{};
         localtime_r(&t, &tm);
-        if (tm.tm_year == h.year && tm.tm_mon == h.month && tm.tm_mday == h.day &&
+        if (tm.tm_year + 1900 == h.year && tm.tm_mon == h.month && tm.tm_mday == h.day &&
             tm.tm_hour == h.hour && tm.tm_min == h.minute && tm.tm_sec == h.second) {
             return t;
         }

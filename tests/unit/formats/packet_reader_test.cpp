@@ -265,5 +265,19 @@ TEST(PacketReaderTest, MissingFileFails) {
     EXPECT_EQ(error, "cannot open /nonexistent/KAVR0000.PKT");
 }
 
+// Packers write the full year; older ones wrote the years since 1900.
+TEST(PacketReaderTest, PacketYearReadsBothFormsOfTheField) {
+    const struct {
+        std::uint16_t field;
+        int year;
+    } cases[] = {{0, 1900},    {93, 1993},   {126, 2026},   {1899, 3799},
+                 {1900, 1900}, {2026, 2026}, {65535, 65535}};
+    for (const auto& c : cases) {
+        PacketHeader h{};
+        h.year = c.field;
+        EXPECT_EQ(PacketYear(h), c.year) << c.field;
+    }
+}
+
 }  // namespace
 }  // namespace kavro::testing

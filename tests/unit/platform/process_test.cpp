@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
 #include <cerrno>
+
 #include <csignal>
 
 namespace kavro {
@@ -63,6 +65,25 @@ TEST(PrepareProcess, AWriteToAPipeWithoutReaderFailsInsteadOfKilling) {
         close(fds[0]);
         PrepareProcess();
         return write(fds[1], "x", 1) == -1 && errno == EPIPE ? 0 : 41;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+// Under a file size limit the signal ended the run with its outputs cut; the
+// write past the limit must fail instead, as on a full disk.
+TEST(PrepareProcess, AWritePastTheFileSizeLimitFailsInsteadOfKilling) {
+    const int status = InChild([] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        char path[] = "/tmp/kavro-fsize-XXXXXX";
+        const int fd = mkstemp(path);
+        if (fd < 0) return 50;
+        unlink(path);
+        const rlimit limit{16, 16};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 51;
+        PrepareProcess();
+        const char bytes[32] = {};
+        if (write(fd, bytes, 16) != 16) return 52;
+        return write(fd, bytes, 16) == -1 && errno == EFBIG ? 0 : 53;
     });
     EXPECT_EQ(status, 0);
 }

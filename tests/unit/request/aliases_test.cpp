@@ -7,6 +7,7 @@
 #include "formats/text_lists.h"
 #include "harness.h"
 #include "log_lines.h"
+#include "platform/fault_injection.h"
 #include "request/request.h"
 #include "scoped_env.h"
 #include "test_config.h"
@@ -124,6 +125,22 @@ TEST_F(LoadAliasesTest, RunningOutOfRoomEndsTheRunKeepingEarlierCandidates) {
     EXPECT_EQ(LoadAliases(cfg.get()), 0);
     EXPECT_EQ(log.Finish(), (std::vector<std::string>{"Error: Insufficient memory."}));
     EXPECT_EQ(Candidates(), (std::vector<Seen>{{"C:\\A", req}}));
+}
+
+// The last line read before a failed read may be cut short and name another
+// file than the sysop's: the run ends and sends nothing.
+TEST_F(LoadAliasesTest, AReadErrorEndsTheRun) {
+    cfg.AddRequest("*");
+    std::vector<formats::AliasEntry> entries;
+    for (int i = 0; i < 100; ++i) entries.push_back({"A" + std::to_string(i), "T:\\FILES.ZIP.OLD"});
+    WriteList(AliasListText(entries));
+    LogCapture log;
+    InjectFault({"ALIAS.LST", 1000});
+    const int result = LoadAliases(cfg.get());
+    ClearFault();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(log.Finish(), (std::vector<std::string>{"Error: Unable to read alias name list:",
+                                                      "       T:\\ALIAS.LST."}));
 }
 
 }  // namespace

@@ -371,5 +371,33 @@ TEST_F(LoadAreasTest, AReadErrorIsAnOpenFailure) {
     }
 }
 
+// A barricade file that fails partway may have lost the entry that lowers
+// this caller, and its last entry may be cut: the area is closed for the run.
+TEST_F(LoadAreasTest, ABarricadeFileThatCannotBeReadWholeClosesItsArea) {
+    std::string bar;
+    for (int i = 0; i < 50; ++i) bar += "PW" + std::to_string(i) + " sysop\r\n";
+    bar += "LOW twit\r\n";
+    Build({{.dir = "C:\\F\\",
+            .priv = 3,
+            .files = {{"A.ZIP"}},
+            .barricadePath = "C:\\BAR\\F.BAR",
+            .barricadeText = bar},
+           {.dir = "C:\\G\\", .priv = 3, .files = {{"B.ZIP"}}}});
+    cfg_->barricade = 1;
+    cfg_->priv = 10;
+    ReqInfo* req = cfg_.AddRequest("*", "LOW");
+    cfg_.AddCandidate("A.ZIP", req, 0, 0);
+    cfg_.AddCandidate("B.ZIP", req, 1, 0);
+    testing::LogCapture log;
+    InjectFault({"F.BAR", 300});
+    const int result = LoadAreas(cfg_.get());
+    ClearFault();
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(cfg_.Candidates()[0]->status, NoPrivilege);
+    EXPECT_EQ(cfg_.Candidates()[1]->status, Okay);
+    EXPECT_EQ(log.Finish(),
+              (Messages{"Warning: Unable to read barricade file:", "         C:\\BAR\\F.BAR."}));
+}
+
 }  // namespace
 }  // namespace kavro

@@ -62,8 +62,8 @@ TEST_F(PacketTest, WholePacketOf1993WithPoints) {
     const std::string expected =
         // Packet header.
         Bytes({10,   0,    200, 0,  // origin node, destination node
-               93,   0,    11,  0, 15, 0, 14, 0,
-               30,   0,    5,   0,                // 1993 (93), December (11), 15, 14:30:05
+               0xC9, 0x07, 11,  0, 15, 0, 14, 0,
+               30,   0,    5,   0,                // 1993 (0x07C9), December (11), 15, 14:30:05
                0,    0,    2,   0,                // baud, packet type 2
                250,  0,    100, 0,                // origin net, destination net
                0,    0,                           // product code low, major revision
@@ -102,12 +102,12 @@ TEST_F(PacketTest, WholePacketOf1993WithPoints) {
     EXPECT_EQ(dir.Read("OUT.RSP"), "-KAVR1F6D.PKT\r\n");
 }
 
-TEST_F(PacketTest, RunIn2005StoresYear105AndTwoDigitText) {
+TEST_F(PacketTest, RunIn2005StoresTheFullYearAndTwoDigitText) {
     fixedNow = k2005;
     ASSERT_EQ(WriteResponse(cfg.get()), 1);
     ASSERT_EQ(Packets(), std::vector<std::string>{"KAVR0C26.PKT"});
     const Packet p = OnePacket();
-    EXPECT_EQ(p.header.year, 105);
+    EXPECT_EQ(p.header.year, 2005);
     EXPECT_EQ(p.header.month, 2);
     EXPECT_EQ(p.header.day, 7);
     EXPECT_EQ(p.header.hour, 8);
@@ -226,9 +226,9 @@ struct DateCase {
 // 03:14:07 UTC a 32-bit time would turn to 1901.
 TEST_F(PacketTest, DatesPastTheEndOf32BitTime) {
     const DateCase cases[] = {
-        {0x7FFFFFFF, 138, 0, 19, 3, 14, 7, "19 Jan 38  03:14:07", "KAVRFFFF.PKT"},
-        {0x80000000, 138, 0, 19, 3, 14, 8, "19 Jan 38  03:14:08", "KAVR0000.PKT"},
-        {4107542400, 200, 2, 1, 0, 0, 0, "01 Mar 00  00:00:00", "KAVR1F80.PKT"},  // 2100
+        {0x7FFFFFFF, 2038, 0, 19, 3, 14, 7, "19 Jan 38  03:14:07", "KAVRFFFF.PKT"},
+        {0x80000000, 2038, 0, 19, 3, 14, 8, "19 Jan 38  03:14:08", "KAVR0000.PKT"},
+        {4107542400, 2100, 2, 1, 0, 0, 0, "01 Mar 00  00:00:00", "KAVR1F80.PKT"},
     };
     for (const DateCase& c : cases) {
         SCOPED_TRACE(c.text);

@@ -84,6 +84,11 @@ TEST(ReportLines, CandidateLineByStatus) {
         {"LONGERNAME.TEXT", Okay, "Desc", "LONGERNAME.TEXT   Desc.\r"},
         {"C:\\F\\EXACTLY12.ZI", Missing, std::nullopt, "EXACTLY12.ZI   [ Missing ].\r"},
         {"C:\\DIR\\", Okay, std::nullopt, "               Ok.\r"},
+        // Host paths of Unix folders: the name is cut at the last separator
+        // of either kind, so no folder of the host reaches the caller.
+        {"/SRV/FILES/PUBLIC/NEWS.TXT", Okay, "News", "NEWS.TXT       News.\r"},
+        {"C:\\F/SUB\\A.ZIP", Missing, std::nullopt, "A.ZIP          [ Missing ].\r"},
+        {"C:\\F\\SUB/A.ZIP", Missing, std::nullopt, "A.ZIP          [ Missing ].\r"},
     };
     for (const LineCase& c : cases) {
         RspInfo rsp{};

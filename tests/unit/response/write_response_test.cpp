@@ -200,10 +200,8 @@ TEST_F(WriteResponseTest, ResponseListOnAFullDiskFailsTheRun) {
                                  "Error: Unable to write response list file:",
                                  "       Z:\\FULL.",
                              }));
-    // The packet is still finished properly.
-    const std::string packet = dir.Read("KAVR1F6D.PKT");
-    ASSERT_GE(packet.size(), 4u);
-    EXPECT_EQ(packet.substr(packet.size() - 4), std::string("\r\0\0\0", 4));
+    // No list the mailer may act on names the packet: it is not left behind.
+    EXPECT_FALSE(dir.Exists("KAVR1F6D.PKT"));
 }
 
 // A packet that could not be written whole (a full disk under the current

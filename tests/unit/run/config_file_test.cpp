@@ -5,6 +5,8 @@
 
 #include "formats/config_file.h"
 #include "harness.h"
+#include "log_lines.h"
+#include "platform/fault_injection.h"
 #include "run/kavro.h"
 
 namespace kavro {
@@ -223,6 +225,20 @@ TEST(StrToPriv, DefaultForAnythingElse) {
         EXPECT_EQ(StrToPriv(42, name), 42) << name;
     }
     EXPECT_EQ(StrToPriv(10, nullptr), 10);
+}
+
+// The levels and the barricade switch come from this file: one not read
+// whole ends the run.
+TEST_F(LoadConfigTest, AReadErrorEndsTheRun) {
+    std::string text = "; " + std::string(300, '-') + "\r\n";
+    text += "priv sysop\r\nbarricade\r\n";
+    testing::LogCapture log;
+    InjectFault({"kavro.cfg", 200});
+    const int result = Load(text);
+    ClearFault();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(log.Finish(), (std::vector<std::string>{"Error: Unable to read configuration file:",
+                                                      "       " + dir_.Path("kavro.cfg") + "."}));
 }
 
 }  // namespace

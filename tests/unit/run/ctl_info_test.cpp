@@ -9,6 +9,7 @@
 #include "formats/setup_fd.h"
 #include "harness.h"
 #include "log_lines.h"
+#include "platform/fault_injection.h"
 #include "run/kavro.h"
 #include "scoped_env.h"
 #include "test_config.h"
@@ -273,6 +274,21 @@ TEST_F(LoadCtlInfoTest, TheLastWholeEntryInTheImageIsFollowed) {
     cfg->reqAddr = k2_250;
     Load();
     EXPECT_EQ(Text(cfg->ourAddr), "3:4/5.6");
+}
+
+// A short setup file is no error; a failed read is: a zeroed system folder
+// would lose the security file and every file password with it.
+TEST_F(LoadCtlInfoTest, AReadErrorEndsTheRun) {
+    Write(setup);
+    cfg->reqAddr = {1, 2, 3, 4};
+    InjectFault({"SETUP.FD", 4096});
+    const std::vector<std::string> messages = Load(0);
+    ClearFault();
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{
+                  "Requester: 1:2/3.4",
+                  "Error: Unable to read FrontDoor's (tm) setup file:", "       SETUP.FD."}));
+    EXPECT_FALSE(cfg->securityPath.has_value());
 }
 
 }  // namespace

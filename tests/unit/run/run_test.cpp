@@ -7,6 +7,7 @@
 #include "formats/config_file.h"
 #include "harness.h"
 #include "run/kavro.h"
+#include "srif/srif.h"
 
 namespace kavro {
 namespace {
@@ -56,6 +57,31 @@ TEST(RunKavro, SecondRunStartsFresh) {
               (std::vector<std::string>{"FIRST.LOG", "SECOND.LOG", "first.cfg", "second.cfg"}));
     EXPECT_EQ(dir.Read("FIRST.LOG").rfind("\r\n----------  ", 0), 0u);
     EXPECT_EQ(dir.Read("SECOND.LOG").rfind("\r\n----------  ", 0), 0u);
+}
+
+// The SRIF front end writes its log in Unix text; a kavro run after it in
+// the same process writes DOS text again, whichever way the first run ended.
+TEST(RunKavro, LogTextOfAnEarlierSrifRunDoesNotCarryOver) {
+    unsetenv("FD");
+    testing::TempDir dir;
+    formats::ConfigFileFields fields;
+    fields.log = dir.Path("kavro.log");
+    dir.Write("kavro.cfg", formats::ConfigFileText(fields));
+
+    std::vector<std::string> srifWords{"kavro-srif", "-C", dir.Path("kavro.cfg"),
+                                       dir.Path("missing.srif")};
+    std::vector<char*> srifArgv;
+    for (auto& w : srifWords) srifArgv.push_back(w.data());
+    srifArgv.push_back(nullptr);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(srif::RunKavroSrif(static_cast<int>(srifWords.size()), srifArgv.data()), 1);
+    EXPECT_EQ(RunWords({"-C", dir.Path("kavro.cfg")}), 1);
+    ::testing::internal::GetCapturedStderr();
+
+    const std::string log = dir.Read("kavro.log");
+    const std::size_t kavroRun = log.rfind("----------  ");
+    ASSERT_NE(kavroRun, std::string::npos);
+    EXPECT_NE(log.find("KAVRO V1.00.0;\r\n", kavroRun), std::string::npos) << log;
 }
 
 }  // namespace

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "log_lines.h"
+#include "platform/fault_injection.h"
+
 namespace kavro::srif {
 namespace {
 
@@ -62,6 +69,25 @@ TEST(SrifSettingsTest, LimitsAreHeldToTheirFieldsAndBadValuesAreReported) {
     EXPECT_FALSE(bad.fileLimit);
     EXPECT_FALSE(bad.timeLimit);
     EXPECT_EQ(bad.badLines.size(), 2u);
+}
+
+// The passwords file and the limits come from the configuration file: one
+// that is not read whole ends the run.
+TEST(SrifSettingsTest, AFileNotReadWholeIsAnError) {
+    testing::TempDir dir;
+    dir.Write("kavro.cfg", "; " + std::string(300, '-') + "\npasswords /etc/kavro/passwords\n");
+    SrifSettings settings;
+    testing::LogCapture log;
+    InjectFault({"kavro.cfg", 200});
+    const bool read = LoadSrifSettings(dir.Path("kavro.cfg"), settings);
+    ClearFault();
+    EXPECT_FALSE(read);
+    EXPECT_EQ(log.Finish(), (std::vector<std::string>{"Error: Unable to read configuration file:",
+                                                      "       " + dir.Path("kavro.cfg") + "."}));
+
+    SrifSettings whole;
+    EXPECT_TRUE(LoadSrifSettings(dir.Path("kavro.cfg"), whole));
+    EXPECT_EQ(whole.passwordsPath, "/etc/kavro/passwords");
 }
 
 }  // namespace
