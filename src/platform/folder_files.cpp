@@ -4,7 +4,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -35,6 +37,20 @@ bool RegularFilesIn(const std::string& hostDir, std::vector<FolderFile>& out) {
                                  static_cast<std::int64_t>(st.st_mtim.tv_nsec)});
     }
     return true;
+}
+
+std::optional<std::string> WhyFolderUnwritable(const std::string& hostDir) {
+    struct stat st;
+    if (stat(hostDir.c_str(), &st) != 0) return std::strerror(errno);
+    if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
+    if (faccessat(AT_FDCWD, hostDir.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return std::strerror(errno);
+    return std::nullopt;
+}
+
+std::optional<std::string> WhyFileUnwritable(const std::string& hostPath) {
+    if (faccessat(AT_FDCWD, hostPath.c_str(), W_OK, AT_EACCESS) != 0) return std::strerror(errno);
+    return std::nullopt;
 }
 
 }  // namespace kavro

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,13 @@ struct FolderFile {
 // folder is ever among them; folders, devices, FIFOs and sockets are left
 // out too. False when the folder cannot be read.
 bool RegularFilesIn(const std::string& hostDir, std::vector<FolderFile>& out);
+
+// Why this process could not make files in the folder at a host path (the
+// system's reason), or nothing when it could. Nothing is made to find out.
+std::optional<std::string> WhyFolderUnwritable(const std::string& hostDir);
+
+// Why this process could not write the existing file at a host path, or
+// nothing when it could.
+std::optional<std::string> WhyFileUnwritable(const std::string& hostPath);
 
 }  // namespace kavro

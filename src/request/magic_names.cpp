@@ -77,7 +77,10 @@ std::optional<std::string> ResolveMagicPath(const std::string& path) {
     } else {
         folder += '.';
     }
-    const std::optional<std::string> hostDir = MapDosPath(folder);
+    // The current folder maps to no path of its own; its files are named bare.
+    const bool here = folder == ".";
+    const std::optional<std::string> hostDir =
+        here ? std::optional<std::string>(".") : MapDosPath(folder);
     std::vector<FolderFile> files;
     if (!hostDir || !RegularFilesIn(*hostDir, files)) return std::nullopt;
 
@@ -94,7 +97,7 @@ std::optional<std::string> ResolveMagicPath(const std::string& path) {
     // that differs from it only in letter case could be found instead.
     std::string chosen = std::string(folderText) + newest->name;
     const std::optional<std::string> back = MapDosPath(UpperCase(chosen));
-    if (!back || *back != *hostDir + "/" + newest->name) return std::nullopt;
+    if (!back || *back != (here ? "" : *hostDir + "/") + newest->name) return std::nullopt;
     return chosen;
 }
 

@@ -72,7 +72,9 @@ std::optional<std::string> PacketFolder(const SrifSettings& settings, const std:
     if (absolute && absolute->size() > 1 && absolute->back() == '/') absolute->pop_back();
     if (!absolute || !ListablePath(*absolute)) {
         LogErr("Error: The packet folder cannot be named to the mailer:\n");
-        LogErr("       %s.\n", folder.c_str());
+        LogErr("       %s: %s.\n", folder.c_str(),
+               absolute ? "its path holds a blank or a control character"
+                        : "the current folder cannot be found");
         return std::nullopt;
     }
     return absolute;

@@ -6,6 +6,7 @@
 // that would lead into another folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -249,7 +250,8 @@ class MagicSrif : public ::testing::Test {
         dir_.MakeDir("work");
     }
 
-    ProcessResult Run(const std::string& remoteStatus, const Lines& requests) {
+    ProcessResult Run(const std::string& remoteStatus, const Lines& requests,
+                      const Lines& extraLines = {}) {
         ConfigFileFields cfg;
         cfg.index = bbs_.indexPath;
         cfg.areas = bbs_.areasPath;
@@ -257,6 +259,7 @@ class MagicSrif : public ::testing::Test {
         cfg.priv = "NORMAL";
         cfg.secpriv = "NORMAL";
         cfg.extraLines = {"address 2:250/10"};
+        cfg.extraLines.insert(cfg.extraLines.end(), extraLines.begin(), extraLines.end());
         cfg.longnames = dir_.Path("etc/longnames.lst");
         cfg.magic = {{"NODELIST", dir_.Path("nodes/NODELIST.Z??")}};
         dir_.Write("etc/kavro.cfg", ConfigFileText(cfg));
@@ -287,6 +290,19 @@ TEST_F(MagicSrif, EverySessionKindGetsTheNewestListAndTheLongNames) {
             << status << "\n"
             << dir_.Read("etc/kavro.log");
     }
+}
+
+// A warning that names a folder says which folder and why.
+TEST_F(MagicSrif, PacketsFolderThatIsNotThereIsNamedWithTheReason) {
+    const ProcessResult run = Run("UNPROTECTED", {"NODELIST"}, {"packets " + dir_.Path("nothere")});
+    ASSERT_EQ(run.exitStatus, 0) << run.stderrText;
+    const std::string log = dir_.Read("etc/kavro.log");
+    EXPECT_TRUE(std::regex_search(
+        log,
+        std::regex("  Warning: Unable to create reply packet file:\n.* +" + dir_.Path("nothere") +
+                   "/KAVR[0-9A-F]{4}\\.PKT: No such file or directory\\.\n")))
+        << log;
+    EXPECT_EQ(SentFiles(), Lines{"+" + dir_.Path("nodes/NODELIST.Z11")});
 }
 
 }  // namespace
