@@ -89,10 +89,14 @@ class Checker {
     explicit Checker(const std::string& cfgPath) : path_(cfgPath) {}
 
     std::vector<ConfigProblem> Run() {
-        IndexConfig index;
-        std::vector<std::string> indexFaults;
-        if (ReadIndexView(index, indexFaults)) {
-            ReadLines();
+        if (ReadLines()) {
+            // A file without kavro-index's keywords serves a BBS's own file
+            // base: kavro-index's demands do not apply to it.
+            IndexConfig index;
+            if (usesIndex_) ReadIndexView(index);
+            for (const PieceOfText& piece : lines_) {
+                if (faultedLines_.count(piece.line) == 0) Line(piece);
+            }
             CheckAreas(index);
             CheckWhole();
         }
@@ -104,6 +108,12 @@ class Checker {
     }
 
   private:
+    struct PieceOfText {
+        int line;
+        std::string text;  // the line's first piece, as the readers take it
+        bool cut;          // the line goes on beyond the piece
+    };
+
     struct Located {
         int line;  // kWholeFile for the file as a whole: sorted last
         ConfigProblem problem;
@@ -117,9 +127,9 @@ class Checker {
     }
 
     // kavro-index's own reading: its faults are the faults of its lines.
-    bool ReadIndexView(IndexConfig& index, std::vector<std::string>& faults) {
-        const bool clean = LoadIndexConfig(path_, index, faults);
-        if (!clean && index.path.empty()) index.path = path_;
+    void ReadIndexView(IndexConfig& index) {
+        std::vector<std::string> faults;
+        LoadIndexConfig(path_, index, faults);
         for (const std::string& fault : faults) {
             std::string_view rest = fault;
             if (rest.substr(0, path_.size() + 1) != path_ + ":") {
@@ -136,33 +146,51 @@ class Checker {
                 Add(0, Severity::Error, std::string(rest.substr(rest.find_first_not_of(' '))));
             }
         }
-        // The reader could not open the file: that is the one problem.
-        File probe = OpenFile(path_, "r", Share::DenyNone);
-        return probe != nullptr;
     }
 
-    void ReadLines() {
+    // Every line's first piece, as the readers take it; false (the one
+    // problem) when the file cannot be opened.
+    bool ReadLines() {
+        errno = 0;
         File file = OpenFile(path_, "r", Share::DenyNone);
+        if (!file) {
+            const int why = errno != 0 ? errno : ENOENT;
+            Add(0, Severity::Error,
+                std::string("cannot open the configuration file: ") + std::strerror(why));
+            return false;
+        }
         char piece[kLineBufferSize];
         int line = 1;
         bool lineStart = true;
         while (ReadTextLine(file.get(), piece, sizeof piece, TextMode::Dos)) {
             const bool ends = std::strchr(piece, '\n') != nullptr;
             if (lineStart) {
-                if (!ends && std::strlen(piece) == kLineBufferSize - 1 && !std::feof(file.get())) {
-                    Add(line, Severity::Error,
-                        "line longer than " + std::to_string(kLineBufferSize - 1) +
-                            " characters: its rest is read as a line of its own");
+                const bool cut =
+                    !ends && std::strlen(piece) == kLineBufferSize - 1 && !std::feof(file.get());
+                lines_.push_back(PieceOfText{line, piece, cut});
+                // Which programs the file is meant for, by the keywords that
+                // only one of them reads.
+                if (const auto word = Tokens(piece, kConfigDelims).Next()) {
+                    if (const ConfigKeyword* keyword = formats::FindConfigKeyword(*word)) {
+                        usesIndex_ = usesIndex_ || keyword->readers == formats::kReadByIndex;
+                        usesSrif_ = usesSrif_ || keyword->readers == formats::kReadBySrif;
+                    }
                 }
-                if (faultedLines_.count(line) == 0) Line(line, piece);
             }
             lineStart = ends;
             if (ends) ++line;
         }
+        return true;
     }
 
-    void Line(int line, const char* text) {
-        Tokens tokens(text, kConfigDelims);
+    void Line(const PieceOfText& piece) {
+        const int line = piece.line;
+        if (piece.cut) {
+            Add(line, Severity::Error,
+                "line longer than " + std::to_string(kLineBufferSize - 1) +
+                    " characters: its rest is read as a line of its own");
+        }
+        Tokens tokens(piece.text.c_str(), kConfigDelims);
         const std::optional<std::string_view> word = tokens.Next();
         if (!word || word->front() == ';') return;
         const ConfigKeyword* keyword = formats::FindConfigKeyword(*word);
@@ -338,8 +366,10 @@ class Checker {
                     (priv_ ? priv_->text : std::to_string(kDefaultPriv)) +
                     ": a caller with a password gets less than one without");
         }
+        // Without kavro-srif's own keywords the file may serve kavro alone.
         if (!hasAddress_) {
-            Add(0, Severity::Error, "no address line: kavro-srif answers no call");
+            Add(0, usesSrif_ ? Severity::Error : Severity::Warning,
+                "no address line: kavro-srif answers no call");
         }
     }
 
@@ -353,7 +383,10 @@ class Checker {
 
     std::string path_;
     std::vector<Located> problems_;
+    std::vector<PieceOfText> lines_;
     std::set<int> faultedLines_;
+    bool usesIndex_ = false;
+    bool usesSrif_ = false;
     bool barricadeSwitch_ = false;
     bool hasAddress_ = false;
     std::optional<LevelLine> priv_;

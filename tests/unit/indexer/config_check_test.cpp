@@ -261,6 +261,20 @@ TEST(ConfigCheck, AConfigurationThatCannotBeOpenedIsTheOneError) {
     EXPECT_NE(problems[0].text.find("cannot open the configuration file"), std::string::npos);
 }
 
+// A FrontDoor system with a Maximus file base uses kavro alone: neither
+// kavro-index's required lines nor kavro-srif's address are errors there.
+TEST(ConfigCheck, AFileForKavroAloneAsksNothingOfTheOtherPrograms) {
+    TempDir dir;
+    dir.MakeDir("max");
+    dir.Write("kavro.cfg", "index " + dir.Path("max/maxfiles.idx") + "\r\nareas " +
+                               dir.Path("max/area.dat") + "\r\nlog " + dir.Path("kavro.log") +
+                               "\r\npriv NORMAL\r\nsecpriv WORTHY\r\n");
+    const std::vector<ConfigProblem> problems = CheckConfiguration(dir.Path("kavro.cfg"));
+    ASSERT_EQ(problems.size(), 1u) << Shown(problems);
+    EXPECT_EQ(problems[0].severity, Severity::Warning);
+    EXPECT_EQ(problems[0].text, "no address line: kavro-srif answers no call");
+}
+
 TEST(ConfigCheck, NearestKeyword) {
     EXPECT_EQ(NearestKeyword("idnex"), "index");
     EXPECT_EQ(NearestKeyword("SECPRIVE"), "secpriv");
