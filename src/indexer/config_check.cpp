@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -66,6 +67,20 @@ bool LooksLikeAddress(std::string_view text) {
     return IsDigits(text.substr(0, colon)) && IsDigits(text.substr(colon + 1, slash - colon - 1)) &&
            IsDigits(rest.substr(0, dot)) &&
            (dot == std::string_view::npos || IsDigits(rest.substr(dot + 1)));
+}
+
+// A file or folder: every reader keeps the first line's value.
+bool TakesFirstLine(ConfigValue value) {
+    switch (value) {
+        case ConfigValue::FileToRead:
+        case ConfigValue::OptionalFile:
+        case ConfigValue::FileToWrite:
+        case ConfigValue::LogFile:
+        case ConfigValue::Folder:
+            return true;
+        default:
+            return false;
+    }
 }
 
 std::size_t EditDistance(std::string_view a, std::string_view b) {
@@ -207,6 +222,15 @@ class Checker {
         if (needsValue && (!value || value->front() == ';')) {
             Add(line, Severity::Error, name + " needs a value; the line does nothing");
             return;
+        }
+        if (TakesFirstLine(keyword->value) && value) {
+            const auto [first, isFirst] = firstLine_.try_emplace(name, line);
+            if (!isFirst) {
+                Add(line, Severity::Warning,
+                    name + " given again; the first, on line " + std::to_string(first->second) +
+                        ", counts");
+                return;
+            }
         }
         switch (keyword->value) {
             case ConfigValue::None:
@@ -385,6 +409,7 @@ class Checker {
     std::vector<Located> problems_;
     std::vector<PieceOfText> lines_;
     std::set<int> faultedLines_;
+    std::map<std::string, int> firstLine_;  // keyword of a file or folder, its first line
     bool usesIndex_ = false;
     bool usesSrif_ = false;
     bool barricadeSwitch_ = false;

@@ -210,6 +210,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "wildcards needs a value"},
         BadCase{"RelativeFileAreaAsKavroIndexSaysIt", "filearea", "filearea 1 files/pub NORMAL",
                 "filearea", kError, "directory files/pub is relative"},
+        BadCase{"FileGivenTwice", "onefile", "passwords $/etc/alias.lst",
+                "passwords $/etc/alias.lst", kWarning,
+                "passwords given again; the first, on line 17, counts"},
         BadCase{"LineTooLongForTheReaders", "onefile", "onefile " + std::string(140, 'x'),
                 "onefile", kError, "line longer than 127 characters"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
