@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "flexlist/flexlist.h"
 
@@ -28,6 +29,14 @@ inline constexpr std::uint16_t kDefaultWildcardLimit = 64;
 
 using ReqList = FlexList;  // items: one ReqInfo* each
 using RspList = FlexList;  // items: one RspInfo* each
+
+// A name that stands for a file chosen when the request is answered
+// (keyword "magic"): the path, or the newest file that the wildcards of its
+// last component match.
+struct MagicName {
+    std::string name;
+    std::string path;
+};
 
 // Privilege level on the scale of the BBS's privilege names.
 using Priv = std::int16_t;
@@ -62,6 +71,9 @@ struct Config {
     std::optional<std::string> extraPath;     // option F; read by no stage
     std::optional<std::string> badReqPath;    // append file; empty means none
     std::optional<std::string> sysopName;     // option O, case kept
+    // An alias list of the file base's long names (keyword "longnames").
+    std::optional<std::string> longnamesPath;
+    std::vector<MagicName> magicNames;  // keyword "magic", in file order
 };
 
 }  // namespace kavro

@@ -30,6 +30,8 @@ std::string ConfigFileText(const ConfigFileFields& fields) {
     if (fields.barricade) AddLine(text, "barricade");
     AddKeyword(text, "secpriv", fields.secpriv);
     AddKeyword(text, "priv", fields.priv);
+    AddKeyword(text, "longnames", fields.longnames);
+    for (const auto& magic : fields.magic) AddLine(text, "magic " + magic.name + " " + magic.path);
     for (const auto& line : fields.extraLines) AddLine(text, line);
     return text;
 }

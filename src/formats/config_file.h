@@ -8,6 +8,11 @@
 
 namespace kavro::formats {
 
+struct MagicLine {
+    std::string name;
+    std::string path;
+};
+
 struct ConfigFileFields {
     std::optional<std::string> index;     // "index <path>"
     std::optional<std::string> areas;     // "areas <path>"
@@ -18,6 +23,11 @@ struct ConfigFileFields {
     std::optional<std::string> secpriv;   // "secpriv <level>" (name or number)
     std::optional<std::string> priv;      // "priv <level>" (name or number)
     std::vector<std::string> extraLines;  // written as they are, after the fields
+
+    // "longnames <path>", then a "magic <name> <path>" line for each, after
+    // the privilege lines.
+    std::optional<std::string> longnames;
+    std::vector<MagicLine> magic;
 };
 
 // The file's text: a comment line, then a line for every field that is set,

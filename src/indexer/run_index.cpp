@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "indexer/config_check.h"
 #include "indexer/file_base.h"
 #include "indexer/index_config.h"
 
@@ -23,16 +24,21 @@ double SecondsSince(Clock::time_point start) {
 }
 
 void Usage(std::FILE* out) {
-    std::fprintf(out, "usage: kavro-index [-C config]\n");
+    std::fprintf(out, "usage: kavro-index [--check] [-C config]\n");
 }
 
 // The configuration path from "-C PATH" or "-CPATH" ("/C" too, as KAVRO
 // takes its options); nothing when the command line is wrong.
-bool ParseArgs(int argc, char** argv, std::string& cfgPath, bool& help) {
+bool ParseArgs(int argc, char** argv, std::string& cfgPath, bool& help, bool& check) {
     cfgPath = kDefaultConfig;
     help = false;
+    check = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
+        if (std::strcmp(arg, "--check") == 0) {
+            check = true;
+            continue;
+        }
         if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
             help = true;
             return true;
@@ -74,7 +80,8 @@ int RunKavroIndex(int argc, char** argv) {
     const Clock::time_point start = Clock::now();
     std::string cfgPath;
     bool help = false;
-    if (!ParseArgs(argc, argv, cfgPath, help)) {
+    bool check = false;
+    if (!ParseArgs(argc, argv, cfgPath, help, check)) {
         Usage(stderr);
         return 1;
     }
@@ -82,6 +89,7 @@ int RunKavroIndex(int argc, char** argv) {
         Usage(stdout);
         return 0;
     }
+    if (check) return RunConfigCheck(cfgPath, stdout);
 
     IndexConfig cfg;
     std::vector<std::string> errors;

@@ -1,6 +1,7 @@
 // The alias name list: names that stand for files anywhere on the system.
 // Every alias whose name a request pattern matches becomes a candidate with
-// the alias's path, at the head of the candidate list (area 65535).
+// the alias's path, at the head of the candidate list (area 65535). The list
+// of the file base's long names is read the same way, after it.
 #include <cstdint>
 #include <new>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "platform/files.h"
 #include "request/candidate_batch.h"
 #include "request/compiled_requests.h"
+#include "request/magic_names.h"
 #include "request/request.h"
 
 namespace kavro {
@@ -37,14 +39,13 @@ std::optional<AliasLine> SplitAliasLine(const char* line) {
     return AliasLine{std::string(*name), std::string(*path)};
 }
 
-}  // namespace
-
-int LoadAliases(Config* cfg) {
-    if (!cfg->aliasPath || cfg->aliasPath->empty()) return 1;
-    File file = OpenFile(*cfg->aliasPath, "r", Share::DenyNone);
+// One alias list: the mailer's, or the list of the file base's long names.
+int LoadAliasList(Config* cfg, const std::optional<std::string>& path) {
+    if (!path || path->empty()) return 1;
+    File file = OpenFile(*path, "r", Share::DenyNone);
     if (!file) {
         LogErr("Warning: Unable to open alias name list:\n");
-        LogErr("         %s.\n", cfg->aliasPath->c_str());
+        LogErr("         %s.\n", path->c_str());
         return 1;
     }
     FLsetCompare(cfg->reqList, CmpReqInfoToStr);
@@ -84,6 +85,13 @@ int LoadAliases(Config* cfg) {
         return 0;
     }
     return 1;
+}
+
+}  // namespace
+
+int LoadAliases(Config* cfg) {
+    return LoadAliasList(cfg, cfg->aliasPath) && LoadAliasList(cfg, cfg->longnamesPath) &&
+           LoadMagicNames(cfg);
 }
 
 }  // namespace kavro

@@ -99,6 +99,7 @@ int AddCandidates(Config* cfg, const char* name, const char* path, std::uint16_t
                   std::uint16_t fileNum);
 
 // ---- Sources of candidates ------------------------------------------------------
+// The mailer's alias list, the list of long names, then the magic names.
 int LoadAliases(Config* cfg);
 int LoadIndex(Config* cfg);
 int LoadAreas(Config* cfg);

@@ -136,8 +136,15 @@ int WriteResponseSteps(Config& cfg, const ResponseForm& form, std::string* liste
     if (cfg.reqAddr.zone != 0) {
         packet = CreatePacket(static_cast<std::uint16_t>(now), form.packetDir);
         if (!packet.file) {
+            const int why = errno;
             LogErr("Warning: Unable to create reply packet file:\n");
-            LogErr("         %s.\n", packet.name.c_str());
+            if (form.packetDir) {
+                // A folder of the sysop's choosing: which one, and why not.
+                LogErr("         %s/%s: %s.\n", form.packetDir->c_str(), packet.name.c_str(),
+                       std::strerror(why));
+            } else {
+                LogErr("         %s.\n", packet.name.c_str());
+            }
         }
     }
     std::FILE* pkt = packet.file.get();

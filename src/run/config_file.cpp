@@ -1,6 +1,7 @@
 // KAVRO's own settings file: the BBS's index and areas file, the log, the
 // text appended after a failed request, the description and barricade
-// switches, and the requester's privilege level.
+// switches, the requester's privilege level, the list of long names and the
+// magic names.
 #include <algorithm>
 #include <cstddef>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "base/privilege.h"
 #include "base/text.h"
 #include "platform/files.h"
+#include "request/magic_names.h"
 #include "run/kavro.h"
 
 namespace kavro {
@@ -57,6 +59,10 @@ void ApplyLine(const char* line, Config* cfg) {
         if (cfg->secure == 0 && value) cfg->priv = ReadPriv(cfg->priv, *value);
     } else if (EqualNoCase(*keyword, "wildcards")) {
         if (value) cfg->wildcardLimit = ReadCount(cfg->wildcardLimit, *value);
+    } else if (EqualNoCase(*keyword, "longnames")) {
+        if (value) SetTextOnce(cfg->longnamesPath, *value, TextCase::Keep);
+    } else if (EqualNoCase(*keyword, "magic")) {
+        if (value) AddMagicName(*cfg, *value, tokens.Next());
     }
 }
 

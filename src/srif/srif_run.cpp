@@ -95,7 +95,9 @@ std::optional<std::string> PacketFolder(const SrifSettings& settings, const std:
     // Every packet name has the same length: the first stands for them all.
     if (!absolute || !ListablePath(*absolute + "/" + PacketName(0))) {
         LogErr("Error: The packet folder cannot be named to the mailer:\n");
-        LogErr("       %s.\n", folder.c_str());
+        LogErr("       %s: %s.\n", folder.c_str(),
+               absolute ? "its path holds a blank or a control character"
+                        : "the current folder cannot be found");
         return std::nullopt;
     }
     return absolute;

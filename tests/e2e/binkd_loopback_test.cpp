@@ -222,8 +222,7 @@ TEST_F(BinkdLoopbackTest, ALongNameIsServedThroughTheLongNamesList) {
     std::ofstream(cfg, std::ios::app | std::ios::binary)
         << "catalogues " << dir_.Path("etc/cat") << "\n"
         << "filearea 0 C:\\FILES\\LONG NORMAL\n"
-        << "longnames " << dir_.Path("etc/longnames.lst") << "\n"
-        << "alias " << dir_.Path("etc/longnames.lst") << "\n";
+        << "longnames " << dir_.Path("etc/longnames.lst") << "\n";
     const ProcessResult indexed =
         RunProcess(KAVRO_INDEX_BINARY, {"-C", cfg}, dir_.root(), bbs_.env);
     ASSERT_EQ(indexed.exitStatus, 0) << indexed.stderrText;

@@ -592,8 +592,7 @@ TEST_F(KavroIndexLists, LongNamesAreServedAsAnAliasList) {
             AliasListText({{"FIDONET-POLICY4.TXT", "C:\\Files\\Misc\\fidonet-policy4.txt"},
                            {"OPENED-LONG-NAME.ZIP", "C:\\Files\\Opened\\opened-long-name.zip"}}));
 
-    // kavro: the mailer's setup names the list as its alias list.
-    sys.setup->aliasPath = "C:\\Max\\LongName.lst";
+    // kavro reads the list the configuration's "longnames" names.
     const MailerResult r =
         Call(sys, {"fidonet-policy4.txt", "MEMBERS-ONLY-ARCHIVE.ZIP", "guarded-long-name.zip"});
     ASSERT_EQ(r.exitStatus, 0) << r.console;
@@ -601,10 +600,9 @@ TEST_F(KavroIndexLists, LongNamesAreServedAsAnAliasList) {
         << r.responseList;
     EXPECT_EQ(r.ResponseLines().size(), 2u) << r.responseList;  // the file and the packet
 
-    // kavro-srif, as binkd calls it: the configuration's alias list.
+    // kavro-srif, as binkd calls it, reads the same list.
     sys.config.log = "C:\\KAVRO\\SRIF.LOG";
     sys.config.extraLines.push_back("address 2:250/10");
-    sys.config.extraLines.push_back("alias C:\\Max\\LongName.lst");
     const BinkdCallResult b =
         CallThroughBinkd(sys, "UNPROTECTED", {{"FIDONET-POLICY4.TXT"}, {"opened-*"}});
     ASSERT_EQ(b.run.exitStatus, 0) << b.run.stderrText;

@@ -1,0 +1,92 @@
+// kavro-index --check run as a sysop runs it, on the configuration of a
+// FrontDoor system on drive C: (DOS paths, as kavro reads them): the
+// problems on standard output, one line each, the exit status, and nothing
+// written.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/config_file.h"
+#include "harness.h"
+#include "mailer.h"
+
+namespace kavro::testing {
+
+using namespace formats;
+namespace {
+
+using Lines = std::vector<std::string>;
+
+ProcessResult RunCheck(const MailerSystem& sys) {
+    sys.WriteFile(sys.paths.config, ConfigFileText(sys.config));
+    return RunProcess(KAVRO_INDEX_BINARY, {"--check", "-C", sys.paths.config}, sys.dir().root(),
+                      sys.Environment());
+}
+
+// Every line the check prints, split at LF.
+Lines Output(const ProcessResult& r) {
+    return SplitLf(r.stdoutText);
+}
+
+class ConfigCheckRun : public ::testing::Test {
+  protected:
+    ConfigCheckRun() {
+        sys.WriteFile("C:\\NODES\\NODELIST.Z01", "list");
+        sys.dir().MakeDir(DriveCRel("C:\\OUT"));
+        sys.dir().MakeDir(DriveCRel("C:\\MAX\\FILES\\"));
+        sys.config.log = "C:\\KAVRO\\KAVRO.LOG";
+        sys.config.priv = "NORMAL";
+        sys.config.secpriv = "WORTHY";
+        sys.config.magic = {{"NODELIST", "C:\\NODES\\NODELIST.Z??"}};
+        sys.config.extraLines = {"address 2:250/10", "packets C:\\OUT", "catalogues C:\\MAX\\CATS",
+                                 "filearea 0 C:\\MAX\\FILES NORMAL"};
+    }
+
+    MailerSystem sys;
+};
+
+TEST_F(ConfigCheckRun, ARightConfigurationPassesAndNothingIsWritten) {
+    const Lines before = sys.dir().List(DriveCRel("C:\\MAX"));
+    const ProcessResult r = RunCheck(sys);
+    EXPECT_EQ(r.exitStatus, 0) << r.stdoutText;
+    EXPECT_EQ(Output(r), Lines{"kavro-index: " + sys.paths.config + ": no problems found"});
+    EXPECT_EQ(r.stderrText, "");
+    EXPECT_EQ(sys.dir().List(DriveCRel("C:\\MAX")), before);
+    EXPECT_FALSE(sys.Exists("C:\\KAVRO\\KAVRO.LOG"));
+}
+
+TEST_F(ConfigCheckRun, EveryProblemIsALineWithItsPlace) {
+    sys.config.barricade = false;
+    sys.config.extraLines.push_back("filearea 1 C:\\MAX\\FILES NORMAL C:\\MAX\\NONE.BAR");
+    sys.config.extraLines.push_back("onefiel");
+    sys.config.magic = {{"NODELIST", "C:\\NODES\\NODEDIFF.A??"}};
+    const ProcessResult r = RunCheck(sys);
+    EXPECT_EQ(r.exitStatus, 1) << r.stdoutText;
+    // Each problem's line, as found in the text the writer made.
+    const std::string cfg = sys.paths.config;
+    const Lines text = SplitCrLf(ConfigFileText(sys.config));
+    auto lineOf = [&](const std::string& start) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i].rfind(start, 0) == 0) return cfg + ":" + std::to_string(i + 1);
+        }
+        return cfg + ":?";
+    };
+    EXPECT_EQ(Output(r),
+              (Lines{lineOf("magic") +
+                         ": warning: magic NODELIST C:\\NODES\\NODEDIFF.A?? matches no regular "
+                         "file now",
+                     lineOf("filearea 1") +
+                         ": warning: barricade file C:\\MAX\\NONE.BAR of area 1 is never read: the "
+                         "barricade keyword is missing",
+                     lineOf("filearea 1") +
+                         ": error: barricade file C:\\MAX\\NONE.BAR cannot be read: No such file "
+                         "or directory",
+                     lineOf("onefiel") +
+                         ": error: unknown keyword \"onefiel\", passed over by every program "
+                         "(nearest known: \"onefile\")",
+                     "kavro-index: " + cfg + ": 2 error(s), 2 warning(s)"}));
+}
+
+}  // namespace
+}  // namespace kavro::testing

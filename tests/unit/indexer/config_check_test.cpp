@@ -1,0 +1,289 @@
+// The configuration check: a configuration that uses every keyword and is
+// right gives no problem; each trap of a table of bad ones is reported on
+// its line with its severity; and the check writes nothing.
+#include "indexer/config_check.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "formats/config_keywords.h"
+#include "harness.h"
+
+namespace kavro::indexer {
+namespace {
+
+using testing::TempDir;
+
+// A small system whose configuration uses every keyword the programs know.
+class CheckedSystem {
+  public:
+    CheckedSystem() {
+        dir_.MakeDir("base");
+        dir_.MakeDir("log");
+        dir_.MakeDir("out");
+        dir_.MakeDir("files/pub");
+        dir_.Write("etc/badfreq.txt", "Nothing found.\r\n");
+        dir_.Write("etc/alias.lst", "FILES /srv/files.txt\n");
+        dir_.Write("etc/secalias.lst", "FILES /srv/files.txt\n");
+        dir_.Write("etc/passwords", "SECRET.ZIP word\n");
+        dir_.Write("etc/pub.bar", "word NORMAL\n");
+        dir_.Write("nodes/NODELIST.Z01", "list");
+        lines = {
+            "; a sysop's configuration",
+            "index $/base/maxfiles.idx",
+            "areas $/base/area.dat",
+            "catalogues $/base/cat",
+            "longnames $/base/longnames.lst",
+            "filelist $/base/files.txt",
+            "log $/log/kavro.log",
+            "badfreq $/etc/badfreq.txt",
+            "describe",
+            "barricade",
+            "priv NORMAL",
+            "secpriv WORTHY",
+            "wildcards 32",
+            "address 2:250/10",
+            "alias $/etc/alias.lst",
+            "secalias $/etc/secalias.lst",
+            "passwords $/etc/passwords",
+            "packets $/out",
+            "filelimit 10",
+            "kbytelimit 2000",
+            "timelimit 30",
+            "onefile",
+            "magic NODELIST $/nodes/NODELIST.Z??",
+            "filearea 1 $/files/pub NORMAL $/etc/pub.bar",
+        };
+    }
+
+    // "$" in a line stands for the system's folder.
+    std::string Expand(std::string line) const {
+        for (std::size_t at; (at = line.find('$')) != std::string::npos;)
+            line.replace(at, 1, dir_.root());
+        return line;
+    }
+
+    std::string WriteConfig() const {
+        std::string text;
+        for (const std::string& line : lines) text += Expand(line) + "\r\n";
+        dir_.Write("kavro.cfg", text);
+        return dir_.Path("kavro.cfg");
+    }
+
+    // The number of the line that starts with a keyword.
+    int LineOf(const std::string& keyword) const {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].rfind(keyword + " ", 0) == 0 || lines[i] == keyword)
+                return static_cast<int>(i) + 1;
+        }
+        return 0;
+    }
+
+    // Replaces the line of a keyword; an empty replacement removes it.
+    void Replace(const std::string& keyword, const std::string& replacement) {
+        const int line = LineOf(keyword);
+        ASSERT_NE(line, 0) << keyword;
+        if (replacement.empty()) {
+            lines.erase(lines.begin() + line - 1);
+        } else {
+            lines[line - 1] = replacement;
+        }
+    }
+
+    const TempDir& dir() const { return dir_; }
+    std::vector<std::string> lines;
+
+  private:
+    TempDir dir_;
+};
+
+std::string Shown(const std::vector<ConfigProblem>& problems) {
+    std::string text;
+    for (const ConfigProblem& p : problems) {
+        text +=
+            p.where + (p.severity == Severity::Error ? ": error: " : ": warning: ") + p.text + "\n";
+    }
+    return text;
+}
+
+TEST(ConfigCheck, ARightConfigurationOfEveryKeywordHasNoProblem) {
+    CheckedSystem sys;
+    std::set<std::string> used;
+    for (const std::string& line : sys.lines) used.insert(line.substr(0, line.find(' ')));
+    for (const formats::ConfigKeyword& keyword : formats::kConfigKeywords) {
+        EXPECT_EQ(used.count(std::string(keyword.name)), 1u) << keyword.name;
+    }
+    const std::vector<ConfigProblem> problems = CheckConfiguration(sys.WriteConfig());
+    EXPECT_TRUE(problems.empty()) << Shown(problems);
+}
+
+struct BadCase {
+    const char* name;
+    std::string keyword;      // the line to replace
+    std::string replacement;  // "$" for the system's folder; empty: the line goes
+    std::string locatedAt;    // keyword of the line reported; empty: the whole file
+    Severity severity;
+    std::string says;  // part of the problem's text
+};
+
+class BadConfigurations : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadConfigurations, AreReportedOnTheirLine) {
+    const BadCase& c = GetParam();
+    CheckedSystem sys;
+    sys.Replace(c.keyword, c.replacement);
+    const std::string path = sys.WriteConfig();
+    const std::string where =
+        c.locatedAt.empty() ? path : path + ":" + std::to_string(sys.LineOf(c.locatedAt));
+    const std::vector<ConfigProblem> problems = CheckConfiguration(path);
+    const auto found = std::find_if(problems.begin(), problems.end(), [&](const ConfigProblem& p) {
+        return p.where == where && p.severity == c.severity &&
+               p.text.find(sys.Expand(c.says)) != std::string::npos;
+    });
+    EXPECT_NE(found, problems.end()) << "expected at " << where << ": " << c.says << "\n"
+                                     << Shown(problems);
+    // Every problem lies on the line that was changed or in the file as a
+    // whole: no right line is blamed.
+    for (const ConfigProblem& p : problems) {
+        EXPECT_TRUE(p.where == path || p.where == where) << Shown(problems);
+    }
+}
+
+constexpr Severity kError = Severity::Error;
+constexpr Severity kWarning = Severity::Warning;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadConfigurations,
+    ::testing::Values(
+        BadCase{"MisspeltKeywordNamesTheNearest", "describe", "descibe", "descibe", kError,
+                "unknown keyword \"descibe\", passed over by every program (nearest known: "
+                "\"describe\")"},
+        BadCase{"BarricadeFileWithoutTheSwitch", "barricade", "", "filearea", kWarning,
+                "barricade file $/etc/pub.bar of area 1 is never read: the barricade keyword is "
+                "missing"},
+        BadCase{"NoSecpriv", "secpriv", "", "", kWarning,
+                "no secpriv line: a caller with a password gets level 0"},
+        BadCase{"SecprivBelowPriv", "secpriv", "secpriv LIMITED", "secpriv", kWarning,
+                "secpriv LIMITED is below priv NORMAL"},
+        BadCase{"RelativeAliasList", "alias", "alias etc/alias.lst", "alias", kWarning,
+                "alias etc/alias.lst is relative"},
+        BadCase{"MissingAliasList", "alias", "alias $/etc/none.lst", "alias", kError,
+                "alias $/etc/none.lst cannot be read: No such file or directory"},
+        BadCase{"PasswordsFileIsAFolder", "passwords", "passwords $/etc", "passwords", kError,
+                "passwords $/etc cannot be read: Is a directory"},
+        BadCase{"MissingAppendText", "badfreq", "badfreq $/etc/none.txt", "badfreq", kError,
+                "badfreq $/etc/none.txt cannot be read"},
+        BadCase{"MissingBarricadeFile", "filearea", "filearea 1 $/files/pub NORMAL $/etc/no.bar",
+                "filearea", kError, "barricade file $/etc/no.bar cannot be read"},
+        BadCase{"MagicMatchingNothing", "magic", "magic NODELIST $/nodes/NODEDIFF.A??", "magic",
+                kWarning, "magic NODELIST $/nodes/NODEDIFF.A?? matches no regular file now"},
+        BadCase{"MagicNamingAFolder", "magic", "magic NODELIST $/nodes", "magic", kWarning,
+                "names no regular file now"},
+        BadCase{"MagicWildcardInAFolder", "magic", "magic NODELIST $/no?es/NODELIST.Z01", "magic",
+                kError, "wildcards stand only in the last component"},
+        BadCase{"MagicWithoutPath", "magic", "magic NODELIST", "magic", kError,
+                "magic NODELIST needs a path"},
+        BadCase{"MissingPacketsFolder", "packets", "packets $/nothere", "packets", kError,
+                "packets $/nothere cannot take files: No such file or directory"},
+        BadCase{"PacketsFolderIsAFile", "packets", "packets $/etc/passwords", "packets", kError,
+                "cannot take files: Not a directory"},
+        BadCase{"CataloguesWithoutParent", "catalogues", "catalogues $/none/cat", "catalogues",
+                kError, "catalogues $/none/cat: the folder above it $/none cannot take files"},
+        BadCase{"LogFolderMissing", "log", "log $/none/kavro.log", "log", kError,
+                "log $/none/kavro.log: the folder $/none cannot take files"},
+        BadCase{"IndexFolderMissing", "index", "index $/none/maxfiles.idx", "index", kError,
+                "cannot take files: No such file or directory"},
+        BadCase{"NoAddress", "address", "", "", kError,
+                "no address line: kavro-srif answers no call"},
+        BadCase{"AddressWithoutNode", "address", "address 2:250", "address", kError,
+                "address 2:250 is not zone:net/node[.point]"},
+        BadCase{"LimitInWords", "filelimit", "filelimit ten", "filelimit", kError,
+                "filelimit ten is not a number of digits only"},
+        BadCase{"UnknownPrivilegeName", "priv", "priv NORMALL", "priv", kError,
+                "priv NORMALL is no privilege name"},
+        BadCase{"KeywordWithoutValue", "wildcards", "wildcards", "wildcards", kError,
+                "wildcards needs a value"},
+        BadCase{"RelativeFileAreaAsKavroIndexSaysIt", "filearea", "filearea 1 files/pub NORMAL",
+                "filearea", kError, "directory files/pub is relative"},
+        BadCase{"FileGivenTwice", "onefile", "passwords $/etc/alias.lst",
+                "passwords $/etc/alias.lst", kWarning,
+                "passwords given again; the first, on line 17, counts"},
+        BadCase{"LineTooLongForTheReaders", "onefile", "onefile " + std::string(140, 'x'),
+                "onefile", kError, "line longer than 127 characters"}),
+    [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+
+// The report's form: one line per problem, "FILE:LINE: error: ...", then the
+// summary; the exit status says whether any is an error. Nothing is made:
+// not even the catalogues folder kavro-index would make.
+TEST(ConfigCheck, ReportsLineByLineAndWritesNothing) {
+    CheckedSystem sys;
+    sys.Replace("onefile", "onefiles");
+    const std::string path = sys.WriteConfig();
+    const std::vector<std::string> before = sys.dir().List("base");
+
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(RunConfigCheck(path, out), 1);
+    std::rewind(out);
+    std::string text;
+    for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
+    std::fclose(out);
+    EXPECT_EQ(text, path + ":" + std::to_string(sys.LineOf("onefiles")) +
+                        ": error: unknown keyword \"onefiles\", passed over by every program "
+                        "(nearest known: \"onefile\")\n"
+                        "kavro-index: " +
+                        path + ": 1 error(s), 0 warning(s)\n");
+    EXPECT_EQ(sys.dir().List("base"), before);
+
+    sys.Replace("onefiles", "onefile");
+    out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(RunConfigCheck(sys.WriteConfig(), out), 0);
+    std::fclose(out);
+}
+
+TEST(ConfigCheck, WarningsAloneGiveSuccess) {
+    CheckedSystem sys;
+    sys.Replace("secpriv", "");
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(RunConfigCheck(sys.WriteConfig(), out), 0);
+    std::fclose(out);
+}
+
+TEST(ConfigCheck, AConfigurationThatCannotBeOpenedIsTheOneError) {
+    TempDir dir;
+    const std::vector<ConfigProblem> problems = CheckConfiguration(dir.Path("none.cfg"));
+    ASSERT_EQ(problems.size(), 1u) << Shown(problems);
+    EXPECT_EQ(problems[0].severity, Severity::Error);
+    EXPECT_NE(problems[0].text.find("cannot open the configuration file"), std::string::npos);
+}
+
+// A FrontDoor system with a Maximus file base uses kavro alone: neither
+// kavro-index's required lines nor kavro-srif's address are errors there.
+TEST(ConfigCheck, AFileForKavroAloneAsksNothingOfTheOtherPrograms) {
+    TempDir dir;
+    dir.MakeDir("max");
+    dir.Write("kavro.cfg", "index " + dir.Path("max/maxfiles.idx") + "\r\nareas " +
+                               dir.Path("max/area.dat") + "\r\nlog " + dir.Path("kavro.log") +
+                               "\r\npriv NORMAL\r\nsecpriv WORTHY\r\n");
+    const std::vector<ConfigProblem> problems = CheckConfiguration(dir.Path("kavro.cfg"));
+    ASSERT_EQ(problems.size(), 1u) << Shown(problems);
+    EXPECT_EQ(problems[0].severity, Severity::Warning);
+    EXPECT_EQ(problems[0].text, "no address line: kavro-srif answers no call");
+}
+
+TEST(ConfigCheck, NearestKeyword) {
+    EXPECT_EQ(NearestKeyword("idnex"), "index");
+    EXPECT_EQ(NearestKeyword("SECPRIVE"), "secpriv");
+    EXPECT_EQ(NearestKeyword("filearia"), "filearea");
+    EXPECT_EQ(NearestKeyword("pakets"), "packets");
+}
+
+}  // namespace
+}  // namespace kavro::indexer
