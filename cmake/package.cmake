@@ -22,7 +22,6 @@ foreach(page IN ITEMS kavro kavro-srif kavro-index kavro-pkt)
     VERBATIM)
   list(APPEND kavro_man_outputs ${page_text}.gz)
 endforeach()
-add_custom_target(kavro_manual_pages ALL DEPENDS ${kavro_man_outputs})
 install(FILES ${kavro_man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The copyright file in Debian's machine-readable form, derived from LICENSE:
@@ -51,7 +50,9 @@ add_custom_command(
   COMMAND ${KAVRO_GZIP} -9nkf ${PROJECT_BINARY_DIR}/doc/changelog
   DEPENDS ${PROJECT_BINARY_DIR}/doc/changelog
   VERBATIM)
-add_custom_target(kavro_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/doc/changelog.gz)
+# What `cmake --install` takes from the build folder beside the programs.
+add_custom_target(kavro_documents ALL DEPENDS ${kavro_man_outputs}
+                                              ${PROJECT_BINARY_DIR}/doc/changelog.gz)
 
 install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
