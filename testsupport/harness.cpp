@@ -171,13 +171,18 @@ ProcessResult RunProcess(const std::string& binary, const std::vector<std::strin
     return result;
 }
 
+std::string ProgramPath(const char* variable, const std::string& built) {
+    const char* given = std::getenv(variable);
+    return given != nullptr && *given != '\0' ? std::string(given) : built;
+}
+
 const std::string& KavroBinary() {
-    static const std::string path = KAVRO_BINARY;
+    static const std::string path = ProgramPath("KAVRO_PROGRAM", KAVRO_BINARY);
     return path;
 }
 
 const std::string& KavroSrifBinary() {
-    static const std::string path = KAVRO_SRIF_BINARY;
+    static const std::string path = ProgramPath("KAVRO_SRIF_PROGRAM", KAVRO_SRIF_BINARY);
     return path;
 }
 

@@ -77,7 +77,12 @@ ProcessResult RunProcess(const std::string& binary, const std::vector<std::strin
                          const std::string& cwd, const std::map<std::string, std::string>& env,
                          ChildStdio stdio = ChildStdio::Pipes);
 
-// The kavro binary of this build.
+// A program to test: the path in the environment variable when it is set
+// and not empty (an installed copy, e.g. /usr/bin/kavro-srif), else the one
+// of this build.
+std::string ProgramPath(const char* variable, const std::string& built);
+
+// The kavro binary under test: $KAVRO_PROGRAM, else this build's.
 const std::string& KavroBinary();
 
 // Runs kavro with the mailer's options in cwd.
@@ -86,7 +91,7 @@ inline ProcessResult RunKavroProcess(const std::vector<std::string>& args, const
     return RunProcess(KavroBinary(), args, cwd, env);
 }
 
-// The kavro-srif binary of this build.
+// The kavro-srif binary under test: $KAVRO_SRIF_PROGRAM, else this build's.
 const std::string& KavroSrifBinary();
 
 // Runs kavro-srif with these arguments in cwd.

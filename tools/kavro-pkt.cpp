@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/version_help.h"
 #include "formats/packet_reader.h"
 
 namespace {
@@ -55,7 +56,12 @@ std::string Visible(std::string_view text) {
 std::string Address(unsigned zone, unsigned net, unsigned node, unsigned point) {
     std::string text =
         std::to_string(zone) + ":" + std::to_string(net) + "/" + std::to_string(node);
-    if (point != 0) text += "." + std::to_string(point);
+    if (point != 0) {
+        // Appended in two steps: "." + to_string() trips a false -Wrestrict
+        // of GCC 12 at -O3.
+        text += '.';
+        text += std::to_string(point);
+    }
     return text;
 }
 
@@ -162,6 +168,9 @@ bool ShowPacketFile(const std::string& name, bool first, std::string& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto answered = kavro::AnswerVersionOrHelp(argc, argv, "kavro-pkt", kUsage)) {
+        return *answered;
+    }
     std::vector<std::string> files;
     bool options = true;
     for (int i = 1; i < argc; ++i) {

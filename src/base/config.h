@@ -13,7 +13,8 @@
 namespace kavro {
 
 inline constexpr const char* kProgramName = "KAVRO";
-inline constexpr const char* kVersion = "1.00.0";
+// The version, from the build (project() in CMakeLists.txt).
+inline constexpr const char* kVersion = KAVRO_VERSION;
 
 // A FidoNet address, written zone:net/node.point.
 struct Address {

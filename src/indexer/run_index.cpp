@@ -24,7 +24,7 @@ double SecondsSince(Clock::time_point start) {
 }
 
 void Usage(std::FILE* out) {
-    std::fprintf(out, "usage: kavro-index [--check] [-C config]\n");
+    std::fputs(kIndexUsage, out);
 }
 
 // The configuration path from "-C PATH" or "-CPATH" ("/C" too, as KAVRO

@@ -4,6 +4,16 @@
 
 namespace kavro::indexer {
 
+// The command line, as --help and a wrong command line show it.
+inline constexpr const char* kIndexUsage =
+    "usage: kavro-index [--check] [-C config]\n"
+    "Builds KAVRO's file base (index, areas file, catalogues) from the folders\n"
+    "of the filearea lines of config (default: KAVRO.CFG in the current folder).\n"
+    "  --check    reads config as kavro, kavro-srif and kavro-index will and\n"
+    "             reports every problem; writes nothing\n"
+    "  --help     this text; --version: the version\n"
+    "See kavro-index(1).\n";
+
 // Runs kavro-index with its command line; returns the exit status: 0 when
 // the file base was written, 1 otherwise.
 int RunKavroIndex(int argc, char** argv);

@@ -1,7 +1,33 @@
 // KAVRO: answers FidoNet file requests for a FrontDoor mailer from the file
 // areas of a Maximus BBS.
 #include "run/kavro.h"
+#include "base/version_help.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: kavro -C config -R request-list -T response-list [-A address] [-B speed]\n"
+    "             [-X kind] [-O operator] [-L log] [-F value]\n"
+    "Answers one FidoNet file request for the mailer that runs it.\n"
+    "Options begin with - or /, in either case; a value follows in the same word\n"
+    "or the next.\n"
+    "  -A address   the requester's address, zone:net/node.point\n"
+    "  -B speed     the connect speed in bits per second\n"
+    "  -C config    KAVRO's configuration file\n"
+    "  -F value     accepted and kept, not used\n"
+    "  -L log       the log file, before the configuration file's log line\n"
+    "  -O operator  the requester's operator name (underscores for blanks)\n"
+    "  -R path      the request list the mailer wrote (deleted after reading)\n"
+    "  -T path      the response list the mailer reads\n"
+    "  -X kind      S for a password-protected session, U or I otherwise\n"
+    "  --help       this text; --version: the version\n"
+    "See kavro(1).\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    if (const auto answered = kavro::AnswerVersionOrHelp(argc, argv, "kavro", kUsage)) {
+        return *answered;
+    }
     return kavro::RunKavro(argc, argv);
 }

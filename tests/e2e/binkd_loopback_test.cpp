@@ -165,7 +165,8 @@ class BinkdLoopbackTest : public ::testing::Test {
         const std::string path = a_.Inbound() + "/" + packetName;
         const std::string unprotected = a_.NonsecureInbound() + "/" + packetName;
         const ProcessResult shown =
-            RunProcess(KAVRO_PKT_BINARY, {fs::exists(path) ? path : unprotected}, dir_.root(), {});
+            RunProcess(ProgramPath("KAVRO_PKT_PROGRAM", KAVRO_PKT_BINARY),
+                       {fs::exists(path) ? path : unprotected}, dir_.root(), {});
         EXPECT_EQ(shown.exitStatus, 0) << shown.stderrText;
         return shown.stdoutText;
     }

@@ -37,7 +37,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const std::string kIndexBinary = KAVRO_INDEX_BINARY;
+const std::string kIndexBinary = ProgramPath("KAVRO_INDEX_PROGRAM", KAVRO_INDEX_BINARY);
 
 // Four areas in mixed-case folders, numbered with gaps, on drive C:.
 void LayOutDirectories(const MailerSystem& sys) {
