@@ -46,7 +46,7 @@ inline constexpr std::array kConfigKeywords = {
     ConfigKeyword{"log", kReadByKavro, ConfigValue::LogFile},
     ConfigKeyword{"badfreq", kReadByKavro, ConfigValue::OptionalFile},
     ConfigKeyword{"describe", kReadByKavro, ConfigValue::None},
-    ConfigKeyword{"barricade", kReadByKavro, ConfigValue::None},
+    ConfigKeyword{"barricade", kReadByAll, ConfigValue::None},
     ConfigKeyword{"secpriv", kReadByKavro, ConfigValue::Level},
     ConfigKeyword{"priv", kReadByKavro | kReadByIndex, ConfigValue::Level},
     ConfigKeyword{"wildcards", kReadByKavro, ConfigValue::Count},
