@@ -12,6 +12,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/env.h"
+#include "platform/folder_maps.h"
 
 namespace kavro {
 namespace {
@@ -71,6 +72,11 @@ class HostPath {
   private:
     std::string path_;
 };
+
+std::optional<std::string> OptionalCopy(std::optional<std::string_view> text) {
+    if (!text) return std::nullopt;
+    return std::string(*text);
+}
 
 // The components between separators; empty ones (repeated separators) and
 // "." add nothing.
@@ -143,9 +149,24 @@ std::optional<std::string> Map(std::string_view dosPath, PathUse use) {
         if (host.str().size() > kMaxHostPath) return std::nullopt;
         const std::string_view part = parts[i];
         const bool last = i + 1 == parts.size();
-        if (part == ".." || host.HasExact(part)) {
+        if (part == "..") {
             host.Append(part);
-        } else if (std::optional<std::string> found = host.FindNoCase(part)) {
+            continue;
+        }
+        // A folder the run has listed answers from its map. Another is asked
+        // for the exact name first, which needs no listing; only a name in
+        // another case than written makes the run list it, once.
+        const FolderListing* listing = KnownFolder(host.str());
+        if (listing == nullptr && host.HasExact(part)) {
+            host.Append(part);
+            continue;
+        }
+        if (listing == nullptr) listing = MappedFolder(host.str());
+        if (listing != nullptr ? listing->HasExact(part) : false) {
+            host.Append(part);
+        } else if (std::optional<std::string> found = listing != nullptr
+                                                          ? OptionalCopy(listing->FirstNoCase(part))
+                                                          : host.FindNoCase(part)) {
             host.Append(*found);
         } else if (last && use == PathUse::Create) {
             host.Append(part);

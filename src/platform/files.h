@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kavro {
@@ -75,6 +76,21 @@ struct FileStatus {
 
 // Size and modification time of an existing regular file, or nothing.
 std::optional<FileStatus> StatFile(std::string_view dosPath);
+
+// A regular file on the host that the program can open for reading, with
+// what tells it apart from every other file: two paths of the same device,
+// inode and name hand a receiver the same file.
+struct ReadableFile {
+    FileStatus status;
+    std::uint64_t device;
+    std::uint64_t inode;
+};
+
+// The file at a host path (as MapDosPath gives it) when it is a regular file
+// that opens for reading; nothing for anything else (missing, a folder,
+// device or FIFO, which are not opened at all, or a file the program may not
+// read).
+std::optional<ReadableFile> ReadableFileAt(const std::string& hostPath);
 
 // Deletes a file; false when it could not be deleted.
 bool RemoveFile(std::string_view dosPath);

@@ -34,13 +34,14 @@ int LoadSrifSetup(Config* cfg, const SrifSettings& settings, std::optional<std::
 // Always 1; a file that cannot be opened gives a warning.
 int CheckPasswords(Config* cfg, const std::optional<std::string>& path);
 
-// The absolute host path, as found on disk, of every candidate still Okay.
+// The absolute host path, as found on disk, of every candidate admitted.
 using HostPaths = std::unordered_map<const RspInfo*, std::string>;
 
-// Finds each Okay candidate on disk. A file found under a path that binkd
-// cannot read back (a space or a control character in it) is refused as
-// Missing, with a warning; a file not found is left to CheckLimits. Always 1.
-int ResolveHostPaths(Config* cfg, HostPaths& paths);
+// The test of a file found at a host path (as the path mapping gives it),
+// before the limits count it: a file under a path that binkd cannot read
+// back (a space or a control character in it) is refused, with a warning;
+// else its absolute host path is kept in paths for the response list.
+bool ResolveHostPath(const RspInfo& rsp, const std::string& mapped, HostPaths& paths);
 
 // The path as an absolute host path: relative paths are taken from the
 // current folder. Nothing when the current folder cannot be had.

@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "checks/checks.h"
 #include "platform/files.h"
+#include "platform/folder_maps.h"
 #include "platform/process.h"
 #include "request/request.h"
 #include "response/response.h"
@@ -99,8 +100,12 @@ bool RunSrifStages(Config* cfg, const SrifSettings& settings, const SrifInfo& in
     bool written = form.packetDir && LoadSrifSetup(cfg, settings, info.minutes) &&
                    LoadRequests(cfg, RequestListAfter::Keep) && LimitWildcards(cfg) &&
                    LoadAliases(cfg) && LoadIndex(cfg) && LoadAreas(cfg) &&
-                   CheckPasswords(cfg, settings.passwordsPath) && ResolveHostPaths(cfg, paths) &&
-                   CheckLimits(cfg) && WriteResponse(cfg, form);
+                   CheckPasswords(cfg, settings.passwordsPath) &&
+                   CheckLimits(cfg,
+                               [&paths](const RspInfo& rsp, const std::string& mapped) {
+                                   return ResolveHostPath(rsp, mapped, paths);
+                               }) &&
+                   WriteResponse(cfg, form);
     if (written && std::rename(scratchPath.c_str(), listPath.c_str()) != 0) {
         LogErr("Error: Unable to write response list file:\n");
         LogErr("       %s.\n", listPath.c_str());
@@ -124,6 +129,8 @@ int RunKavroSrif(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 1;
     }
+    // Each folder is listed at most once for the look-ups of the run.
+    const FolderMapScope folderMaps;
     Config* created = nullptr;
     if (!CreateConfig(&created)) return 1;
     const ConfigPtr owner(created);

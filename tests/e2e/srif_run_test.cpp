@@ -131,9 +131,9 @@ TEST(SrifRunTest, AnswersAnUnprotectedCallInBinkdsForm) {
     Lines files(lines.begin(), lines.end() - 1);
     std::sort(files.begin(), files.end());
     // Absolute, in the case found on disk; the area with a space in its
-    // folder's path is never named to binkd.
+    // folder's path is never named to binkd; README.TXT, which two requests
+    // give, is named once.
     EXPECT_EQ(files, (Lines{"+" + sys.Host("C/BBS/PUBLIC/KEEP.TXT"),
-                            "+" + sys.Host("C/BBS/PUBLIC/README.TXT"),
                             "+" + sys.Host("C/BBS/PUBLIC/README.TXT"),
                             "+" + sys.Host("C/BBS/PUBLIC/small.txt")}));
     const Lines packets = sys.Packets();
@@ -172,8 +172,9 @@ TEST(SrifRunTest, AProtectedSessionTakesSecprivTheSecureAliasesAndStillNeedsFile
     ASSERT_EQ(run.exitStatus, 0) << run.stderrText;
     const Lines lines = SplitLf(sys.ResponseList());
     Lines files(lines.begin(), lines.end() - 1);
-    EXPECT_EQ(files, (Lines{"+" + sys.Host("C/BBS/WORTHY/WORTHY.ZIP"),
-                            "+" + sys.Host("C/BBS/WORTHY/WORTHY.ZIP")}));
+    // The request and the secure alias SECRET both give WORTHY.ZIP: it is
+    // named once.
+    EXPECT_EQ(files, (Lines{"+" + sys.Host("C/BBS/WORTHY/WORTHY.ZIP")}));
     EXPECT_NE(sys.Log().find("C:\\BBS\\PUBLIC\\KEEP.TXT - Password."), std::string::npos);
 }
 
