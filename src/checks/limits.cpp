@@ -3,12 +3,12 @@
 // and minutes must leave room for it. Candidates are taken in list order, so
 // the first ones are admitted when a limit is reached.
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
-#include <tuple>
+#include <unordered_set>
 
 #include "checks/checks.h"
 #include "platform/dos_path.h"
@@ -39,10 +39,24 @@ bool ExcludedByUpdate(std::int32_t since, std::int32_t mtime) {
 // What the candidates admitted so far take up, and which files they are: a
 // file is known by its device, inode and name, so one folder configured as
 // two areas, or a name that both an alias and the index give, is one file.
+struct FileKey {
+    std::uint64_t device;
+    std::uint64_t inode;
+    std::string name;
+    bool operator==(const FileKey&) const = default;
+};
+
+struct FileKeyHash {
+    std::size_t operator()(const FileKey& key) const noexcept {
+        return std::hash<std::uint64_t>{}(key.inode * 0x9E3779B97F4A7C15ull ^ key.device) ^
+               std::hash<std::string>{}(key.name);
+    }
+};
+
 struct Usage {
     std::uint32_t count = 0;  // files
     std::int64_t total = 0;   // kilobytes
-    std::set<std::tuple<std::uint64_t, std::uint64_t, std::string>> admitted;
+    std::unordered_set<FileKey, FileKeyHash> admitted;
 };
 
 std::string_view NameOf(std::string_view hostPath) {
@@ -57,14 +71,12 @@ RspStatus CheckOne(const Config& cfg, std::int64_t rate, RspInfo& rsp, Usage& us
     const std::optional<std::string> host = MapDosPath(rsp.path);
     if (!host) return Missing;
     if (check && !check(rsp, *host)) return Missing;
-    // A file that cannot be opened for reading would be promised and then
-    // fail the mailer: it counts as not there.
-    const std::optional<ReadableFile> file = ReadableFileAt(*host);
+    const std::optional<RegularFile> file = RegularFileAt(*host);
     if (!file) return Missing;
     const std::int32_t since = rsp.req != nullptr ? rsp.req->since : 0;
     if (ExcludedByUpdate(since, file->status.mtime)) return NoUpdate;
 
-    auto key = std::make_tuple(file->device, file->inode, std::string(NameOf(*host)));
+    FileKey key{file->device, file->inode, std::string(NameOf(*host))};
     if (used.admitted.count(key) != 0) {
         rsp.again = true;
         return Okay;
@@ -77,6 +89,10 @@ RspStatus CheckOne(const Config& cfg, std::int64_t rate, RspInfo& rsp, Usage& us
     // Without a known speed the minutes cannot be reckoned; the time limit
     // then stays out of the decision rather than dividing by zero.
     if (cfg.timeLimit != 0 && rate > 0 && total / rate > cfg.timeLimit) return TimeLimit;
+    // A file that cannot be opened for reading would be promised and then
+    // fail the mailer: it counts as not there. Asked only of a file about
+    // to be admitted, so the many a limit refuses cost no more.
+    if (!MayReadFile(*host)) return Missing;
 
     // Counted only once every test admits it: a refused candidate takes
     // nothing, so a later, smaller file can still fit.

@@ -131,10 +131,47 @@ std::optional<std::string> Exact(const SplitPath& split) {
     return host.str();
 }
 
+// What the run's folder maps alone say of a path: decided when every folder
+// on the way has been listed, and then the host path or nothing.
+struct MapsAnswer {
+    bool decided = false;
+    std::optional<std::string> host;
+};
+
+MapsAnswer FromMaps(const SplitPath& split, PathUse use) {
+    HostPath host(split.start);
+    for (std::size_t i = 0; i < split.parts.size(); ++i) {
+        if (host.str().size() > kMaxHostPath) return {true, std::nullopt};
+        const std::string_view part = split.parts[i];
+        if (part == "..") {
+            host.Append(part);
+            continue;
+        }
+        const FolderListing* listing = KnownFolder(host.str());
+        if (listing == nullptr) return {};
+        if (listing->HasExact(part)) {
+            host.Append(part);
+        } else if (const std::optional<std::string_view> found = listing->FirstNoCase(part)) {
+            host.Append(*found);
+        } else if (i + 1 == split.parts.size() && use == PathUse::Create) {
+            host.Append(part);
+        } else {
+            return {true, std::nullopt};
+        }
+    }
+    if (host.str().size() > kMaxHostPath) return {true, std::nullopt};
+    return {true, host.str()};
+}
+
 std::optional<std::string> Map(std::string_view dosPath, PathUse use) {
     std::optional<SplitPath> split = Split(dosPath);
     if (!split) return std::nullopt;
     const std::vector<std::string_view>& parts = split->parts;
+
+    // Folders the run has listed answer without asking the host; a file
+    // that was not there then may have come since under the name as written.
+    const MapsAnswer known = FromMaps(*split, use);
+    if (known.decided && known.host) return known.host;
 
     // When the path exists as written, every component has an entry of
     // exactly its name, and an exact name is what the walk below takes
@@ -143,6 +180,7 @@ std::optional<std::string> Map(std::string_view dosPath, PathUse use) {
         struct stat st;
         if (stat(exact->c_str(), &st) == 0) return exact;
     }
+    if (known.decided) return std::nullopt;
 
     HostPath host(std::move(split->start));
     for (std::size_t i = 0; i < parts.size(); ++i) {

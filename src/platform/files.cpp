@@ -190,15 +190,15 @@ std::optional<FileStatus> StatFile(std::string_view dosPath) {
     }
 }
 
-std::optional<ReadableFile> ReadableFileAt(const std::string& hostPath) {
+std::optional<RegularFile> RegularFileAt(const std::string& hostPath) {
     struct stat st;
-    // Only a regular file is opened: opening a device can act on it.
     if (stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    const int fd = open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    close(fd);
-    return ReadableFile{StatusOf(st), static_cast<std::uint64_t>(st.st_dev),
-                        static_cast<std::uint64_t>(st.st_ino)};
+    return RegularFile{StatusOf(st), static_cast<std::uint64_t>(st.st_dev),
+                       static_cast<std::uint64_t>(st.st_ino)};
+}
+
+bool MayReadFile(const std::string& hostPath) {
+    return faccessat(AT_FDCWD, hostPath.c_str(), R_OK, AT_EACCESS) == 0;
 }
 
 bool RemoveFile(std::string_view dosPath) {

@@ -77,20 +77,22 @@ struct FileStatus {
 // Size and modification time of an existing regular file, or nothing.
 std::optional<FileStatus> StatFile(std::string_view dosPath);
 
-// A regular file on the host that the program can open for reading, with
-// what tells it apart from every other file: two paths of the same device,
-// inode and name hand a receiver the same file.
-struct ReadableFile {
+// A regular file on the host, with what tells it apart from every other
+// file: two paths of the same device, inode and name hand a receiver the
+// same file.
+struct RegularFile {
     FileStatus status;
     std::uint64_t device;
     std::uint64_t inode;
 };
 
-// The file at a host path (as MapDosPath gives it) when it is a regular file
-// that opens for reading; nothing for anything else (missing, a folder,
-// device or FIFO, which are not opened at all, or a file the program may not
-// read).
-std::optional<ReadableFile> ReadableFileAt(const std::string& hostPath);
+// The regular file at a host path (as MapDosPath gives it); nothing for
+// anything else (missing, a folder, device or FIFO).
+std::optional<RegularFile> RegularFileAt(const std::string& hostPath);
+
+// True when the program may open the file at a host path for reading, as
+// an open would decide it (with the effective ids); nothing is opened.
+bool MayReadFile(const std::string& hostPath);
 
 // Deletes a file; false when it could not be deleted.
 bool RemoveFile(std::string_view dosPath);
