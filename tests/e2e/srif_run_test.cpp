@@ -3,6 +3,8 @@
 // every output read in full. Damaged SRIFs end in a clear error with nothing
 // written but the log.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -83,7 +85,9 @@ class SrifSystem {
 
     const TempDir& dir() const { return dir_; }
 
-    ProcessResult Run(const Lines& requests, ChildStdio stdio = ChildStdio::Pipes) {
+    // wrapper: a command (and its options) that starts kavro-srif.
+    ProcessResult Run(const Lines& requests, ChildStdio stdio = ChildStdio::Pipes,
+                      const Lines& wrapper = {}) {
         std::string cfg;
         for (const std::string& line : configLines) cfg += line + "\r\n";
         dir_.Write("etc/kavro.cfg", cfg);
@@ -93,9 +97,14 @@ class SrifSystem {
         std::string text;
         for (const std::string& line : srif) text += line + "\n";
         dir_.Write("out/139c0001.srf", text);
-        return RunKavroSrifProcess(
-            {"-C", dir_.Path("etc/kavro.cfg"), dir_.Path("out/139c0001.srf")}, dir_.Path("work"),
-            bbs_.env, stdio);
+        const Lines args = {"-C", dir_.Path("etc/kavro.cfg"), dir_.Path("out/139c0001.srf")};
+        if (!wrapper.empty()) {
+            Lines wrapped(wrapper.begin() + 1, wrapper.end());
+            wrapped.push_back(KavroSrifBinary());
+            wrapped.insert(wrapped.end(), args.begin(), args.end());
+            return RunProcess(wrapper.front(), wrapped, dir_.Path("work"), bbs_.env, stdio);
+        }
+        return RunKavroSrifProcess(args, dir_.Path("work"), bbs_.env, stdio);
     }
 
     std::string Host(const std::string& rel) const { return dir_.Path(rel); }
@@ -225,6 +234,43 @@ TEST(SrifRunTest, ADirectoryIsNeverListed) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].front(), '-');
     EXPECT_NE(sys.Log().find("C:\\BBS\\PUBLIC - Missing."), std::string::npos) << sys.Log();
+}
+
+// Each file goes out once per call: the second README.TXT (and the alias
+// FILES, which names it too) is reported but neither listed nor counted, so
+// SMALL.TXT still fits the two files.
+TEST(SrifRunTest, AFileIsListedOnceAndCountedOnce) {
+    SrifSystem sys;
+    sys.configLines.push_back("filelimit 2");
+    ASSERT_EQ(sys.Run({"README.TXT", "README.TXT", "FILES", "SMALL.TXT"}).exitStatus, 0);
+    const Lines lines = SplitLf(sys.ResponseList());
+    ASSERT_EQ(lines.size(), 3u) << sys.ResponseList();
+    EXPECT_EQ(lines[0], "+" + sys.Host("C/BBS/PUBLIC/README.TXT"));
+    EXPECT_EQ(lines[1], "+" + sys.Host("C/BBS/PUBLIC/small.txt"));
+    const std::string log = sys.Log();
+    std::size_t okay = 0;
+    for (std::size_t at = log.find("README.TXT - Okay."); at != std::string::npos;
+         at = log.find("README.TXT - Okay.", at + 1)) {
+        ++okay;
+    }
+    EXPECT_EQ(okay, 3u) << log;
+    EXPECT_EQ(log.find("File limit"), std::string::npos) << log;
+}
+
+// binkd fails on a file its user cannot read: such a file is Missing. Root
+// reads every file, so the run is started without the capabilities that let
+// it.
+TEST(SrifRunTest, AFileThatCannotBeReadIsMissing) {
+    SrifSystem sys;
+    ASSERT_EQ(chmod(sys.Host("C/BBS/PUBLIC/README.TXT").c_str(), 0), 0);
+    const Lines wrapper =
+        geteuid() == 0 ? Lines{"/usr/bin/setpriv", "--bounding-set=-dac_override,-dac_read_search"}
+                       : Lines{};
+    ASSERT_EQ(sys.Run({"README.TXT", "SMALL.TXT"}, ChildStdio::Pipes, wrapper).exitStatus, 0);
+    const Lines lines = SplitLf(sys.ResponseList());
+    ASSERT_EQ(lines.size(), 2u) << sys.ResponseList();
+    EXPECT_EQ(lines[0], "+" + sys.Host("C/BBS/PUBLIC/small.txt"));
+    EXPECT_NE(sys.Log().find("README.TXT - Missing."), std::string::npos) << sys.Log();
 }
 
 TEST(SrifRunTest, AFailedStageStillLeavesAnEmptyResponseList) {
