@@ -8,8 +8,9 @@
 #
 # FILES (default 20000) files in FOLDERS folders (default 1), RUNS timed
 # runs (default 7), the request list: COPIES (default 1) lines of REQUEST
-# (default "*"); the configuration has `filelimit 5`. The base is built in a
-# scratch folder that is removed at the end (KEEP=1 keeps it).
+# (default "*"), or with REQUEST "@names" COPIES different names of the base
+# spread evenly over it; the configuration has `filelimit 5`. The base is
+# built in a scratch folder that is removed at the end (KEEP=1 keeps it).
 set -eu
 
 build=$(cd "$1" && pwd)
@@ -46,8 +47,11 @@ awk -v n="$files" -v d="$folders" -v root="$work/files" 'BEGIN {
 } > "$work/kavro.cfg"
 "$build/kavro-index" -C "$work/kavro.cfg" > /dev/null
 
-awk -v n="$copies" -v r="$request" 'BEGIN { for (i = 0; i < n; i++) printf "%s\r\n", r }' \
-    > "$work/in/call.req"
+awk -v n="$copies" -v r="$request" -v files="$files" 'BEGIN {
+    for (i = 0; i < n; i++) {
+        if (r == "@names") printf "F%07d.ZIP\r\n", int(i * files / n); else printf "%s\r\n", r
+    }
+}' > "$work/in/call.req"
 cat > "$work/call.srf" <<EOF
 Sysop Bench Caller
 AKA 2:5020/1@fidonet
@@ -64,7 +68,10 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 # One untimed round warms the page cache.
 find "$work/files" -type f -printf '%s %T@\n' > /dev/null
-"$build/kavro-srif" -C "$work/kavro.cfg" "$work/call.srf"
+status=0
+/usr/bin/time -o "$work/peak" -f %M "$build/kavro-srif" -C "$work/kavro.cfg" "$work/call.srf" \
+    > /dev/null 2>&1 || status=$?
+peak=$(tail -n 1 "$work/peak")
 : > "$work/floor.times"
 : > "$work/srif.times"
 i=0
@@ -73,7 +80,7 @@ while [ "$i" -lt "$runs" ]; do
     t0=$(now)
     find "$work/files" -type f -printf '%s %T@\n' > /dev/null
     t1=$(now)
-    "$build/kavro-srif" -C "$work/kavro.cfg" "$work/call.srf"
+    "$build/kavro-srif" -C "$work/kavro.cfg" "$work/call.srf" || true
     t2=$(now)
     echo "$t1 - $t0" | bc >> "$work/floor.times"
     echo "$t2 - $t1" | bc >> "$work/srif.times"
@@ -83,6 +90,7 @@ done
 floor=$(median < "$work/floor.times")
 srif=$(median < "$work/srif.times")
 echo "files $files in $folders folders, $copies x '$request', filelimit 5, $runs runs interleaved"
-echo "sent: $(grep -c '^+' "$work/out/call.rsp") files; exit status 0"
+echo "sent: $(grep -c '^+' "$work/out/call.rsp" || true) files; exit status $status"
+echo "peak memory of kavro-srif: $peak KiB"
 echo "median find -printf: $floor s"
 echo "median kavro-srif:   $srif s  ($(echo "scale=2; $srif / $floor" | bc) x the floor)"
