@@ -20,10 +20,16 @@ int CheckSecurity(Config* cfg);
 // reported but not listed again, and costs nothing against the limits.
 int CheckLimits(Config* cfg);
 
-// A mailer's own test of the host path of a file that was found, before the
-// file is counted; false refuses the file as Missing (the test says why).
-using HostPathCheck = std::function<bool(const RspInfo& rsp, const std::string& hostPath)>;
-int CheckLimits(Config* cfg, const HostPathCheck& check);
+// What a mailer that is given host paths adds to the limits stage.
+struct HostPathHooks {
+    // Its own test of the host path of a file that was found, before the
+    // file is counted; false refuses the file as Missing (the test says why).
+    std::function<bool(const RspInfo& rsp, const std::string& hostPath)> test;
+    // Told the host path of each file admitted (not of a file admitted
+    // again).
+    std::function<void(const RspInfo& rsp, const std::string& hostPath)> admitted;
+};
+int CheckLimits(Config* cfg, const HostPathHooks& hooks);
 
 // The rule of one file password: every candidate still Okay whose path
 // contains name (upper case) becomes BadPassword unless its request carried

@@ -65,12 +65,12 @@ std::string_view NameOf(std::string_view hostPath) {
 }
 
 RspStatus CheckOne(const Config& cfg, std::int64_t rate, RspInfo& rsp, Usage& used,
-                   const HostPathCheck& check) {
+                   const HostPathHooks& hooks) {
     // One look-up a candidate: the host path found here is the one tested,
     // opened and, for the mailer's list, named.
     const std::optional<std::string> host = MapDosPath(rsp.path);
     if (!host) return Missing;
-    if (check && !check(rsp, *host)) return Missing;
+    if (hooks.test && !hooks.test(rsp, *host)) return Missing;
     const std::optional<RegularFile> file = RegularFileAt(*host);
     if (!file) return Missing;
     const std::int32_t since = rsp.req != nullptr ? rsp.req->since : 0;
@@ -97,6 +97,7 @@ RspStatus CheckOne(const Config& cfg, std::int64_t rate, RspInfo& rsp, Usage& us
     // Counted only once every test admits it: a refused candidate takes
     // nothing, so a later, smaller file can still fit.
     used.admitted.insert(std::move(key));
+    if (hooks.admitted) hooks.admitted(rsp, *host);
     used.count += 1;
     used.total = total;
     return Okay;
@@ -105,16 +106,16 @@ RspStatus CheckOne(const Config& cfg, std::int64_t rate, RspInfo& rsp, Usage& us
 }  // namespace
 
 int CheckLimits(Config* cfg) {
-    return CheckLimits(cfg, HostPathCheck{});
+    return CheckLimits(cfg, HostPathHooks{});
 }
 
-int CheckLimits(Config* cfg, const HostPathCheck& check) {
+int CheckLimits(Config* cfg, const HostPathHooks& hooks) {
     const std::int64_t rate = TransferRate(cfg->baudRate);
     Usage used;
     FLwalk<RspInfo>(cfg->rspList, [&](RspInfo* rsp) {
         if (rsp->status != Okay) return;  // refused earlier: neither examined nor counted
         try {
-            rsp->status = CheckOne(*cfg, rate, *rsp, used, check);
+            rsp->status = CheckOne(*cfg, rate, *rsp, used, hooks);
         } catch (const std::bad_alloc&) {
             rsp->status = Missing;  // what cannot be looked up is not sent
         }

@@ -26,15 +26,18 @@ std::optional<std::string> AbsoluteHostPath(const std::string& hostPath) {
     return (cwd / hostPath).lexically_normal().string();
 }
 
-bool ResolveHostPath(const RspInfo& rsp, const std::string& mapped, HostPaths& paths) {
+bool MailerCanTake(const RspInfo& rsp, const std::string& mapped) {
     const std::optional<std::string> host = AbsoluteHostPath(mapped);
     if (!host || !ListablePath(*host)) {
         LogErr("Warning: A file the mailer cannot be given is not sent:\n");
         LogErr("         %s.\n", rsp.path.c_str());
         return false;
     }
-    paths[&rsp] = *host;
     return true;
+}
+
+void KeepHostPath(const RspInfo& rsp, const std::string& mapped, HostPaths& paths) {
+    if (std::optional<std::string> host = AbsoluteHostPath(mapped)) paths[&rsp] = std::move(*host);
 }
 
 }  // namespace kavro::srif

@@ -39,9 +39,11 @@ using HostPaths = std::unordered_map<const RspInfo*, std::string>;
 
 // The test of a file found at a host path (as the path mapping gives it),
 // before the limits count it: a file under a path that binkd cannot read
-// back (a space or a control character in it) is refused, with a warning;
-// else its absolute host path is kept in paths for the response list.
-bool ResolveHostPath(const RspInfo& rsp, const std::string& mapped, HostPaths& paths);
+// back (a space or a control character in it) is refused, with a warning.
+bool MailerCanTake(const RspInfo& rsp, const std::string& mapped);
+
+// Keeps the absolute host path of a file admitted, for the response list.
+void KeepHostPath(const RspInfo& rsp, const std::string& mapped, HostPaths& paths);
 
 // The path as an absolute host path: relative paths are taken from the
 // current folder. Nothing when the current folder cannot be had.

@@ -96,15 +96,16 @@ bool RunSrifStages(Config* cfg, const SrifSettings& settings, const SrifInfo& in
         return found->second;
     };
     cfg->rspListPath = scratchPath;
+    HostPathHooks hooks;
+    hooks.test = MailerCanTake;
+    hooks.admitted = [&paths](const RspInfo& rsp, const std::string& mapped) {
+        KeepHostPath(rsp, mapped, paths);
+    };
 
     bool written = form.packetDir && LoadSrifSetup(cfg, settings, info.minutes) &&
                    LoadRequests(cfg, RequestListAfter::Keep) && LimitWildcards(cfg) &&
                    LoadAliases(cfg) && LoadIndex(cfg) && LoadAreas(cfg) &&
-                   CheckPasswords(cfg, settings.passwordsPath) &&
-                   CheckLimits(cfg,
-                               [&paths](const RspInfo& rsp, const std::string& mapped) {
-                                   return ResolveHostPath(rsp, mapped, paths);
-                               }) &&
+                   CheckPasswords(cfg, settings.passwordsPath) && CheckLimits(cfg, hooks) &&
                    WriteResponse(cfg, form);
     if (written && std::rename(scratchPath.c_str(), listPath.c_str()) != 0) {
         LogErr("Error: Unable to write response list file:\n");
