@@ -105,6 +105,10 @@ bool FolderListing::Read(const std::string& hostDir) {
     std::sort(order_.begin(), order_.end(), [this](std::uint32_t a, std::uint32_t b) {
         return CompareLookUp(NameAt(a), NameAt(b)) < 0;
     });
+    // Grown by doubling, each could hold up to twice what it needs; a run
+    // keeps every map of the folders it looked in.
+    names_.shrink_to_fit();
+    order_.shrink_to_fit();
     return true;
 }
 
