@@ -68,11 +68,11 @@ RspStatus CheckOne(const Config& cfg, std::int64_t rate, RspInfo& rsp, Usage& us
                    const HostPathHooks& hooks) {
     // One look-up a candidate: the host path found here is the one tested,
     // opened and, for the mailer's list, named.
-    const std::optional<std::string> host = MapDosPath(rsp.path);
-    if (!host) return Missing;
+    std::optional<FoundFile> found = FindRegularFile(rsp.path);
+    if (!found) return Missing;
+    const std::string* host = &found->hostPath;
+    const RegularFile* file = &found->file;
     if (hooks.test && !hooks.test(rsp, *host)) return Missing;
-    const std::optional<RegularFile> file = RegularFileAt(*host);
-    if (!file) return Missing;
     const std::int32_t since = rsp.req != nullptr ? rsp.req->since : 0;
     if (ExcludedByUpdate(since, file->status.mtime)) return NoUpdate;
 
@@ -92,7 +92,7 @@ RspStatus CheckOne(const Config& cfg, std::int64_t rate, RspInfo& rsp, Usage& us
     // A file that cannot be opened for reading would be promised and then
     // fail the mailer: it counts as not there. Asked only of a file about
     // to be admitted, so the many a limit refuses cost no more.
-    if (!MayReadFile(*host)) return Missing;
+    if (!MayReadFile(*host, *file)) return Missing;
 
     // Counted only once every test admits it: a refused candidate takes
     // nothing, so a later, smaller file can still fit.

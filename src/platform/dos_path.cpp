@@ -131,17 +131,10 @@ std::optional<std::string> Exact(const SplitPath& split) {
     return host.str();
 }
 
-// What the run's folder maps alone say of a path: decided when every folder
-// on the way has been listed, and then the host path or nothing.
-struct MapsAnswer {
-    bool decided = false;
-    std::optional<std::string> host;
-};
-
 MapsAnswer FromMaps(const SplitPath& split, PathUse use) {
     HostPath host(split.start);
     for (std::size_t i = 0; i < split.parts.size(); ++i) {
-        if (host.str().size() > kMaxHostPath) return {true, std::nullopt};
+        if (host.str().size() > kMaxHostPath) return {MapsSay::Absent, {}};
         const std::string_view part = split.parts[i];
         if (part == "..") {
             host.Append(part);
@@ -156,11 +149,11 @@ MapsAnswer FromMaps(const SplitPath& split, PathUse use) {
         } else if (i + 1 == split.parts.size() && use == PathUse::Create) {
             host.Append(part);
         } else {
-            return {true, std::nullopt};
+            return {MapsSay::Absent, {}};
         }
     }
-    if (host.str().size() > kMaxHostPath) return {true, std::nullopt};
-    return {true, host.str()};
+    if (host.str().size() > kMaxHostPath) return {MapsSay::Absent, {}};
+    return {MapsSay::Found, host.str()};
 }
 
 std::optional<std::string> Map(std::string_view dosPath, PathUse use) {
@@ -171,7 +164,7 @@ std::optional<std::string> Map(std::string_view dosPath, PathUse use) {
     // Folders the run has listed answer without asking the host; a file
     // that was not there then may have come since under the name as written.
     const MapsAnswer known = FromMaps(*split, use);
-    if (known.decided && known.host) return known.host;
+    if (known.say == MapsSay::Found) return known.host;
 
     // When the path exists as written, every component has an entry of
     // exactly its name, and an exact name is what the walk below takes
@@ -180,7 +173,7 @@ std::optional<std::string> Map(std::string_view dosPath, PathUse use) {
         struct stat st;
         if (stat(exact->c_str(), &st) == 0) return exact;
     }
-    if (known.decided) return std::nullopt;
+    if (known.say == MapsSay::Absent) return std::nullopt;
 
     HostPath host(std::move(split->start));
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -223,6 +216,15 @@ std::optional<std::string> MapDosPath(std::string_view dosPath, PathUse use) {
         return Map(dosPath, use);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
+    }
+}
+
+MapsAnswer AskFolderMaps(std::string_view dosPath) {
+    try {
+        const std::optional<SplitPath> split = Split(dosPath);
+        return split ? FromMaps(*split, PathUse::Existing) : MapsAnswer{MapsSay::Absent, {}};
+    } catch (const std::bad_alloc&) {
+        return {};
     }
 }
 

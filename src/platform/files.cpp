@@ -193,11 +193,43 @@ std::optional<FileStatus> StatFile(std::string_view dosPath) {
 std::optional<RegularFile> RegularFileAt(const std::string& hostPath) {
     struct stat st;
     if (stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    static const uid_t self = geteuid();
     return RegularFile{StatusOf(st), static_cast<std::uint64_t>(st.st_dev),
-                       static_cast<std::uint64_t>(st.st_ino)};
+                       static_cast<std::uint64_t>(st.st_ino),
+                       st.st_uid == self && (st.st_mode & S_IRUSR) != 0};
 }
 
-bool MayReadFile(const std::string& hostPath) {
+std::optional<FoundFile> FindRegularFile(std::string_view dosPath) {
+    try {
+        // The run's folder maps answer without asking the host; then the
+        // path as written, the whole look-up for a base spelt as its DOS
+        // paths; only then the walk.
+        MapsAnswer known = AskFolderMaps(dosPath);
+        if (known.say == MapsSay::Found) {
+            std::optional<RegularFile> file = RegularFileAt(known.host);
+            if (!file) return std::nullopt;
+            return FoundFile{std::move(known.host), *file};
+        }
+        if (const std::optional<std::string> exact = ExactHostPath(dosPath)) {
+            if (std::optional<RegularFile> file = RegularFileAt(*exact)) {
+                return FoundFile{*exact, *file};
+            }
+        }
+        if (known.say == MapsSay::Absent) return std::nullopt;
+        std::optional<std::string> host = MapDosPath(dosPath);
+        if (!host) return std::nullopt;
+        std::optional<RegularFile> file = RegularFileAt(*host);
+        if (!file) return std::nullopt;
+        return FoundFile{std::move(*host), *file};
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+bool MayReadFile(const std::string& hostPath, const RegularFile& file) {
+    // The owner's permission bits are the owner's whole say, access control
+    // lists included: a file of one's own marked readable needs no asking.
+    if (file.ownReadable) return true;
     return faccessat(AT_FDCWD, hostPath.c_str(), R_OK, AT_EACCESS) == 0;
 }
 

@@ -193,8 +193,12 @@ std::vector<std::string> RunScript(const std::string& root, std::uint32_t seed) 
                 break;
             default: {
                 const std::optional<FileStatus> st = StatFile(dos);
-                outcomes.push_back(dos + " " + Outcome(MapDosPath(dos), root) + " " +
-                                   (st ? std::to_string(st->size) : "no file"));
+                const std::optional<FoundFile> found = FindRegularFile(dos);
+                outcomes.push_back(
+                    dos + " " + Outcome(MapDosPath(dos), root) + " " +
+                    (st ? std::to_string(st->size) : "no file") + " " +
+                    Outcome(found ? std::optional<std::string>(found->hostPath) : std::nullopt,
+                            root));
             }
         }
     }
