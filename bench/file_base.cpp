@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -205,8 +206,11 @@ std::string WorkloadId(WorkloadKind kind) {
 // workloads need to know about the base.
 class Generator {
   public:
-    Generator(const std::string& root, std::uint32_t files, std::uint64_t seed)
-        : root_(root), files_(files), rng_(seed ^ (std::uint64_t{files} * 0x9E3779B97F4A7C15ull)) {}
+    Generator(const std::string& root, std::uint32_t files, std::uint64_t seed, HostLayout layout)
+        : root_(root),
+          files_(files),
+          layout_(layout),
+          rng_(seed ^ (std::uint64_t{files} * 0x9E3779B97F4A7C15ull)) {}
 
     FileBase Generate(const std::vector<WorkloadKind>& kinds) {
         MakeNames();
@@ -220,8 +224,8 @@ class Generator {
         onDisk_.assign(indexed_.size(), 0);
         for (WorkloadKind kind : kinds) base.workloads.push_back(MakeWorkload(kind));
         for (std::size_t i = 0; i < indexed_.size(); ++i) {
-            if (onDisk_[i] != 0) {
-                MakeSparseFile(Host(AreaDir(indexed_[i].area) + indexed_[i].name), FileSize());
+            if (onDisk_[i] != 0 && !layout_.matchedAbsent) {
+                MakeSparseFile(AreaHost(AreaDir(indexed_[i].area) + indexed_[i].name), FileSize());
             }
         }
         return base;
@@ -230,6 +234,18 @@ class Generator {
   private:
     std::string Host(std::string_view dosPath) const {
         return root_ + "/" + kt::DriveCRel(dosPath);
+    }
+
+    // Host path of a file in an area's folder, in the layout's case.
+    std::string AreaHost(std::string_view dosPath) const {
+        std::string rel = kt::DriveCRel(dosPath);
+        if (layout_.lowerCase) {
+            // Below the drive's own folder "C".
+            for (std::size_t i = rel.find('/') + 1; i < rel.size(); ++i) {
+                rel[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(rel[i])));
+            }
+        }
+        return root_ + "/" + rel;
     }
 
     off_t FileSize() { return std::uniform_int_distribution<off_t>(1024, 2 * 1024 * 1024)(rng_); }
@@ -283,12 +299,12 @@ class Generator {
             if (a % 20 == 7) {
                 area.barricadePath = area.filePath + "BARRICAD.LST";
                 WriteHostFile(
-                    Host(area.barricadePath),
+                    AreaHost(area.barricadePath),
                     kf::BarricadeFileText({{"GOLDKEY", "SYSOP"}, {"!Fred Bloggs", "EXTRA"}}));
             }
             const kf::CatalogueBytes catalogue = kf::CatalogueFiles(descriptions[a]);
-            WriteHostFile(Host(area.filePath + "FILES.DAT"), catalogue.dat);
-            WriteHostFile(Host(area.filePath + "FILES.DMP"), catalogue.dmp);
+            WriteHostFile(AreaHost(area.filePath + "FILES.DAT"), catalogue.dat);
+            WriteHostFile(AreaHost(area.filePath + "FILES.DMP"), catalogue.dmp);
             descriptions[a] = {};
             areas.push_back(std::move(area));
         }
@@ -413,7 +429,7 @@ class Generator {
             for (std::size_t i = 0; i < indexed_.size(); ++i) {
                 if (Matches(pattern, indexed_[i].name)) {
                     onDisk_[i] = 1;
-                    ++sent;
+                    if (!layout_.matchedAbsent) ++sent;
                 }
             }
             for (const kf::AliasEntry& alias : aliases_) sent += Matches(pattern, alias.name);
@@ -453,6 +469,7 @@ class Generator {
 
     std::string root_;
     std::uint32_t files_;
+    HostLayout layout_;
     Rng rng_;
     std::unordered_set<std::string> taken_;  // every name in the base, and reserved ones
     std::vector<std::string> secretNames_;
@@ -465,8 +482,9 @@ class Generator {
 }  // namespace
 
 FileBase GenerateFileBase(const std::string& root, std::uint32_t files,
-                          const std::vector<WorkloadKind>& kinds, std::uint64_t seed) {
-    return Generator(root, files, seed).Generate(kinds);
+                          const std::vector<WorkloadKind>& kinds, std::uint64_t seed,
+                          HostLayout layout) {
+    return Generator(root, files, seed, layout).Generate(kinds);
 }
 
 }  // namespace kavro::bench

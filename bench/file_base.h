@@ -49,11 +49,23 @@ struct FileBase {
 
 inline constexpr std::uint16_t kBenchAreas = 200;
 
+// How the areas lie on the host.
+struct HostLayout {
+    // The area folders and every file in them spelt in lower case, as
+    // kavro-index sees a Unix folder (the index and the areas file keep the
+    // upper-case DOS names); otherwise in upper case as the DOS paths are.
+    bool lowerCase = false;
+    // The indexed files the workloads match are not created: each candidate
+    // then ends Missing once it is looked up, and only aliases are sent.
+    bool matchedAbsent = false;
+};
+
 // Writes the whole system below root (which must not exist yet) with the
 // given number of indexed files and the workloads asked for. Only the files
 // that the workloads match are created on disk (sparse, of random sizes).
 // The same seed and size give the same system.
 FileBase GenerateFileBase(const std::string& root, std::uint32_t files,
-                          const std::vector<WorkloadKind>& kinds, std::uint64_t seed);
+                          const std::vector<WorkloadKind>& kinds, std::uint64_t seed,
+                          HostLayout layout = {});
 
 }  // namespace kavro::bench

@@ -5,7 +5,8 @@
 //
 //   kavro_bench [--sizes 10000,100000,1000000] [--workloads W1,W2,W3,W4,W5,W6,W7]
 //               [--runs 5] [--timeout 120] [--slow 10] [--seed 1]
-//               [--data DIR] [--keep] [--kavro PATH]
+//               [--data DIR] [--keep] [--kavro PATH] [--lower-hosts] [--matched-absent]
+//               [--find-floor]
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,6 +54,8 @@ struct Options {
     std::string data;  // empty: a fresh folder below the temporary directory
     bool keep = false;
     std::string kavro;
+    HostLayout layout;
+    bool findFloor = false;  // the floor lists and stats the area folders
 };
 
 [[noreturn]] void Usage(const char* message) {
@@ -60,7 +63,8 @@ struct Options {
                  "kavro_bench: %s\n"
                  "usage: kavro_bench [--sizes N,N,...] [--workloads W1,...,W7] [--runs R]\n"
                  "                   [--timeout SECONDS] [--slow SECONDS] [--seed S]\n"
-                 "                   [--data DIR] [--keep] [--kavro PATH]\n",
+                 "                   [--data DIR] [--keep] [--kavro PATH]\n"
+                 "                   [--lower-hosts] [--matched-absent] [--find-floor]\n",
                  message);
     std::exit(2);
 }
@@ -107,6 +111,12 @@ Options ParseOptions(int argc, char** argv) {
             o.keep = true;
         } else if (arg == "--kavro") {
             o.kavro = value();
+        } else if (arg == "--lower-hosts") {
+            o.layout.lowerCase = true;
+        } else if (arg == "--matched-absent") {
+            o.layout.matchedAbsent = true;
+        } else if (arg == "--find-floor") {
+            o.findFloor = true;
         } else {
             Usage(("unknown argument " + arg).c_str());
         }
@@ -197,6 +207,13 @@ std::string FindCat() {
     Usage("no cat found for the floor");
 }
 
+std::string FindFind() {
+    for (const char* p : {"/usr/bin/find", "/bin/find"}) {
+        if (access(p, X_OK) == 0) return p;
+    }
+    Usage("no find found for the floor");
+}
+
 Cell MeasureCell(const Options& o, const FileBase& base, const Workload& w,
                  const std::string& cat) {
     Cell cell;
@@ -205,7 +222,14 @@ Cell MeasureCell(const Options& o, const FileBase& base, const Workload& w,
     cell.sent = w.expectedSent;
 
     Launch kavro{o.kavro, w.args, w.runDir, base.env, "/dev/null", w.runDir + "/CONSOLE.TXT"};
-    Launch floor{cat, {base.indexHost}, w.runDir, base.env, "/dev/null", "/dev/null"};
+    // The floor: reading the index once, or listing and stat-ing every file
+    // of the area folders (what looking each file up cannot beat).
+    const std::string areaRoot = base.root + (o.layout.lowerCase ? "/C/files" : "/C/FILES");
+    Launch floor =
+        o.findFloor ? Launch{FindFind(),  {areaRoot, "-type", "f", "-printf", "%s %T@\n"},
+                             w.runDir,    base.env,
+                             "/dev/null", "/dev/null"}
+                    : Launch{cat, {base.indexHost}, w.runDir, base.env, "/dev/null", "/dev/null"};
 
     auto runKavro = [&]() {
         ResetRun(w);
@@ -366,7 +390,8 @@ void PrintGoals(const std::vector<Cell>& cells, const Options& o) {
 // Generates in a child process, so that the generator's memory never counts
 // in the driver's resident set, which every measured child starts from.
 FileBase GenerateApart(const std::string& root, std::uint32_t files,
-                       const std::vector<WorkloadKind>& kinds, std::uint64_t seed) {
+                       const std::vector<WorkloadKind>& kinds, std::uint64_t seed,
+                       HostLayout layout) {
     const std::string manifest = root + "/MANIFEST.TXT";
     std::fflush(nullptr);
     const pid_t pid = fork();
@@ -374,7 +399,7 @@ FileBase GenerateApart(const std::string& root, std::uint32_t files,
     if (pid == 0) {
         int status = 0;
         try {
-            WriteManifest(GenerateFileBase(root, files, kinds, seed), manifest);
+            WriteManifest(GenerateFileBase(root, files, kinds, seed, layout), manifest);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "kavro_bench: generating %u files failed: %s\n", files, e.what());
             status = 1;
@@ -411,7 +436,11 @@ int Main(int argc, char** argv) {
         "floor: %s INDEX > /dev/null; %d timed runs a cell, interleaved; medians; "
         "time limit %.0f s a run\n",
         cat.c_str(), o.runs, o.timeout);
-    std::printf("data: %s\n\n", root.c_str());
+    std::printf("data: %s\n", root.c_str());
+    std::printf("hosts: areas in %s case, matched files %s; floor %s\n\n",
+                o.layout.lowerCase ? "lower" : "upper",
+                o.layout.matchedAbsent ? "absent" : "on disk",
+                o.findFloor ? "find -printf over the area folders" : "cat INDEX");
 
     // Bases in ascending size; W4 gets a base of its own, shared with a W1
     // run for the comparison of the two.
@@ -442,7 +471,7 @@ int Main(int argc, char** argv) {
         fs::remove_all(baseRoot, ec);
         std::fprintf(stderr, "generating %u files ...\n", files);
         const auto genStart = std::chrono::steady_clock::now();
-        const FileBase base = GenerateApart(baseRoot, files, kinds, o.seed);
+        const FileBase base = GenerateApart(baseRoot, files, kinds, o.seed, o.layout);
         std::fprintf(
             stderr, "generated in %.1f s\n",
             std::chrono::duration<double>(std::chrono::steady_clock::now() - genStart).count());

@@ -1,14 +1,35 @@
 // Admission checks: the mailer's file passwords and the limits of a call.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "base/config.h"
 
 namespace kavro {
 
+struct RspInfo;
+
 int CheckSecurity(Config* cfg);
+
+// The last decisions on every candidate still Okay: the file must be a
+// regular file the program can read, newer or older as its request asks,
+// and within the call's limits. Each file is looked up once. A later
+// candidate for a file already admitted stays Okay, marked `again`: it is
+// reported but not listed again, and costs nothing against the limits.
 int CheckLimits(Config* cfg);
+
+// What a mailer that is given host paths adds to the limits stage.
+struct HostPathHooks {
+    // Its own test of the host path of a file that was found, before the
+    // file is counted; false refuses the file as Missing (the test says why).
+    std::function<bool(const RspInfo& rsp, const std::string& hostPath)> test;
+    // Told the host path of each file admitted (not of a file admitted
+    // again).
+    std::function<void(const RspInfo& rsp, const std::string& hostPath)> admitted;
+};
+int CheckLimits(Config* cfg, const HostPathHooks& hooks);
 
 // The rule of one file password: every candidate still Okay whose path
 // contains name (upper case) becomes BadPassword unless its request carried

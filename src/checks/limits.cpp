@@ -3,10 +3,15 @@
 // and minutes must leave room for it. Candidates are taken in list order, so
 // the first ones are admitted when a limit is reached.
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "checks/checks.h"
+#include "platform/dos_path.h"
 #include "platform/files.h"
 #include "request/request.h"
 
@@ -31,36 +36,68 @@ bool ExcludedByUpdate(std::int32_t since, std::int32_t mtime) {
     return false;
 }
 
-std::optional<FileStatus> StatusOf(const RspInfo& rsp) {
-    try {
-        return StatFile(rsp.path);
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;  // unreadable status: the file counts as missing
-    }
-}
+// What the candidates admitted so far take up, and which files they are: a
+// file is known by its device, inode and name, so one folder configured as
+// two areas, or a name that both an alias and the index give, is one file.
+struct FileKey {
+    std::uint64_t device;
+    std::uint64_t inode;
+    std::string name;
+    bool operator==(const FileKey&) const = default;
+};
 
-// What the candidates admitted so far take up.
+struct FileKeyHash {
+    std::size_t operator()(const FileKey& key) const noexcept {
+        return std::hash<std::uint64_t>{}(key.inode * 0x9E3779B97F4A7C15ull ^ key.device) ^
+               std::hash<std::string>{}(key.name);
+    }
+};
+
 struct Usage {
     std::uint32_t count = 0;  // files
     std::int64_t total = 0;   // kilobytes
+    std::unordered_set<FileKey, FileKeyHash> admitted;
 };
 
-RspStatus CheckOne(const Config& cfg, std::int64_t rate, const RspInfo& rsp, Usage& used) {
-    const std::optional<FileStatus> st = StatusOf(rsp);
-    if (!st) return Missing;
+std::string_view NameOf(std::string_view hostPath) {
+    const std::size_t slash = hostPath.rfind('/');
+    return slash == std::string_view::npos ? hostPath : hostPath.substr(slash + 1);
+}
+
+RspStatus CheckOne(const Config& cfg, std::int64_t rate, RspInfo& rsp, Usage& used,
+                   const HostPathHooks& hooks) {
+    // One look-up a candidate: the host path found here is the one tested,
+    // opened and, for the mailer's list, named.
+    std::optional<FoundFile> found = FindRegularFile(rsp.path);
+    if (!found) return Missing;
+    const std::string* host = &found->hostPath;
+    const RegularFile* file = &found->file;
+    if (hooks.test && !hooks.test(rsp, *host)) return Missing;
     const std::int32_t since = rsp.req != nullptr ? rsp.req->since : 0;
-    if (ExcludedByUpdate(since, st->mtime)) return NoUpdate;
+    if (ExcludedByUpdate(since, file->status.mtime)) return NoUpdate;
+
+    FileKey key{file->device, file->inode, std::string(NameOf(*host))};
+    if (used.admitted.count(key) != 0) {
+        rsp.again = true;
+        return Okay;
+    }
 
     if (cfg.fileLimit != 0 && used.count + 1 > cfg.fileLimit) return FileLimit;
-    const std::int64_t kb = st->size / 1024;
+    const std::int64_t kb = file->status.size / 1024;
     const std::int64_t total = used.total + kb;
     if (cfg.kbyteLimit != 0 && total > cfg.kbyteLimit) return ByteLimit;
     // Without a known speed the minutes cannot be reckoned; the time limit
     // then stays out of the decision rather than dividing by zero.
     if (cfg.timeLimit != 0 && rate > 0 && total / rate > cfg.timeLimit) return TimeLimit;
+    // A file that cannot be opened for reading would be promised and then
+    // fail the mailer: it counts as not there. Asked only of a file about
+    // to be admitted, so the many a limit refuses cost no more.
+    if (!MayReadFile(*host, *file)) return Missing;
 
     // Counted only once every test admits it: a refused candidate takes
     // nothing, so a later, smaller file can still fit.
+    used.admitted.insert(std::move(key));
+    if (hooks.admitted) hooks.admitted(rsp, *host);
     used.count += 1;
     used.total = total;
     return Okay;
@@ -69,11 +106,19 @@ RspStatus CheckOne(const Config& cfg, std::int64_t rate, const RspInfo& rsp, Usa
 }  // namespace
 
 int CheckLimits(Config* cfg) {
+    return CheckLimits(cfg, HostPathHooks{});
+}
+
+int CheckLimits(Config* cfg, const HostPathHooks& hooks) {
     const std::int64_t rate = TransferRate(cfg->baudRate);
     Usage used;
     FLwalk<RspInfo>(cfg->rspList, [&](RspInfo* rsp) {
         if (rsp->status != Okay) return;  // refused earlier: neither examined nor counted
-        rsp->status = CheckOne(*cfg, rate, *rsp, used);
+        try {
+            rsp->status = CheckOne(*cfg, rate, *rsp, used, hooks);
+        } catch (const std::bad_alloc&) {
+            rsp->status = Missing;  // what cannot be looked up is not sent
+        }
     });
     return 1;
 }

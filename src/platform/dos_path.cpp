@@ -12,6 +12,7 @@
 
 #include "platform/ascii_case.h"
 #include "platform/env.h"
+#include "platform/folder_maps.h"
 
 namespace kavro {
 namespace {
@@ -72,6 +73,11 @@ class HostPath {
     std::string path_;
 };
 
+std::optional<std::string> OptionalCopy(std::optional<std::string_view> text) {
+    if (!text) return std::nullopt;
+    return std::string(*text);
+}
+
 // The components between separators; empty ones (repeated separators) and
 // "." add nothing.
 std::vector<std::string_view> Components(std::string_view rest) {
@@ -125,10 +131,40 @@ std::optional<std::string> Exact(const SplitPath& split) {
     return host.str();
 }
 
+MapsAnswer FromMaps(const SplitPath& split, PathUse use) {
+    HostPath host(split.start);
+    for (std::size_t i = 0; i < split.parts.size(); ++i) {
+        if (host.str().size() > kMaxHostPath) return {MapsSay::Absent, {}};
+        const std::string_view part = split.parts[i];
+        if (part == "..") {
+            host.Append(part);
+            continue;
+        }
+        const FolderListing* listing = KnownFolder(host.str());
+        if (listing == nullptr) return {};
+        if (listing->HasExact(part)) {
+            host.Append(part);
+        } else if (const std::optional<std::string_view> found = listing->FirstNoCase(part)) {
+            host.Append(*found);
+        } else if (i + 1 == split.parts.size() && use == PathUse::Create) {
+            host.Append(part);
+        } else {
+            return {MapsSay::Absent, {}};
+        }
+    }
+    if (host.str().size() > kMaxHostPath) return {MapsSay::Absent, {}};
+    return {MapsSay::Found, host.str()};
+}
+
 std::optional<std::string> Map(std::string_view dosPath, PathUse use) {
     std::optional<SplitPath> split = Split(dosPath);
     if (!split) return std::nullopt;
     const std::vector<std::string_view>& parts = split->parts;
+
+    // Folders the run has listed answer without asking the host; a file
+    // that was not there then may have come since under the name as written.
+    const MapsAnswer known = FromMaps(*split, use);
+    if (known.say == MapsSay::Found) return known.host;
 
     // When the path exists as written, every component has an entry of
     // exactly its name, and an exact name is what the walk below takes
@@ -137,15 +173,31 @@ std::optional<std::string> Map(std::string_view dosPath, PathUse use) {
         struct stat st;
         if (stat(exact->c_str(), &st) == 0) return exact;
     }
+    if (known.say == MapsSay::Absent) return std::nullopt;
 
     HostPath host(std::move(split->start));
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (host.str().size() > kMaxHostPath) return std::nullopt;
         const std::string_view part = parts[i];
         const bool last = i + 1 == parts.size();
-        if (part == ".." || host.HasExact(part)) {
+        if (part == "..") {
             host.Append(part);
-        } else if (std::optional<std::string> found = host.FindNoCase(part)) {
+            continue;
+        }
+        // A folder the run has listed answers from its map. Another is asked
+        // for the exact name first, which needs no listing; only a name in
+        // another case than written makes the run list it, once.
+        const FolderListing* listing = KnownFolder(host.str());
+        if (listing == nullptr && host.HasExact(part)) {
+            host.Append(part);
+            continue;
+        }
+        if (listing == nullptr) listing = MappedFolder(host.str());
+        if (listing != nullptr ? listing->HasExact(part) : false) {
+            host.Append(part);
+        } else if (std::optional<std::string> found = listing != nullptr
+                                                          ? OptionalCopy(listing->FirstNoCase(part))
+                                                          : host.FindNoCase(part)) {
             host.Append(*found);
         } else if (last && use == PathUse::Create) {
             host.Append(part);
@@ -164,6 +216,15 @@ std::optional<std::string> MapDosPath(std::string_view dosPath, PathUse use) {
         return Map(dosPath, use);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
+    }
+}
+
+MapsAnswer AskFolderMaps(std::string_view dosPath) {
+    try {
+        const std::optional<SplitPath> split = Split(dosPath);
+        return split ? FromMaps(*split, PathUse::Existing) : MapsAnswer{MapsSay::Absent, {}};
+    } catch (const std::bad_alloc&) {
+        return {};
     }
 }
 

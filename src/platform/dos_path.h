@@ -38,4 +38,15 @@ std::optional<std::string> MapDosPath(std::string_view dosPath, PathUse use = Pa
 // without mapping; otherwise MapDosPath decides.
 std::optional<std::string> ExactHostPath(std::string_view dosPath);
 
+// What the run's folder maps alone (see platform/folder_maps.h) say of a
+// path, without asking the host: Unknown when a folder on the way has not
+// been listed (or no maps are kept), else the host path that MapDosPath
+// would give from them, or Absent.
+enum class MapsSay { Found, Absent, Unknown };
+struct MapsAnswer {
+    MapsSay say = MapsSay::Unknown;
+    std::string host;  // when Found
+};
+MapsAnswer AskFolderMaps(std::string_view dosPath);
+
 }  // namespace kavro

@@ -13,6 +13,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/fault_stream.h"
+#include "platform/folder_maps.h"
 
 namespace kavro {
 namespace {
@@ -94,6 +95,8 @@ File OpenFile(std::string_view dosPath, const char* mode, Share /*share*/) {
             return File();
         }
         if (S_ISREG(st.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        // The run's map of the folder must know a file it created.
+        if (creates) NoteCreatedEntry(*host);
         FileCloser closer{std::make_unique<char[]>(kStreamBufferSize)};
         File file(OpenStream(fd, how->streamMode.c_str(), dosPath), std::move(closer));
         if (!file) {
@@ -155,31 +158,79 @@ bool ReadFailed(std::FILE* f) {
     return f != nullptr && std::ferror(f) != 0;
 }
 
+namespace {
+
+FileStatus StatusOf(const struct stat& st) {
+    constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
+    FileStatus status;
+    status.size = st.st_size > kMax ? kMax : static_cast<std::int32_t>(st.st_size);
+    status.mtime = st.st_mtime > kMax   ? kMax
+                   : st.st_mtime < kMin ? kMin
+                                        : static_cast<std::int32_t>(st.st_mtime);
+    return status;
+}
+
+}  // namespace
+
 std::optional<FileStatus> StatFile(std::string_view dosPath) {
     try {
-        // A path that exists as written maps to itself: one look suffices.
-        struct stat st;
-        const std::optional<std::string> exact = ExactHostPath(dosPath);
-        if (!exact || stat(exact->c_str(), &st) != 0) {
-            const std::optional<std::string> host = MapDosPath(dosPath);
-            if (!host) {
-                errno = ENOENT;
-                return std::nullopt;
-            }
-            if (stat(host->c_str(), &st) != 0) return std::nullopt;
+        // The mapping looks at the path as written first: a path that
+        // exists so costs one look.
+        const std::optional<std::string> host = MapDosPath(dosPath);
+        if (!host) {
+            errno = ENOENT;
+            return std::nullopt;
         }
-        if (!S_ISREG(st.st_mode)) return std::nullopt;
-        constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
-        constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
-        FileStatus status;
-        status.size = st.st_size > kMax ? kMax : static_cast<std::int32_t>(st.st_size);
-        status.mtime = st.st_mtime > kMax   ? kMax
-                       : st.st_mtime < kMin ? kMin
-                                            : static_cast<std::int32_t>(st.st_mtime);
-        return status;
+        struct stat st;
+        if (stat(host->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+        return StatusOf(st);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
+}
+
+std::optional<RegularFile> RegularFileAt(const std::string& hostPath) {
+    struct stat st;
+    if (stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    static const uid_t self = geteuid();
+    return RegularFile{StatusOf(st), static_cast<std::uint64_t>(st.st_dev),
+                       static_cast<std::uint64_t>(st.st_ino),
+                       st.st_uid == self && (st.st_mode & S_IRUSR) != 0};
+}
+
+std::optional<FoundFile> FindRegularFile(std::string_view dosPath) {
+    try {
+        // The run's folder maps answer without asking the host; then the
+        // path as written, the whole look-up for a base spelt as its DOS
+        // paths; only then the walk.
+        MapsAnswer known = AskFolderMaps(dosPath);
+        if (known.say == MapsSay::Found) {
+            std::optional<RegularFile> file = RegularFileAt(known.host);
+            if (!file) return std::nullopt;
+            return FoundFile{std::move(known.host), *file};
+        }
+        if (const std::optional<std::string> exact = ExactHostPath(dosPath)) {
+            if (std::optional<RegularFile> file = RegularFileAt(*exact)) {
+                return FoundFile{*exact, *file};
+            }
+        }
+        if (known.say == MapsSay::Absent) return std::nullopt;
+        std::optional<std::string> host = MapDosPath(dosPath);
+        if (!host) return std::nullopt;
+        std::optional<RegularFile> file = RegularFileAt(*host);
+        if (!file) return std::nullopt;
+        return FoundFile{std::move(*host), *file};
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+bool MayReadFile(const std::string& hostPath, const RegularFile& file) {
+    // The owner's permission bits are the owner's whole say, access control
+    // lists included: a file of one's own marked readable needs no asking.
+    if (file.ownReadable) return true;
+    return faccessat(AT_FDCWD, hostPath.c_str(), R_OK, AT_EACCESS) == 0;
 }
 
 bool RemoveFile(std::string_view dosPath) {
@@ -189,8 +240,12 @@ bool RemoveFile(std::string_view dosPath) {
             errno = ENOENT;
             return false;
         }
+        struct stat st;
+        const bool plainFile = lstat(host->c_str(), &st) == 0 && S_ISREG(st.st_mode);
         // unlink, unlike remove, leaves a directory alone.
-        return unlink(host->c_str()) == 0;
+        if (unlink(host->c_str()) != 0) return false;
+        NoteRemovedEntry(*host, plainFile);
+        return true;
     } catch (const std::bad_alloc&) {
         return false;
     }

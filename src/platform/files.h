@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kavro {
@@ -75,6 +76,37 @@ struct FileStatus {
 
 // Size and modification time of an existing regular file, or nothing.
 std::optional<FileStatus> StatFile(std::string_view dosPath);
+
+// A regular file on the host, with what tells it apart from every other
+// file: two paths of the same device, inode and name hand a receiver the
+// same file.
+struct RegularFile {
+    FileStatus status;
+    std::uint64_t device;
+    std::uint64_t inode;
+    // The program's effective user owns the file and its owner may read it:
+    // readable for certain, whatever the other permissions say.
+    bool ownReadable = false;
+};
+
+// The regular file at a host path (as MapDosPath gives it); nothing for
+// anything else (missing, a folder, device or FIFO).
+std::optional<RegularFile> RegularFileAt(const std::string& hostPath);
+
+// A regular file found by its DOS path, with the host path it was found at.
+struct FoundFile {
+    std::string hostPath;
+    RegularFile file;
+};
+
+// Looks a DOS path up once: one look at the host for a path that exists as
+// written or that the run's folder maps resolve; nothing when it names no
+// regular file.
+std::optional<FoundFile> FindRegularFile(std::string_view dosPath);
+
+// True when the program may open the file for reading, as an open would
+// decide it (with the effective ids); nothing is opened.
+bool MayReadFile(const std::string& hostPath, const RegularFile& file);
 
 // Deletes a file; false when it could not be deleted.
 bool RemoveFile(std::string_view dosPath);

@@ -53,6 +53,9 @@ struct RspInfo {
     std::uint16_t areaNum;            // kAliasArea for an alias candidate
     std::uint16_t fileNum;            // record in the area's FILES.DAT
     RspStatus status;                 // Okay or the reason it is not sent
+    // Okay for a file that an earlier candidate of the call already has:
+    // reported, but neither listed for the mailer nor counted again.
+    bool again = false;
 };
 
 // One barricade entry: a password, or "!" and an operator name.

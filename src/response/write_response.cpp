@@ -96,7 +96,8 @@ void CandidatePass(Config& cfg, const ResponseForm& form, std::FILE* pkt, std::F
     FLwalk<RspInfo>(cfg.rspList, [&](RspInfo* rsp) {
         if (rsp == nullptr) return;
         if (pkt != nullptr) PutBytes(pkt, CandidateLine(*rsp));
-        if (rsp->status == Okay) {
+        // A file already listed for an earlier candidate is sent once.
+        if (rsp->status == Okay && !rsp->again) {
             const std::optional<std::string> listed =
                 form.listedPath ? form.listedPath(*rsp) : std::string(rsp->path.c_str());
             if (listed) PutBytes(list, "+" + *listed + form.lineEnd);

@@ -6,6 +6,7 @@
 #include "checks/checks.h"
 #include "getopt/getopt.h"
 #include "platform/console.h"
+#include "platform/folder_maps.h"
 #include "platform/process.h"
 #include "request/request.h"
 #include "response/response.h"
@@ -45,6 +46,8 @@ int RunKavro(int argc, char** argv) {
     SetLogText(LogText::Dos);
     ShowBanner();
 
+    // Each folder is listed at most once for the look-ups of the run.
+    const FolderMapScope folderMaps;
     Config* created = nullptr;
     if (!CreateConfig(&created)) return 1;
     const ConfigPtr cfg(created);

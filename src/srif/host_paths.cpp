@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "base/log.h"
-#include "platform/dos_path.h"
 #include "request/request.h"
 #include "srif/srif.h"
 
@@ -27,21 +26,18 @@ std::optional<std::string> AbsoluteHostPath(const std::string& hostPath) {
     return (cwd / hostPath).lexically_normal().string();
 }
 
-int ResolveHostPaths(Config* cfg, HostPaths& paths) {
-    FLwalk<RspInfo>(cfg->rspList, [&paths](RspInfo* rsp) {
-        if (rsp == nullptr || rsp->status != Okay) return;
-        const std::optional<std::string> mapped = MapDosPath(rsp->path.c_str());
-        if (!mapped) return;  // not there: CheckLimits finds it Missing
-        const std::optional<std::string> host = AbsoluteHostPath(*mapped);
-        if (!host || !ListablePath(*host)) {
-            LogErr("Warning: A file the mailer cannot be given is not sent:\n");
-            LogErr("         %s.\n", rsp->path.c_str());
-            rsp->status = Missing;
-            return;
-        }
-        paths[rsp] = *host;
-    });
-    return 1;
+bool MailerCanTake(const RspInfo& rsp, const std::string& mapped) {
+    const std::optional<std::string> host = AbsoluteHostPath(mapped);
+    if (!host || !ListablePath(*host)) {
+        LogErr("Warning: A file the mailer cannot be given is not sent:\n");
+        LogErr("         %s.\n", rsp.path.c_str());
+        return false;
+    }
+    return true;
+}
+
+void KeepHostPath(const RspInfo& rsp, const std::string& mapped, HostPaths& paths) {
+    if (std::optional<std::string> host = AbsoluteHostPath(mapped)) paths[&rsp] = std::move(*host);
 }
 
 }  // namespace kavro::srif

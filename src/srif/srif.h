@@ -36,13 +36,16 @@ int LoadSrifSetup(Config* cfg, const SrifSettings& settings, std::optional<std::
 // file that is named but cannot be opened or read whole is an error: 0.
 int CheckPasswords(Config* cfg, const std::optional<std::string>& path);
 
-// The absolute host path, as found on disk, of every candidate still Okay.
+// The absolute host path, as found on disk, of every candidate admitted.
 using HostPaths = std::unordered_map<const RspInfo*, std::string>;
 
-// Finds each Okay candidate on disk. A file found under a path that binkd
-// cannot read back (a space or a control character in it) is refused as
-// Missing, with a warning; a file not found is left to CheckLimits. Always 1.
-int ResolveHostPaths(Config* cfg, HostPaths& paths);
+// The test of a file found at a host path (as the path mapping gives it),
+// before the limits count it: a file under a path that binkd cannot read
+// back (a space or a control character in it) is refused, with a warning.
+bool MailerCanTake(const RspInfo& rsp, const std::string& mapped);
+
+// Keeps the absolute host path of a file admitted, for the response list.
+void KeepHostPath(const RspInfo& rsp, const std::string& mapped, HostPaths& paths);
 
 // The path as an absolute host path: relative paths are taken from the
 // current folder. Nothing when the current folder cannot be had.

@@ -14,6 +14,7 @@
 #include "checks/checks.h"
 #include "platform/dos_path.h"
 #include "platform/files.h"
+#include "platform/folder_maps.h"
 #include "platform/process.h"
 #include "request/request.h"
 #include "response/packet.h"
@@ -122,13 +123,18 @@ bool RunSrifStages(Config* cfg, const SrifSettings& settings, const SrifInfo& in
         return found->second;
     };
     cfg->rspListPath = scratchPath;
+    HostPathHooks hooks;
+    hooks.test = MailerCanTake;
+    hooks.admitted = [&paths](const RspInfo& rsp, const std::string& mapped) {
+        KeepHostPath(rsp, mapped, paths);
+    };
 
     std::string packetPath;
     bool written = form.packetDir && LoadSrifSetup(cfg, settings, info.minutes) &&
                    LoadRequests(cfg, RequestListAfter::Keep) && LimitWildcards(cfg) &&
                    LoadAliases(cfg) && LoadIndex(cfg) && LoadAreas(cfg) &&
-                   CheckPasswords(cfg, settings.passwordsPath) && ResolveHostPaths(cfg, paths) &&
-                   CheckLimits(cfg) && WriteResponse(cfg, form, &packetPath);
+                   CheckPasswords(cfg, settings.passwordsPath) && CheckLimits(cfg, hooks) &&
+                   WriteResponse(cfg, form, &packetPath);
     if (written && (!ListPathReplaceable(listPath) ||
                     std::rename(scratchPath.c_str(), listPath.c_str()) != 0)) {
         LogErr("Error: Unable to write response list file:\n");
@@ -154,6 +160,8 @@ int RunKavroSrif(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 1;
     }
+    // Each folder is listed at most once for the look-ups of the run.
+    const FolderMapScope folderMaps;
     Config* created = nullptr;
     if (!CreateConfig(&created)) return 1;
     const ConfigPtr owner(created);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -86,7 +87,11 @@ class SrifSystem {
 
     const TempDir& dir() const { return dir_; }
 
-    ProcessResult Run(const Lines& requests, ChildStdio stdio = ChildStdio::Pipes) {
+    // startWith: a command (and its options) that starts kavro-srif, in
+    // place of the member wrapper.
+    ProcessResult Run(const Lines& requests, ChildStdio stdio = ChildStdio::Pipes,
+                      const Lines& startWith = {}) {
+        const Lines& starter = startWith.empty() ? wrapper : startWith;
         std::string cfg;
         for (const std::string& line : configLines) cfg += line + "\r\n";
         dir_.Write("etc/kavro.cfg", cfg);
@@ -98,11 +103,11 @@ class SrifSystem {
         dir_.Write("out/139c0001.srf", text);
         Lines args = options;
         args.insert(args.end(), {"-C", dir_.Path("etc/kavro.cfg"), dir_.Path("out/139c0001.srf")});
-        if (wrapper.empty()) return RunKavroSrifProcess(args, dir_.Path("work"), bbs_.env, stdio);
-        Lines words(wrapper.begin() + 1, wrapper.end());
+        if (starter.empty()) return RunKavroSrifProcess(args, dir_.Path("work"), bbs_.env, stdio);
+        Lines words(starter.begin() + 1, starter.end());
         words.push_back(KavroSrifBinary());
         words.insert(words.end(), args.begin(), args.end());
-        return RunProcess(wrapper.front(), words, dir_.Path("work"), bbs_.env, stdio);
+        return RunProcess(starter.front(), words, dir_.Path("work"), bbs_.env, stdio);
     }
 
     std::string Host(const std::string& rel) const { return dir_.Path(rel); }
@@ -140,9 +145,9 @@ TEST(SrifRunTest, AnswersAnUnprotectedCallInBinkdsForm) {
     Lines files(lines.begin(), lines.end() - 1);
     std::sort(files.begin(), files.end());
     // Absolute, in the case found on disk; the area with a space in its
-    // folder's path is never named to binkd.
+    // folder's path is never named to binkd; README.TXT, which two requests
+    // give, is named once.
     EXPECT_EQ(files, (Lines{"+" + sys.Host("C/BBS/PUBLIC/KEEP.TXT"),
-                            "+" + sys.Host("C/BBS/PUBLIC/README.TXT"),
                             "+" + sys.Host("C/BBS/PUBLIC/README.TXT"),
                             "+" + sys.Host("C/BBS/PUBLIC/small.txt")}));
     const Lines packets = sys.Packets();
@@ -181,8 +186,9 @@ TEST(SrifRunTest, AProtectedSessionTakesSecprivTheSecureAliasesAndStillNeedsFile
     ASSERT_EQ(run.exitStatus, 0) << run.stderrText;
     const Lines lines = SplitLf(sys.ResponseList());
     Lines files(lines.begin(), lines.end() - 1);
-    EXPECT_EQ(files, (Lines{"+" + sys.Host("C/BBS/WORTHY/WORTHY.ZIP"),
-                            "+" + sys.Host("C/BBS/WORTHY/WORTHY.ZIP")}));
+    // The request and the secure alias SECRET both give WORTHY.ZIP: it is
+    // named once.
+    EXPECT_EQ(files, (Lines{"+" + sys.Host("C/BBS/WORTHY/WORTHY.ZIP")}));
     EXPECT_NE(sys.Log().find("C:\\BBS\\PUBLIC\\KEEP.TXT - Password."), std::string::npos);
 }
 
@@ -233,6 +239,43 @@ TEST(SrifRunTest, ADirectoryIsNeverListed) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].front(), '-');
     EXPECT_NE(sys.Log().find("C:\\BBS\\PUBLIC - Missing."), std::string::npos) << sys.Log();
+}
+
+// Each file goes out once per call: the second README.TXT (and the alias
+// FILES, which names it too) is reported but neither listed nor counted, so
+// SMALL.TXT still fits the two files.
+TEST(SrifRunTest, AFileIsListedOnceAndCountedOnce) {
+    SrifSystem sys;
+    sys.configLines.push_back("filelimit 2");
+    ASSERT_EQ(sys.Run({"README.TXT", "README.TXT", "FILES", "SMALL.TXT"}).exitStatus, 0);
+    const Lines lines = SplitLf(sys.ResponseList());
+    ASSERT_EQ(lines.size(), 3u) << sys.ResponseList();
+    EXPECT_EQ(lines[0], "+" + sys.Host("C/BBS/PUBLIC/README.TXT"));
+    EXPECT_EQ(lines[1], "+" + sys.Host("C/BBS/PUBLIC/small.txt"));
+    const std::string log = sys.Log();
+    std::size_t okay = 0;
+    for (std::size_t at = log.find("README.TXT - Okay."); at != std::string::npos;
+         at = log.find("README.TXT - Okay.", at + 1)) {
+        ++okay;
+    }
+    EXPECT_EQ(okay, 3u) << log;
+    EXPECT_EQ(log.find("File limit"), std::string::npos) << log;
+}
+
+// binkd fails on a file its user cannot read: such a file is Missing. Root
+// reads every file, so the run is started without the capabilities that let
+// it.
+TEST(SrifRunTest, AFileThatCannotBeReadIsMissing) {
+    SrifSystem sys;
+    ASSERT_EQ(chmod(sys.Host("C/BBS/PUBLIC/README.TXT").c_str(), 0), 0);
+    const Lines wrapper =
+        geteuid() == 0 ? Lines{"/usr/bin/setpriv", "--bounding-set=-dac_override,-dac_read_search"}
+                       : Lines{};
+    ASSERT_EQ(sys.Run({"README.TXT", "SMALL.TXT"}, ChildStdio::Pipes, wrapper).exitStatus, 0);
+    const Lines lines = SplitLf(sys.ResponseList());
+    ASSERT_EQ(lines.size(), 2u) << sys.ResponseList();
+    EXPECT_EQ(lines[0], "+" + sys.Host("C/BBS/PUBLIC/small.txt"));
+    EXPECT_NE(sys.Log().find("README.TXT - Missing."), std::string::npos) << sys.Log();
 }
 
 TEST(SrifRunTest, AFailedStageStillLeavesAnEmptyResponseList) {

@@ -50,13 +50,13 @@ TEST_F(WildcardLimitRun, PatternsBeyondTheLimitAreRefusedVisibly) {
     ASSERT_EQ(lastRun.exitStatus, 0) << lastRun.console;
 
     // "*Q*" and "FIL*" are served, copies included; "NODE*" and "NO*" are
-    // new patterns beyond the limit; the plain name is served.
+    // new patterns beyond the limit; the plain name is served. The file
+    // that both copies of "FIL*" give is listed once, reported for each.
     const std::vector<std::string> lines = lastRun.ResponseLines();
-    ASSERT_EQ(lines.size(), 4u) << lastRun.responseList;
+    ASSERT_EQ(lines.size(), 3u) << lastRun.responseList;
     EXPECT_EQ(lines[0], "+C:\\NODES\\NODELIST.ZIP");
     EXPECT_EQ(lines[1], "+C:\\BBS\\ALLFILES.TXT");
-    EXPECT_EQ(lines[2], "+C:\\BBS\\ALLFILES.TXT");
-    EXPECT_TRUE(std::regex_match(lines[3], kPacketLine)) << lines[3];
+    EXPECT_TRUE(std::regex_match(lines[2], kPacketLine)) << lines[2];
     EXPECT_EQ(lastRun.LogMessages(),
               (std::vector<std::string>{
                   "Requester: 2:250/1.0", "*Q* - No file(s).", "NODE* - Wildcard limit.",

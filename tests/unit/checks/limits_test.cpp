@@ -13,6 +13,7 @@
 #include "checks/checks.h"
 #include "harness.h"
 #include "request/request.h"
+#include "scoped_env.h"
 #include "test_config.h"
 
 namespace kavro {
@@ -212,6 +213,88 @@ TEST_P(CheckLimitsTable, Statuses) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CheckLimitsTable, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kavro
+
+namespace kavro {
+namespace {
+
+// Each file is admitted once per call: the candidates after the first for
+// the same file stay Okay, marked again, and take nothing from the limits.
+class CheckLimitsAgain : public ::testing::Test {
+  protected:
+    CheckLimitsAgain()
+        : driveC_("KAVRO_DRIVE_C", dir_.root()), driveD_("KAVRO_DRIVE_D", dir_.Path("FILES")) {
+        for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) {
+            dir_.Write(std::string("FILES/") + name, std::string(2048, 'x'));
+            dir_.SetMtime(std::string("FILES/") + name, kOlder);
+        }
+    }
+
+    struct Outcome {
+        int status;
+        bool again;
+        bool operator==(const Outcome&) const = default;
+    };
+
+    std::vector<Outcome> Check(const std::vector<std::string>& paths,
+                               const std::vector<std::uint8_t>& statuses = {},
+                               std::int32_t since = 0) {
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            ReqInfo* req = cfg_.AddRequest("X", std::nullopt, i + 1 == paths.size() ? since : 0);
+            RspInfo* rsp = cfg_.AddCandidate(paths[i], req, 7, static_cast<std::uint16_t>(i));
+            if (i < statuses.size()) rsp->status = static_cast<RspStatus>(statuses[i]);
+        }
+        EXPECT_EQ(CheckLimits(cfg_.get()), 1);
+        std::vector<Outcome> out;
+        for (const RspInfo* rsp : cfg_.Candidates()) out.push_back({rsp->status, rsp->again});
+        return out;
+    }
+
+    testing::TempDir dir_;
+    testing::ScopedEnv driveC_;
+    testing::ScopedEnv driveD_;
+    testing::TestConfig cfg_;
+};
+
+TEST_F(CheckLimitsAgain, CopiesCostNothingAgainstTheLimits) {
+    cfg_->fileLimit = 2;
+    EXPECT_EQ(Check({"C:\\FILES\\A.TXT", "C:\\FILES\\A.TXT", "C:\\FILES\\B.TXT"}),
+              (std::vector<Outcome>{{Okay, false}, {Okay, true}, {Okay, false}}));
+}
+
+TEST_F(CheckLimitsAgain, OneFileUnderEverySpelling) {
+    cfg_->kbyteLimit = 4;  // two files of 2 KiB
+    EXPECT_EQ(Check({"C:\\FILES\\A.TXT", "c:/files/a.txt", "D:\\A.TXT", "C:\\FILES\\.\\A.TXT",
+                     "C:\\FILES\\B.TXT", "C:\\FILES\\C.TXT"}),
+              (std::vector<Outcome>{{Okay, false},
+                                    {Okay, true},
+                                    {Okay, true},
+                                    {Okay, true},
+                                    {Okay, false},
+                                    {ByteLimit, false}}));
+}
+
+TEST_F(CheckLimitsAgain, ARefusalAdmitsNothing) {
+    cfg_->fileLimit = 1;
+    // Refused by its password, then by the limit: a later candidate is the
+    // first admission of its file.
+    EXPECT_EQ(Check({"C:\\FILES\\A.TXT", "C:\\FILES\\B.TXT", "C:\\FILES\\A.TXT"}, {BadPassword}),
+              (std::vector<Outcome>{{BadPassword, false}, {Okay, false}, {FileLimit, false}}));
+}
+
+TEST_F(CheckLimitsAgain, TheUpdateConditionIsStillTested) {
+    EXPECT_EQ(Check({"C:\\FILES\\A.TXT", "C:\\FILES\\A.TXT"}, {}, -kTime),
+              (std::vector<Outcome>{{Okay, false}, {NoUpdate, false}}));
+}
+
+TEST_F(CheckLimitsAgain, ALinkUnderAnotherNameIsAnotherFile) {
+    std::filesystem::create_hard_link(dir_.Path("FILES/A.TXT"), dir_.Path("FILES/HARD.TXT"));
+    std::filesystem::create_symlink(dir_.Path("FILES/A.TXT"), dir_.Path("FILES/SOFT.TXT"));
+    EXPECT_EQ(Check({"C:\\FILES\\A.TXT", "C:\\FILES\\HARD.TXT", "C:\\FILES\\SOFT.TXT"}),
+              (std::vector<Outcome>{{Okay, false}, {Okay, false}, {Okay, false}}));
+}
 
 }  // namespace
 }  // namespace kavro

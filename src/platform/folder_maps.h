@@ -1,0 +1,81 @@
+// The run's folder maps: each host folder that a case-blind look-up has to
+// search is listed once, and its entries are kept by their DOS (upper-case)
+// spelling for every later look-up of the run. Without them a folder of N
+// files looked up N times in another case than its names is read N times.
+//
+// The maps live only while a FolderMapScope does (one run); outside a scope
+// every look-up reads the folder afresh, as the plain rules describe it. The
+// answers are the same either way for folders that do not change meanwhile;
+// what the run itself creates or removes through the path mapping is
+// written into the maps.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavro {
+
+// The entries of one host folder as one listing found them ("." and ".."
+// left out), ordered by their upper-case spelling and, among names that
+// differ only in case, by their bytes: the first of such twins is the one
+// the case-blind rule takes.
+class FolderListing {
+  public:
+    // Lists the folder at a host path ("" is the current folder); false when
+    // it cannot be listed.
+    bool Read(const std::string& hostDir);
+
+    // True when an entry has exactly this name.
+    bool HasExact(std::string_view name) const;
+    // The entry whose name equals name but for ASCII case, the first in byte
+    // order when several do; nothing when none does.
+    std::optional<std::string_view> FirstNoCase(std::string_view name) const;
+
+    void Add(std::string_view name);
+    void Remove(std::string_view name);
+
+    std::size_t size() const { return order_.size(); }
+    // The folder listed: one folder reached by several paths (through a
+    // link) has several maps, which must all learn of a change.
+    bool SameFolder(std::uint64_t device, std::uint64_t inode) const {
+        return device_ == device && inode_ == inode;
+    }
+
+  private:
+    std::string_view NameAt(std::uint32_t offset) const;
+    std::vector<std::uint32_t>::const_iterator FirstTwin(std::string_view name) const;
+
+    std::string names_;                 // every name with its NUL, as listed
+    std::vector<std::uint32_t> order_;  // offsets into names_, in look-up order
+    std::uint64_t device_ = 0;
+    std::uint64_t inode_ = 0;
+};
+
+// While one lives, the path mapping keeps the folder maps of the run. Scopes
+// may nest; the maps go with the outermost.
+class FolderMapScope {
+  public:
+    FolderMapScope();
+    ~FolderMapScope();
+    FolderMapScope(const FolderMapScope&) = delete;
+    FolderMapScope& operator=(const FolderMapScope&) = delete;
+};
+
+// The map of a host folder if it was listed already; null otherwise.
+const FolderListing* KnownFolder(const std::string& hostDir);
+// The map of a host folder, listed on first use; null outside a scope or
+// when the folder cannot be listed (a look-up then goes to the host).
+const FolderListing* MappedFolder(const std::string& hostDir);
+
+// What the run did to an entry at a host path through the path mapping;
+// the map of its folder, if there is one, follows.
+void NoteCreatedEntry(const std::string& hostPath);
+// wasPlainFile: the entry removed was a regular file, so no folder was
+// reached through it; any other (a link) may have led to folders whose maps
+// are then no longer true.
+void NoteRemovedEntry(const std::string& hostPath, bool wasPlainFile);
+
+}  // namespace kavro

@@ -1,0 +1,273 @@
+// The run's folder maps: one listing a folder, ordered as the case-blind
+// rule takes its entries, and the look-ups through them compared with the
+// plain walk that reads every folder afresh.
+#include "platform/folder_maps.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "platform/dos_path.h"
+#include "platform/files.h"
+#include "scoped_env.h"
+
+namespace kavro {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScopedEnv;
+using testing::TempDir;
+
+TEST(FolderListingTest, TakesTheExactNameElseTheFirstTwinInByteOrder) {
+    TempDir tmp;
+    for (const char* name : {"abc", "ABC", "Abc", "aBC", "b.TXT", "\xE4x", "zz"}) {
+        tmp.Write(name, "");
+    }
+    FolderListing listing;
+    ASSERT_TRUE(listing.Read(tmp.root()));
+    EXPECT_EQ(listing.size(), 7u);
+
+    struct Case {
+        const char* wanted;
+        bool exact;
+        const char* first;  // null: no entry, whatever the case
+    };
+    const std::vector<Case> cases = {
+        {"abc", true, "ABC"},      {"ABC", true, "ABC"},      {"aBc", false, "ABC"},
+        {"B.txt", false, "b.TXT"}, {"\xE4X", false, "\xE4x"}, {"\xC4x", false, nullptr},
+        {"ab", false, nullptr},    {"abcd", false, nullptr},  {"", false, nullptr},
+        {"ZZ", false, "zz"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(listing.HasExact(c.wanted), c.exact) << c.wanted;
+        const std::optional<std::string_view> first = listing.FirstNoCase(c.wanted);
+        if (c.first == nullptr) {
+            EXPECT_FALSE(first.has_value()) << c.wanted;
+        } else {
+            ASSERT_TRUE(first.has_value()) << c.wanted;
+            EXPECT_EQ(*first, c.first) << c.wanted;
+        }
+    }
+
+    listing.Add("AAA");
+    listing.Add("ABC");  // there already: no second entry
+    EXPECT_EQ(listing.size(), 8u);
+    EXPECT_EQ(listing.FirstNoCase("aaa"), "AAA");
+    listing.Remove("ABC");
+    EXPECT_FALSE(listing.HasExact("ABC"));
+    EXPECT_EQ(listing.FirstNoCase("abc"), "Abc");
+    listing.Remove("nothing");
+    EXPECT_EQ(listing.size(), 7u);
+}
+
+TEST(FolderListingTest, AFolderThatCannotBeListedSaysSo) {
+    TempDir tmp;
+    tmp.Write("file", "");
+    FolderListing listing;
+    EXPECT_FALSE(listing.Read(tmp.Path("missing")));
+    EXPECT_FALSE(listing.Read(tmp.Path("file")));
+}
+
+TEST(FolderMapScopeTest, MapsLiveOnlyInTheScope) {
+    TempDir tmp;
+    tmp.Write("Sub/x", "");
+    EXPECT_EQ(MappedFolder(tmp.Path("Sub")), nullptr);
+    {
+        const FolderMapScope scope;
+        const FolderListing* listing = MappedFolder(tmp.Path("Sub"));
+        ASSERT_NE(listing, nullptr);
+        EXPECT_EQ(KnownFolder(tmp.Path("Sub") + "/"), listing);  // one folder, one map
+        {
+            const FolderMapScope inner;
+            EXPECT_EQ(KnownFolder(tmp.Path("Sub")), listing);
+        }
+        EXPECT_EQ(KnownFolder(tmp.Path("Sub")), listing);
+        EXPECT_EQ(MappedFolder(tmp.Path("missing")), nullptr);
+    }
+    EXPECT_EQ(KnownFolder(tmp.Path("Sub")), nullptr);
+}
+
+// ---- The cached look-up against the plain walk --------------------------------
+
+// Names of few letters in every case, so that twins are common.
+const std::vector<std::string> kStems = {"a", "ab", "b.x", "AB", "Ab", "aB", "B.X", "b.X"};
+
+// One random system of folders, files and links below root, the same for
+// the same seed.
+void BuildTree(const std::string& root, std::uint32_t seed) {
+    fs::create_directories(root);
+    std::mt19937 rng(seed);
+    auto pick = [&](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+    };
+    std::vector<std::string> folders = {""};
+    for (int i = 0; i < 12; ++i) {
+        const std::string parent = folders[pick(folders.size())];
+        const std::string rel = parent + (parent.empty() ? "" : "/") + kStems[pick(kStems.size())];
+        std::error_code ec;
+        if (fs::create_directories(root + "/" + rel, ec)) folders.push_back(rel);
+    }
+    for (int i = 0; i < 30; ++i) {
+        const std::string parent = folders[pick(folders.size())];
+        const std::string rel = root + "/" + parent + "/" + kStems[pick(kStems.size())];
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(rel, ec))) continue;
+        switch (pick(5)) {
+            case 0:  // a link to a file or a folder of the tree
+                fs::create_symlink(root + "/" + folders[pick(folders.size())], rel, ec);
+                break;
+            case 1:  // a link that leads nowhere
+                fs::create_symlink(root + "/nowhere", rel, ec);
+                break;
+            default: {
+                FILE* f = std::fopen(rel.c_str(), "w");
+                if (f != nullptr) std::fclose(f);
+            }
+        }
+    }
+}
+
+// A DOS path of one to four components in random case, some of them not in
+// the tree, "." or "..".
+std::string RandomDosPath(std::mt19937& rng) {
+    auto pick = [&](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+    };
+    std::string path = "C:";
+    const std::size_t parts = 1 + pick(4);
+    for (std::size_t i = 0; i < parts; ++i) {
+        std::string part;
+        switch (pick(12)) {
+            case 0:
+                part = "..";
+                break;
+            case 1:
+                part = ".";
+                break;
+            case 2:
+                part = "none";
+                break;
+            default:
+                part = kStems[pick(kStems.size())];
+                for (char& c : part) {
+                    if (pick(2) == 0)
+                        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                }
+        }
+        path += (pick(2) == 0 ? "\\" : "/") + part;
+    }
+    return path;
+}
+
+// What a look-up or a creation gave, with the tree's own root taken out.
+std::string Outcome(const std::optional<std::string>& host, const std::string& root) {
+    if (!host) return "(nothing)";
+    if (host->rfind(root, 0) == 0) return "ROOT" + host->substr(root.size());
+    return *host;
+}
+
+// A run: look-ups of every kind, and files created and removed through the
+// path mapping between them; every outcome, in order.
+std::vector<std::string> RunScript(const std::string& root, std::uint32_t seed) {
+    std::mt19937 rng(seed * 7919u + 1);
+    std::vector<std::string> outcomes;
+    for (int step = 0; step < 400; ++step) {
+        const std::string dos = RandomDosPath(rng);
+        switch (std::uniform_int_distribution<int>(0, 9)(rng)) {
+            case 0: {  // a file the run creates (a packet, a log)
+                File created = OpenFile(dos, "w", Share::Plain);
+                outcomes.push_back("create " + dos + " " + (created ? "ok" : "failed"));
+                break;
+            }
+            case 1:  // a file the run removes (the request list)
+                outcomes.push_back("remove " + dos + " " + (RemoveFile(dos) ? "ok" : "failed"));
+                break;
+            case 2:
+                outcomes.push_back("for create " + dos + " " +
+                                   Outcome(MapDosPath(dos, PathUse::Create), root));
+                break;
+            default: {
+                const std::optional<FileStatus> st = StatFile(dos);
+                const std::optional<FoundFile> found = FindRegularFile(dos);
+                outcomes.push_back(
+                    dos + " " + Outcome(MapDosPath(dos), root) + " " +
+                    (st ? std::to_string(st->size) : "no file") + " " +
+                    Outcome(found ? std::optional<std::string>(found->hostPath) : std::nullopt,
+                            root));
+            }
+        }
+    }
+    return outcomes;
+}
+
+// The same run on two copies of one tree, once with the maps and once
+// without, gives the same outcomes step by step and leaves the same tree.
+TEST(FolderMapDifferentialTest, CachedLookUpsAnswerAsThePlainWalk) {
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+        // The drive lies deeper than ".." can climb from it in one path, so
+        // that the two runs never meet outside their own folders.
+        TempDir plainDir;
+        TempDir mappedDir;
+        const std::string drive = "1/2/3/4/C";
+        BuildTree(plainDir.Path(drive), seed);
+        BuildTree(mappedDir.Path(drive), seed);
+
+        std::vector<std::string> plain;
+        {
+            const ScopedEnv driveC("KAVRO_DRIVE_C", plainDir.Path(drive));
+            plain = RunScript(plainDir.root(), seed);
+        }
+        std::vector<std::string> mapped;
+        {
+            const ScopedEnv driveC("KAVRO_DRIVE_C", mappedDir.Path(drive));
+            const FolderMapScope scope;
+            mapped = RunScript(mappedDir.root(), seed);
+        }
+        ASSERT_EQ(plain.size(), mapped.size());
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            ASSERT_EQ(plain[i], mapped[i]) << "seed " << seed << ", step " << i;
+        }
+
+        std::vector<std::string> plainTree, mappedTree;
+        for (const auto& e : fs::recursive_directory_iterator(plainDir.root())) {
+            plainTree.push_back(e.path().string().substr(plainDir.root().size()));
+        }
+        for (const auto& e : fs::recursive_directory_iterator(mappedDir.root())) {
+            mappedTree.push_back(e.path().string().substr(mappedDir.root().size()));
+        }
+        std::sort(plainTree.begin(), plainTree.end());
+        std::sort(mappedTree.begin(), mappedTree.end());
+        EXPECT_EQ(plainTree, mappedTree) << "seed " << seed;
+    }
+}
+
+// A file the run creates takes an existing entry that differs only in case,
+// also in a folder the run has mapped, and is found afterwards in any case.
+TEST(FolderMapDifferentialTest, ACreatedFileTakesItsTwinAndIsFoundLater) {
+    TempDir tmp;
+    tmp.Write("out/kavr0001.pkt", "old");
+    tmp.Write("out/other", "");
+    const ScopedEnv drive("KAVRO_DRIVE_C", tmp.root());
+    const FolderMapScope scope;
+    ASSERT_TRUE(MapDosPath("C:\\OUT\\OTHER").has_value());  // maps the folder
+    {
+        File taken = OpenFile("C:\\OUT\\KAVR0001.PKT", "wbx", Share::Plain);
+        EXPECT_FALSE(taken);  // the twin is the file: an exclusive create fails
+    }
+    {
+        File log = OpenFile("C:\\OUT\\KAVRO.LOG", "a", Share::Plain);
+        ASSERT_TRUE(log);
+    }
+    EXPECT_EQ(MapDosPath("C:\\OUT\\kavro.log"), tmp.Path("out/KAVRO.LOG"));
+    EXPECT_TRUE(RemoveFile("c:/out/Kavro.Log"));
+    EXPECT_FALSE(MapDosPath("C:\\OUT\\KAVRO.LOG").has_value());
+    EXPECT_EQ(tmp.List("out"), (std::vector<std::string>{"kavr0001.pkt", "other"}));
+}
+
+}  // namespace
+}  // namespace kavro
