@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/dos_path.h"
-#include "platform/fault_stream.h"
+#include "platform/host_calls.h"
 
 namespace kavro {
 namespace {
