@@ -275,11 +275,6 @@ void DiscardFile(const StagedFile& staged) {
     unlink(staged.temp.c_str());
 }
 
-bool ReplaceFile(const std::string& hostPath, std::string_view bytes, std::string& err) {
-    StagedFile staged;
-    return StageFile(hostPath, bytes, staged, err) && CommitFile(staged, err);
-}
-
 bool EnsureDirectory(const std::string& hostPath, std::string& err) {
     if (mkdir(hostPath.c_str(), 0777) == 0) return true;
     const int error = errno;

@@ -78,9 +78,6 @@ void DropOldFile(const StagedFile& staged);
 // does; those of a run still going are kept.
 void RemoveStaleScratch(const std::string& hostPath);
 
-// StageFile and CommitFile in one.
-bool ReplaceFile(const std::string& hostPath, std::string_view bytes, std::string& err);
-
 // Makes a folder at a host path unless one is there; false with err set
 // when that fails.
 bool EnsureDirectory(const std::string& hostPath, std::string& err);
