@@ -1,6 +1,4 @@
-// flexlist: the cursor, and insertion and removal at the cursor.
-#include <cstdlib>
-
+// flexlist: the cursor, and insertion at the cursor.
 #include "flexlist/flexlist.h"
 #include "flexlist/flexlist_links.h"
 
@@ -83,13 +81,6 @@ void* FLprevD(FlexList* list, void* out) {
     return FLitemOf(step);
 }
 
-void* FLinsN(FlexList* list, FlexNode* node) {
-    if (list == nullptr || node == nullptr || list->count >= list->maxNodes) return nullptr;
-    flex::LinkAfterCursor(list, node);
-    list->sorted = 0;
-    return FLitemOf(node);
-}
-
 void* FLinsD(FlexList* list, const void* src) {
     if (list == nullptr || list->count >= list->maxNodes) return nullptr;
     FlexNode* node = flex::MakeNode(list, src);
@@ -97,18 +88,6 @@ void* FLinsD(FlexList* list, const void* src) {
     flex::LinkAfterCursor(list, node);
     list->sorted = 0;
     return FLitemOf(node);
-}
-
-FlexNode* FLdelN(FlexList* list) {
-    if (list == nullptr || list->cur == nullptr) return nullptr;
-    return flex::UnlinkCurrent(list);
-}
-
-int FLdelD(FlexList* list, void* out) {
-    if (list == nullptr || list->cur == nullptr) return 0;
-    if (!flex::TakeItem(list, list->cur, out)) return 0;
-    std::free(flex::UnlinkCurrent(list));
-    return 1;
 }
 
 }  // namespace kavro

@@ -1,4 +1,4 @@
-// flexlist: stack and queue operations; the head is the top and the front.
+// flexlist: queue operations; the head is the front.
 #include <cstdlib>
 
 #include "flexlist/flexlist.h"
@@ -13,29 +13,6 @@ bool Full(const FlexList* list) {
 }
 
 }  // namespace
-
-void* FLpushN(FlexList* list, FlexNode* node) {
-    if (list == nullptr || node == nullptr || Full(list)) return nullptr;
-    flex::LinkAtHead(list, node);
-    list->sorted = 0;
-    return FLitemOf(node);
-}
-
-void* FLpushD(FlexList* list, const void* src) {
-    if (list == nullptr || Full(list)) return nullptr;
-    FlexNode* node = flex::MakeNode(list, src);
-    if (node == nullptr) return nullptr;
-    flex::LinkAtHead(list, node);
-    list->sorted = 0;
-    return FLitemOf(node);
-}
-
-void* FLinsQN(FlexList* list, FlexNode* node) {
-    if (list == nullptr || node == nullptr || Full(list)) return nullptr;
-    flex::LinkAtTail(list, node);
-    list->sorted = 0;
-    return FLitemOf(node);
-}
 
 void* FLinsQD(FlexList* list, const void* src) {
     if (list == nullptr || Full(list)) return nullptr;
@@ -56,12 +33,6 @@ int FLpopD(FlexList* list, void* out) {
     if (!flex::TakeItem(list, list->head, out)) return 0;
     std::free(flex::UnlinkHead(list));
     return 1;
-}
-
-void* FLtopD(FlexList* list, void* out) {
-    if (list == nullptr || list->head == nullptr) return nullptr;
-    if (out != nullptr && !flex::CopyItem(list, list->head, out)) return nullptr;
-    return FLitemOf(list->head);
 }
 
 }  // namespace kavro
