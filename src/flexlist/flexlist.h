@@ -74,15 +74,13 @@ FlexList* FLfixed(FlexList* list, std::uint16_t itemSize);
 int FLclear(FlexList* list);
 int FLsetMaxNodes(FlexList* list, std::uint16_t maxNodes);
 
-// ---- Stack and queue (the head is the top and the front) -------------------
-void* FLinsQD(FlexList* list, const void* src);
+// ---- Taking items off the head --------------------------------------------
 FlexNode* FLpopN(FlexList* list);
 int FLpopD(FlexList* list, void* out);
 
 // ---- Cursor and position ----------------------------------------------------
 void* FLmkcur(FlexList* list, std::uint16_t pos);
 void* FLnextD(FlexList* list, void* out);
-void* FLprevD(FlexList* list, void* out);
 void* FLinsD(FlexList* list, const void* src);
 
 // Walks a list of record pointers front to back through its cursor (FLmkcur

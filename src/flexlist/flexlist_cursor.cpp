@@ -66,21 +66,6 @@ void* FLnextD(FlexList* list, void* out) {
     return FLitemOf(step);
 }
 
-void* FLprevD(FlexList* list, void* out) {
-    if (list == nullptr) return nullptr;
-    FlexNode* was = list->cur;
-    FlexNode* step = (was != nullptr) ? was->prev : list->tail;
-    if (step == nullptr) {
-        flex::ClearCursor(list);
-        return nullptr;
-    }
-    if (out != nullptr && !flex::CopyItem(list, step, out)) return nullptr;
-    list->curIndex =
-        (was != nullptr) ? static_cast<std::uint16_t>(list->curIndex - 1) : list->count;
-    list->cur = step;
-    return FLitemOf(step);
-}
-
 void* FLinsD(FlexList* list, const void* src) {
     if (list == nullptr || list->count >= list->maxNodes) return nullptr;
     FlexNode* node = flex::MakeNode(list, src);

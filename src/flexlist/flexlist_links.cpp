@@ -45,18 +45,6 @@ void LinkAtHead(FlexList* list, FlexNode* node) {
     if (list->curIndex != 0) ++list->curIndex;
 }
 
-void LinkAtTail(FlexList* list, FlexNode* node) {
-    node->next = nullptr;
-    node->prev = list->tail;
-    if (list->tail != nullptr) {
-        list->tail->next = node;
-    } else {
-        list->head = node;
-    }
-    list->tail = node;
-    ++list->count;
-}
-
 void LinkAfterCursor(FlexList* list, FlexNode* node) {
     FlexNode* cur = list->cur;
     if (cur == nullptr) {

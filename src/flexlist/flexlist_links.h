@@ -26,11 +26,10 @@ inline void ClearCursor(FlexList* list) {
 // the header failed its constructor.
 FlexNode* MakeNode(const FlexList* list, const void* src);
 
-// Link node in at the head, at the tail, or behind the current node (at the
-// head when there is none, the node then becoming current). Each adds 1 to
-// count and keeps the cursor on the same node; sorted is not touched.
+// Link node in at the head, or behind the current node (at the head when
+// there is none, the node then becoming current). Each adds 1 to count and
+// keeps the cursor on the same node; sorted is not touched.
 void LinkAtHead(FlexList* list, FlexNode* node);
-void LinkAtTail(FlexList* list, FlexNode* node);
 void LinkAfterCursor(FlexList* list, FlexNode* node);
 
 // Unlinks the head (which must exist) and hands it back with cleared links.

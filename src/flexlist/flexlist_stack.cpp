@@ -1,27 +1,10 @@
-// flexlist: queue operations; the head is the front.
+// flexlist: taking items off the head.
 #include <cstdlib>
 
 #include "flexlist/flexlist.h"
 #include "flexlist/flexlist_links.h"
 
 namespace kavro {
-
-namespace {
-
-bool Full(const FlexList* list) {
-    return list->count >= list->maxNodes;
-}
-
-}  // namespace
-
-void* FLinsQD(FlexList* list, const void* src) {
-    if (list == nullptr || Full(list)) return nullptr;
-    FlexNode* node = flex::MakeNode(list, src);
-    if (node == nullptr) return nullptr;
-    flex::LinkAtTail(list, node);
-    list->sorted = 0;
-    return FLitemOf(node);
-}
 
 FlexNode* FLpopN(FlexList* list) {
     if (list == nullptr || list->head == nullptr) return nullptr;

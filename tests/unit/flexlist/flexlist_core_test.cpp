@@ -102,7 +102,6 @@ TEST(FlexListMaxNodes, LimitStopsEveryInsertion) {
     EXPECT_EQ(recs.list.maxNodes, 3);
 
     const Rec r{4, 0};
-    EXPECT_EQ(FLinsQD(&recs.list, &r), nullptr);
     EXPECT_EQ(FLinsD(&recs.list, &r), nullptr);
     EXPECT_EQ(FLinsSortD(&recs.list, &r), nullptr);
     // Refused before anything moves: the list was not sorted first.
@@ -123,10 +122,10 @@ TEST(FlexListMaxNodes, FullSixteenBitList) {
     FLfixed(&list, sizeof(std::uint16_t));
     for (std::uint32_t i = 1; i <= 65535; ++i) {
         const auto v = static_cast<std::uint16_t>(i);
-        ASSERT_NE(FLinsQD(&list, &v), nullptr) << i;
+        ASSERT_NE(testing::AppendItem(&list, &v), nullptr) << i;
     }
     const std::uint16_t extra = 0;
-    EXPECT_EQ(FLinsQD(&list, &extra), nullptr);
+    EXPECT_EQ(testing::AppendItem(&list, &extra), nullptr);
     EXPECT_EQ(list.count, 65535);
 
     for (std::uint16_t pos : {65535, 1, 32768, 32767, 65534, 40000, 2, 65535, 100}) {
@@ -149,9 +148,9 @@ TEST(FlexListQueue, PopAndCursor) {
 
     FLmkcur(&list, 2);
     const Rec two{2, 0};
-    ASSERT_NE(FLinsQD(&list, &two), nullptr);
+    ASSERT_NE(testing::AppendItem(&list, &two), nullptr);
     const Rec four{4, 0};
-    ASSERT_NE(FLinsQD(&list, &four), nullptr);
+    ASSERT_NE(testing::AppendItem(&list, &four), nullptr);
     EXPECT_EQ(list.curIndex, 2);
     FLmkcur(&list, 3);
     EXPECT_EQ(recs.Keys(), (std::vector<int>{0, 1, 2, 4}));
@@ -183,7 +182,6 @@ TEST(FlexListQueue, SortedFlagAfterEachOperation) {
         bool (*run)(FlexList*, const Rec*);
     };
     const Step steps[] = {
-        {"insQD", true, [](FlexList* l, const Rec* x) { return FLinsQD(l, x) != nullptr; }},
         {"insD", true, [](FlexList* l, const Rec* x) { return FLinsD(l, x) != nullptr; }},
         {"popD", false, [](FlexList* l, const Rec*) { return FLpopD(l, nullptr) != 0; }},
         {"nextD", false, [](FlexList* l, const Rec*) { return FLnextD(l, nullptr) != nullptr; }},
@@ -223,12 +221,10 @@ TEST(FlexListNull, NullListFailsEverywhere) {
     FlexNode node{};
     int buf = 0;
     EXPECT_EQ(FLclear(nullptr), 0);
-    EXPECT_EQ(FLinsQD(nullptr, &buf), nullptr);
     EXPECT_EQ(FLpopN(nullptr), nullptr);
     EXPECT_EQ(FLpopD(nullptr, &buf), 0);
     EXPECT_EQ(FLmkcur(nullptr, 1), nullptr);
     EXPECT_EQ(FLnextD(nullptr, &buf), nullptr);
-    EXPECT_EQ(FLprevD(nullptr, &buf), nullptr);
     EXPECT_EQ(FLinsD(nullptr, &buf), nullptr);
     EXPECT_EQ(FLsetCompare(nullptr, CmpRec), 0);
     EXPECT_EQ(FLsort(nullptr, CmpRec), 0);

@@ -37,28 +37,6 @@ TEST(FlexListCursor, WalkForwardWrapsAfterTheEnd) {
     EXPECT_EQ(recs.list.curIndex, 1);
 }
 
-TEST(FlexListCursor, WalkBackwardWrapsAfterTheStart) {
-    RecList recs;
-    recs.AppendKeys({P, Q, R});
-    Rec out{};
-    std::vector<int> seen;
-    std::vector<int> positions;
-    while (FLprevD(&recs.list, &out) != nullptr) {
-        seen.push_back(out.key);
-        positions.push_back(recs.list.curIndex);
-    }
-    EXPECT_EQ(seen, (std::vector<int>{R, Q, P}));
-    EXPECT_EQ(positions, (std::vector<int>{3, 2, 1}));
-    EXPECT_EQ(recs.list.cur, nullptr);
-    ASSERT_NE(FLprevD(&recs.list, &out), nullptr);
-    EXPECT_EQ(out.key, R);
-    EXPECT_EQ(recs.list.curIndex, 3);
-
-    RecList empty;
-    EXPECT_EQ(FLnextD(&empty.list, &out), nullptr);
-    EXPECT_EQ(FLprevD(&empty.list, &out), nullptr);
-}
-
 TEST(FlexListCursor, InsertAfterClearedCursorGoesFirst) {
     RecList recs;
     recs.AppendKeys({P, Q, R});

@@ -13,6 +13,7 @@
 
 #include "flexlist/flexlist.h"
 #include "flexlist_testing.h"
+#include "list_append.h"
 
 namespace kavro {
 namespace {
@@ -146,7 +147,7 @@ class PairedRun {
 
     void Run(int steps) {
         for (int i = 0; i < steps; ++i) {
-            const int op = Pick(0, 18);
+            const int op = Pick(0, 17);
             SCOPED_TRACE(::testing::Message() << "step " << i << ", operation " << op);
             ASSERT_NO_FATAL_FAILURE(Apply(op));
             ASSERT_NO_FATAL_FAILURE(Check());
@@ -247,13 +248,11 @@ class PairedRun {
             case 13:
                 return Same([&](FlexList* l) { return FLnextD(l, &out); });
             case 14:
-                return Same([&](FlexList* l) { return FLprevD(l, &out); });
-            case 15:
                 return Same([&](FlexList* l) { return FLpopD(l, &out) ? out.tag : -1; });
-            case 16:
+            case 15:
                 if (Pick(0, 1) == 0) return Same([&](FlexList* l) { return FLinsD(l, &r); });
-                return Same([&](FlexList* l) { return FLinsQD(l, &r); });
-            case 17: {
+                return Same([&](FlexList* l) { return testing::AppendItem(l, &r); });
+            case 16: {
                 const auto limit = static_cast<std::uint16_t>(Pick(0, fast_.list.count + 100));
                 return Same([&](FlexList* l) { return FLsetMaxNodes(l, limit); });
             }

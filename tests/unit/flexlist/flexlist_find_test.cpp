@@ -9,6 +9,7 @@
 
 #include "flexlist/flexlist.h"
 #include "flexlist_testing.h"
+#include "list_append.h"
 
 namespace kavro {
 namespace {
@@ -172,7 +173,7 @@ TEST(FlexListFind, HalvingInAFullList) {
     // insertion would walk the chain quadratically, so the flag is claimed.
     for (std::uint32_t i = 1; i <= 65535; ++i) {
         const std::uint32_t v = 2 * i;
-        ASSERT_NE(FLinsQD(&list, &v), nullptr);
+        ASSERT_NE(testing::AppendItem(&list, &v), nullptr);
     }
     list.sorted = 1;
     struct Case {

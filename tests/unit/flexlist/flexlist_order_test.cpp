@@ -7,6 +7,7 @@
 
 #include "flexlist/flexlist.h"
 #include "flexlist_testing.h"
+#include "list_append.h"
 
 namespace kavro {
 namespace {
@@ -164,7 +165,7 @@ TEST(FlexListSort, StableAndItemPointersSurvive) {
     const std::vector<Rec> recsIn = {{4, 0}, {2, 1}, {4, 2}, {1, 3}, {2, 4}, {4, 5},
                                      {0, 6}, {2, 7}, {1, 8}, {4, 9}, {3, 10}};
     RecList recs;
-    for (const Rec& r : recsIn) FLinsQD(&recs.list, &r);
+    for (const Rec& r : recsIn) testing::AppendItem(&recs.list, &r);
     std::vector<void*> before;
     for (FlexNode* n = recs.list.head; n != nullptr; n = n->next) before.push_back(FLitemOf(n));
 

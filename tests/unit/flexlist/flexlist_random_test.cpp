@@ -9,6 +9,7 @@
 
 #include "flexlist/flexlist.h"
 #include "flexlist_testing.h"
+#include "list_append.h"
 
 namespace kavro {
 namespace {
@@ -32,17 +33,10 @@ struct Model {
 
     bool Full() const { return items.size() >= maxNodes; }
     void Sort() { std::stable_sort(items.begin(), items.end(), KeyLess); }
-    // One step as FLnextD / FLprevD take it; false when an end was passed.
+    // One step as FLnextD takes it; false when the end was passed.
     bool StepForward() {
         cur = (cur < items.size()) ? cur + 1 : 0;
         return cur != 0;
-    }
-    bool StepBack() {
-        if (cur == 0) {
-            cur = items.size();
-            return cur != 0;
-        }
-        return --cur != 0;
     }
     const Rec* Current() const { return cur ? &items[cur - 1] : nullptr; }
 };
@@ -58,7 +52,7 @@ class RandomRun {
 
     void Run(int steps) {
         for (int i = 0; i < steps; ++i) {
-            const int op = Pick(0, 13);
+            const int op = Pick(0, 12);
             SCOPED_TRACE(::testing::Message() << "step " << i << ", operation " << op);
             Apply(op);
             ASSERT_NO_FATAL_FAILURE(Check());
@@ -124,10 +118,10 @@ class RandomRun {
         Rec out{-1, -1};
         switch (op) {
             case 0:  // append
-                if (m.Full()) return Expect(FLinsQD(list, &r), nullptr);
+                if (m.Full()) return Expect(testing::AppendItem(list, &r), nullptr);
                 Insert(m.items.size(), r);
                 m.sorted = false;
-                return ExpectItem(FLinsQD(list, &r), r);
+                return ExpectItem(testing::AppendItem(list, &r), r);
             case 1:  // insert at the cursor
                 if (m.Full()) return Expect(FLinsD(list, &r), nullptr);
                 Insert(m.cur, r);
@@ -155,23 +149,20 @@ class RandomRun {
                 m.StepForward();
                 return Expect(FLnextD(list, &out), m.Current());
             case 6:
-                m.StepBack();
-                return Expect(FLprevD(list, &out), m.Current());
-            case 7:
                 EXPECT_EQ(FLsort(list, nullptr), 1);
                 if (!m.sorted) m.Sort();
                 m.sorted = true;
                 m.cur = 0;
                 return;
-            case 8:
+            case 7:
                 EXPECT_EQ(FLsetCompare(list, CmpRec), 1);
                 m.sorted = false;
                 return;
-            case 9:
+            case 8:
                 return FindFirst(r);
-            case 10:
+            case 9:
                 return Expect(FLfindNextD(list, &r), ScanModel(r.key));
-            case 11: {  // take the head off and link it in again
+            case 10: {  // take the head off and link it in again
                 FlexNode* node = FLpopN(list);
                 if (m.items.empty()) return Expect(node, nullptr);
                 ASSERT_NE(node, nullptr);
@@ -179,7 +170,7 @@ class RandomRun {
                 if (m.cur) --m.cur;
                 return Relink(node);
             }
-            case 12: {
+            case 11: {
                 const int limit = Pick(0, 45);
                 const bool ok = static_cast<std::size_t>(limit) >= m.items.size();
                 EXPECT_EQ(FLsetMaxNodes(list, static_cast<std::uint16_t>(limit)), ok ? 1 : 0);
