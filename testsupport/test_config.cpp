@@ -3,6 +3,8 @@
 
 #include <stdexcept>
 
+#include "list_append.h"
+
 namespace kavro::testing {
 
 TestConfig::TestConfig() {
@@ -19,7 +21,7 @@ ReqInfo* TestConfig::AddRequest(std::string_view name, std::optional<std::string
     if (CreateReqInfo(&req, name, password, since) == 0 || req == nullptr) {
         throw std::runtime_error("CreateReqInfo failed");
     }
-    if (FLinsQD(cfg_->reqList, &req) == nullptr) {
+    if (AppendItem(cfg_->reqList, &req) == nullptr) {
         DestroyReqInfo(req);
         throw std::runtime_error("cannot append to the ReqList");
     }
@@ -32,7 +34,7 @@ RspInfo* TestConfig::AddCandidate(std::string_view path, ReqInfo* req, std::uint
     if (CreateRspInfo(&rsp, path, req, areaNum, fileNum) == 0 || rsp == nullptr) {
         throw std::runtime_error("CreateRspInfo failed");
     }
-    if (FLinsQD(cfg_->rspList, &rsp) == nullptr) {
+    if (AppendItem(cfg_->rspList, &rsp) == nullptr) {
         DestroyRspInfo(rsp);
         throw std::runtime_error("cannot append to the RspList");
     }

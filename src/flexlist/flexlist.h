@@ -2,8 +2,8 @@
 //
 // A FlexList is a doubly linked chain of FlexNodes under a header that also
 // carries a cursor (the current node and its 1-based position), a limit on
-// the number of nodes, an optional compare function and, for lists of
-// variable-size items, a table of node operations.
+// the number of nodes and an optional compare function. Every item of a list
+// has the size given when the list was made.
 //
 // Functions ending in D copy an item into or out of a node that the library
 // allocates; functions ending in N link or unlink a node that the caller owns.
@@ -29,51 +29,23 @@ struct FlexNode {
 // the key; 0: equal (a match); positive: the item belongs after the key.
 using FlexCompare = int (*)(const void* item, const void* key);
 
-// Deletion hook of a header made by an allocating constructor; receives the
-// header's extra area, returns non-zero to let the deletion go on.
-using FlexDestroyHook = int (*)(void* extra);
-
-// Node operations of a variant list. A null slot makes every operation that
-// needs it fail.
-struct FlexNodeVFT {
-    // Allocates one node (links plus room for the item at src) with
-    // std::malloc and copies the item in; null when out of memory.
-    FlexNode* (*makeNode)(const void* src);
-    // Overwrites the item held at item with the item at src.
-    int (*storeItem)(void* item, const void* src);
-    // Copies the item held at item into out (never null).
-    int (*copyItem)(const void* item, void* out);
-    // Called just before the node is unlinked and freed; copies the item into
-    // out when out is not null. 0 refuses the removal.
-    int (*takeItem)(void* item, void* out);
-};
-
-// Node operations for lists of NUL-terminated strings of any length.
-extern const FlexNodeVFT FlexNodeStrVFT;
-
 struct FlexList {
-    FlexNode* head;           // first node; null when empty
-    FlexNode* cur;            // current node; null when there is none
-    FlexNode* tail;           // last node; null when empty
-    std::uint16_t curIndex;   // position of cur counted from 1; 0 without cur
-    std::uint16_t count;      // number of nodes
-    std::uint16_t maxNodes;   // most nodes accepted; 65535 after construction
-    std::uint16_t dataSize;   // item size of a fixed list; 0 in a variant list
-    std::uint16_t nodeSize;   // bytes of one fixed-list node; 0 in a variant list
-    std::int16_t sorted;      // 1 while known to be in the order of compare
-    FlexCompare compare;      // null when none is set
-    const FlexNodeVFT* vft;   // node operations of a variant list
-    FlexDestroyHook destroy;  // set only in headers from the allocating constructors
+    FlexNode* head;          // first node; null when empty
+    FlexNode* cur;           // current node; null when there is none
+    FlexNode* tail;          // last node; null when empty
+    std::uint16_t curIndex;  // position of cur counted from 1; 0 without cur
+    std::uint16_t count;     // number of nodes
+    std::uint16_t maxNodes;  // most nodes accepted; 65535 after construction
+    std::uint16_t dataSize;  // item size; 0 in a header that failed its constructor
+    std::uint16_t nodeSize;  // bytes of one node; 0 in a header that failed its constructor
+    std::int16_t sorted;     // 1 while known to be in the order of compare
+    FlexCompare compare;     // null when none is set
 };
 
-// Largest item of a fixed list and largest extra area of an allocated header.
+// Largest item of a list.
 inline constexpr std::uint16_t kFlexMaxItemSize = 65511;
-inline constexpr std::uint16_t kFlexMaxExtraSize = 65487;
-inline constexpr std::size_t kFlexMaxPackSize = 65520;
-inline constexpr std::uint16_t kFlexMaxPackPtrs = 16379;
 
-// Size of the links in front of every item; a node of a variant list is
-// this many bytes followed by its item.
+// Size of the links in front of every item.
 inline constexpr std::size_t kFlexLinkSize = sizeof(FlexNode);
 
 // The item pointer of a node: the address of its data.
@@ -97,40 +69,19 @@ T* FLrecordOf(FlexNode* node) {
     return FLrecordOf<T>(static_cast<const void*>(FLitemOf(node)));
 }
 
-// The caller's extra area behind a header from an allocating constructor,
-// aligned for any object; null for a header that the caller provided.
-void* FLextra(FlexList* list);
-
 // ---- Constructors, deletion and limits -------------------------------------
 FlexList* FLfixed(FlexList* list, std::uint16_t itemSize);
-FlexList* FLunpack(FlexList* list, std::uint16_t itemSize, std::uint16_t itemCount,
-                   const void* items);
-FlexList* FLvariant(FlexList* list, const FlexNodeVFT* vft);
-FlexList* FLfixedNew(std::uint16_t itemSize, std::uint16_t extraSize, FlexDestroyHook hook);
-FlexList* FLunpackNew(std::uint16_t itemSize, std::uint16_t itemCount, const void* items,
-                      std::uint16_t extraSize, FlexDestroyHook hook);
-FlexList* FLvariantNew(const FlexNodeVFT* vft, std::uint16_t extraSize, FlexDestroyHook hook);
-int FLdelete(FlexList** listVar);
 int FLclear(FlexList* list);
 int FLsetMaxNodes(FlexList* list, std::uint16_t maxNodes);
 
-// ---- Stack and queue (the head is the top and the front) -------------------
-void* FLpushN(FlexList* list, FlexNode* node);
-void* FLpushD(FlexList* list, const void* src);
-void* FLinsQN(FlexList* list, FlexNode* node);
-void* FLinsQD(FlexList* list, const void* src);
+// ---- Taking items off the head --------------------------------------------
 FlexNode* FLpopN(FlexList* list);
 int FLpopD(FlexList* list, void* out);
-void* FLtopD(FlexList* list, void* out);
 
 // ---- Cursor and position ----------------------------------------------------
 void* FLmkcur(FlexList* list, std::uint16_t pos);
 void* FLnextD(FlexList* list, void* out);
-void* FLprevD(FlexList* list, void* out);
-void* FLinsN(FlexList* list, FlexNode* node);
 void* FLinsD(FlexList* list, const void* src);
-FlexNode* FLdelN(FlexList* list);
-int FLdelD(FlexList* list, void* out);
 
 // Walks a list of record pointers front to back through its cursor (FLmkcur
 // to 0, then FLnextD), handing each record to visit. When visit returns a
@@ -150,19 +101,12 @@ T* FLwalk(FlexList* list, Visit&& visit) {
     return nullptr;
 }
 
-// ---- Ordered lists, search, store and recall --------------------------------
+// ---- Ordered lists and search ---------------------------------------------
 int FLsetCompare(FlexList* list, FlexCompare compare);
 int FLsort(FlexList* list, FlexCompare compare);
 void* FLinsSortN(FlexList* list, FlexNode* node);
 void* FLinsSortD(FlexList* list, const void* src);
 void* FLfindFirstD(FlexList* list, const void* key);
 void* FLfindNextD(FlexList* list, const void* key);
-void* FLfindLastD(FlexList* list, const void* key);
-void* FLfindPrevD(FlexList* list, const void* key);
-int FLstoreD(FlexList* list, const void* src, std::uint16_t pos);
-int FLrecallD(FlexList* list, void* out, std::uint16_t pos);
-// The caller frees the results of these two with std::free.
-void* FLpack(FlexList* list);
-void** FLpackPtrs(FlexList* list);
 
 }  // namespace kavro

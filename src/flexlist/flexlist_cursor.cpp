@@ -1,6 +1,4 @@
-// flexlist: the cursor, and insertion and removal at the cursor.
-#include <cstdlib>
-
+// flexlist: the cursor, and insertion at the cursor.
 #include "flexlist/flexlist.h"
 #include "flexlist/flexlist_links.h"
 
@@ -68,28 +66,6 @@ void* FLnextD(FlexList* list, void* out) {
     return FLitemOf(step);
 }
 
-void* FLprevD(FlexList* list, void* out) {
-    if (list == nullptr) return nullptr;
-    FlexNode* was = list->cur;
-    FlexNode* step = (was != nullptr) ? was->prev : list->tail;
-    if (step == nullptr) {
-        flex::ClearCursor(list);
-        return nullptr;
-    }
-    if (out != nullptr && !flex::CopyItem(list, step, out)) return nullptr;
-    list->curIndex =
-        (was != nullptr) ? static_cast<std::uint16_t>(list->curIndex - 1) : list->count;
-    list->cur = step;
-    return FLitemOf(step);
-}
-
-void* FLinsN(FlexList* list, FlexNode* node) {
-    if (list == nullptr || node == nullptr || list->count >= list->maxNodes) return nullptr;
-    flex::LinkAfterCursor(list, node);
-    list->sorted = 0;
-    return FLitemOf(node);
-}
-
 void* FLinsD(FlexList* list, const void* src) {
     if (list == nullptr || list->count >= list->maxNodes) return nullptr;
     FlexNode* node = flex::MakeNode(list, src);
@@ -97,18 +73,6 @@ void* FLinsD(FlexList* list, const void* src) {
     flex::LinkAfterCursor(list, node);
     list->sorted = 0;
     return FLitemOf(node);
-}
-
-FlexNode* FLdelN(FlexList* list) {
-    if (list == nullptr || list->cur == nullptr) return nullptr;
-    return flex::UnlinkCurrent(list);
-}
-
-int FLdelD(FlexList* list, void* out) {
-    if (list == nullptr || list->cur == nullptr) return 0;
-    if (!flex::TakeItem(list, list->cur, out)) return 0;
-    std::free(flex::UnlinkCurrent(list));
-    return 1;
 }
 
 }  // namespace kavro

@@ -1,4 +1,4 @@
-// flexlist: searching for items equal to a key, forward and backward.
+// flexlist: searching for items equal to a key.
 //
 // A list known to be in order is searched by halving; any other list item by
 // item. Every search moves the list's cursor.
@@ -19,15 +19,6 @@ bool CanSearch(const FlexList* list, const void* key) {
 void* ScanForward(FlexList* list, const void* key) {
     for (;;) {
         void* item = FLnextD(list, nullptr);
-        if (item == nullptr) return nullptr;
-        if (list->compare(item, key) == 0) return item;
-        if (list->sorted != 0) return nullptr;
-    }
-}
-
-void* ScanBackward(FlexList* list, const void* key) {
-    for (;;) {
-        void* item = FLprevD(list, nullptr);
         if (item == nullptr) return nullptr;
         if (list->compare(item, key) == 0) return item;
         if (list->sorted != 0) return nullptr;
@@ -55,23 +46,6 @@ void* FLfindFirstD(FlexList* list, const void* key) {
 void* FLfindNextD(FlexList* list, const void* key) {
     if (!CanSearch(list, key)) return nullptr;
     return ScanForward(list, key);
-}
-
-void* FLfindLastD(FlexList* list, const void* key) {
-    if (!CanSearch(list, key)) return nullptr;
-    if (list->sorted == 0) {
-        flex::ClearCursor(list);
-        return ScanBackward(list, key);
-    }
-    const std::uint32_t high = flex::SearchPosition(list, key, false);
-    void* item = FLmkcur(list, static_cast<std::uint16_t>(high));
-    if (item == nullptr || list->compare(item, key) != 0) return nullptr;
-    return item;
-}
-
-void* FLfindPrevD(FlexList* list, const void* key) {
-    if (!CanSearch(list, key)) return nullptr;
-    return ScanBackward(list, key);
 }
 
 }  // namespace kavro

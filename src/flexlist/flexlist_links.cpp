@@ -21,18 +21,15 @@ void CopyData(void* out, const void* in, std::size_t size) {
 }  // namespace
 
 FlexNode* MakeNode(const FlexList* list, const void* src) {
-    if (IsFixed(list)) {
-        auto* node = static_cast<FlexNode*>(std::malloc(list->nodeSize));
-        if (node == nullptr) return nullptr;
-        if (src != nullptr) {
-            CopyData(FLitemOf(node), src, list->dataSize);
-        } else {
-            std::memset(FLitemOf(node), 0, list->dataSize);
-        }
-        return node;
+    if (!Usable(list)) return nullptr;
+    auto* node = static_cast<FlexNode*>(std::malloc(list->nodeSize));
+    if (node == nullptr) return nullptr;
+    if (src != nullptr) {
+        CopyData(FLitemOf(node), src, list->dataSize);
+    } else {
+        std::memset(FLitemOf(node), 0, list->dataSize);
     }
-    if (list->vft == nullptr || src == nullptr || list->vft->makeNode == nullptr) return nullptr;
-    return list->vft->makeNode(src);
+    return node;
 }
 
 void LinkAtHead(FlexList* list, FlexNode* node) {
@@ -46,18 +43,6 @@ void LinkAtHead(FlexList* list, FlexNode* node) {
     list->head = node;
     ++list->count;
     if (list->curIndex != 0) ++list->curIndex;
-}
-
-void LinkAtTail(FlexList* list, FlexNode* node) {
-    node->next = nullptr;
-    node->prev = list->tail;
-    if (list->tail != nullptr) {
-        list->tail->next = node;
-    } else {
-        list->head = node;
-    }
-    list->tail = node;
-    ++list->count;
 }
 
 void LinkAfterCursor(FlexList* list, FlexNode* node) {
@@ -94,43 +79,16 @@ FlexNode* UnlinkHead(FlexList* list) {
     return node;
 }
 
-FlexNode* UnlinkCurrent(FlexList* list) {
-    FlexNode* node = list->cur;
-    list->cur = node->prev;
-    --list->curIndex;
-    if (node->next != nullptr) {
-        node->next->prev = node->prev;
-    } else {
-        list->tail = node->prev;
-    }
-    if (node->prev != nullptr) {
-        node->prev->next = node->next;
-    } else {
-        list->head = node->next;
-    }
-    --list->count;
-    node->next = nullptr;
-    node->prev = nullptr;
-    return node;
-}
-
 bool TakeItem(const FlexList* list, FlexNode* node, void* out) {
-    if (IsFixed(list)) {
-        if (out != nullptr) CopyData(out, FLitemOf(node), list->dataSize);
-        return true;
-    }
-    // takeItem runs even without out: it may have to release what the item holds.
-    if (list->vft == nullptr || list->vft->takeItem == nullptr) return false;
-    return list->vft->takeItem(FLitemOf(node), out) != 0;
+    if (!Usable(list)) return false;
+    if (out != nullptr) CopyData(out, FLitemOf(node), list->dataSize);
+    return true;
 }
 
 bool CopyItem(const FlexList* list, FlexNode* node, void* out) {
-    if (IsFixed(list)) {
-        CopyData(out, FLitemOf(node), list->dataSize);
-        return true;
-    }
-    if (list->vft == nullptr || list->vft->copyItem == nullptr) return false;
-    return list->vft->copyItem(FLitemOf(node), out) != 0;
+    if (!Usable(list)) return false;
+    CopyData(out, FLitemOf(node), list->dataSize);
+    return true;
 }
 
 }  // namespace kavro::flex

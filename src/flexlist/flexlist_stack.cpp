@@ -1,50 +1,10 @@
-// flexlist: stack and queue operations; the head is the top and the front.
+// flexlist: taking items off the head.
 #include <cstdlib>
 
 #include "flexlist/flexlist.h"
 #include "flexlist/flexlist_links.h"
 
 namespace kavro {
-
-namespace {
-
-bool Full(const FlexList* list) {
-    return list->count >= list->maxNodes;
-}
-
-}  // namespace
-
-void* FLpushN(FlexList* list, FlexNode* node) {
-    if (list == nullptr || node == nullptr || Full(list)) return nullptr;
-    flex::LinkAtHead(list, node);
-    list->sorted = 0;
-    return FLitemOf(node);
-}
-
-void* FLpushD(FlexList* list, const void* src) {
-    if (list == nullptr || Full(list)) return nullptr;
-    FlexNode* node = flex::MakeNode(list, src);
-    if (node == nullptr) return nullptr;
-    flex::LinkAtHead(list, node);
-    list->sorted = 0;
-    return FLitemOf(node);
-}
-
-void* FLinsQN(FlexList* list, FlexNode* node) {
-    if (list == nullptr || node == nullptr || Full(list)) return nullptr;
-    flex::LinkAtTail(list, node);
-    list->sorted = 0;
-    return FLitemOf(node);
-}
-
-void* FLinsQD(FlexList* list, const void* src) {
-    if (list == nullptr || Full(list)) return nullptr;
-    FlexNode* node = flex::MakeNode(list, src);
-    if (node == nullptr) return nullptr;
-    flex::LinkAtTail(list, node);
-    list->sorted = 0;
-    return FLitemOf(node);
-}
 
 FlexNode* FLpopN(FlexList* list) {
     if (list == nullptr || list->head == nullptr) return nullptr;
@@ -56,12 +16,6 @@ int FLpopD(FlexList* list, void* out) {
     if (!flex::TakeItem(list, list->head, out)) return 0;
     std::free(flex::UnlinkHead(list));
     return 1;
-}
-
-void* FLtopD(FlexList* list, void* out) {
-    if (list == nullptr || list->head == nullptr) return nullptr;
-    if (out != nullptr && !flex::CopyItem(list, list->head, out)) return nullptr;
-    return FLitemOf(list->head);
 }
 
 }  // namespace kavro

@@ -11,7 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
+
+#include "platform/host_calls.h"
 
 namespace kavro {
 
@@ -207,33 +208,8 @@ bool StageFile(const std::string& hostPath, std::string_view bytes, StagedFile& 
     return WriteNewFile(out.temp, bytes, err);
 }
 
-namespace {
-
-std::mutex failingLock;
-std::string failingTarget;  // guarded by failingLock; empty: none
-
-bool CommitMustFail(const std::string& target) {
-    const std::lock_guard<std::mutex> guard(failingLock);
-    if (failingTarget.empty()) return false;
-    const std::size_t slash = target.rfind('/');
-    return target.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos,
-                          failingTarget) == 0;
-}
-
-}  // namespace
-
-void FailCommitsOnto(const std::string& name) {
-    const std::lock_guard<std::mutex> guard(failingLock);
-    failingTarget = name;
-}
-
 bool CommitFile(const StagedFile& staged, std::string& err) {
-    if (CommitMustFail(staged.target)) {
-        err = Why(staged.target, EPERM);
-        unlink(staged.temp.c_str());
-        return false;
-    }
-    if (std::rename(staged.temp.c_str(), staged.target.c_str()) != 0) {
+    if (RenameOver(staged.temp.c_str(), staged.target.c_str()) != 0) {
         err = Why(staged.target, errno);
         unlink(staged.temp.c_str());
         return false;
@@ -297,11 +273,6 @@ void RemoveStaleScratch(const std::string& hostPath) {
 
 void DiscardFile(const StagedFile& staged) {
     unlink(staged.temp.c_str());
-}
-
-bool ReplaceFile(const std::string& hostPath, std::string_view bytes, std::string& err) {
-    StagedFile staged;
-    return StageFile(hostPath, bytes, staged, err) && CommitFile(staged, err);
 }
 
 bool EnsureDirectory(const std::string& hostPath, std::string& err) {

@@ -73,18 +73,10 @@ bool KeepOldFile(StagedFile& staged, std::string& err);
 bool PutBackOldFile(const StagedFile& staged, std::string& err);
 void DropOldFile(const StagedFile& staged);
 
-// A seam for tests: every later CommitFile onto a target whose last path
-// component is name fails with EPERM, as a rename does in a sticky folder
-// where another user owns the target. An empty name ends it.
-void FailCommitsOnto(const std::string& name);
-
 // Removes the scratch files of the target at hostPath ("NAME.newPID",
 // "NAME.oldPID") that a run which has ended left behind, as a killed run
 // does; those of a run still going are kept.
 void RemoveStaleScratch(const std::string& hostPath);
-
-// StageFile and CommitFile in one.
-bool ReplaceFile(const std::string& hostPath, std::string_view bytes, std::string& err);
 
 // Makes a folder at a host path unless one is there; false with err set
 // when that fails.

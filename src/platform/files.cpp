@@ -12,8 +12,8 @@
 #include <string>
 
 #include "platform/dos_path.h"
-#include "platform/fault_stream.h"
 #include "platform/folder_maps.h"
+#include "platform/host_calls.h"
 
 namespace kavro {
 namespace {

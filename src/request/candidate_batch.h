@@ -1,8 +1,9 @@
 // The candidates that one source (the alias list, the area index) makes,
 // linked into the RspList together when the source is done.
 //
-// Offering each name by AddCandidates inserts every candidate into the
-// RspList at once, and an ordered insertion at a random place of a long
+// Offering each name by AddCandidates (the item-by-item form, kept in the
+// test support as the reference of these batches) inserts every candidate
+// into the RspList at once, and an ordered insertion at a random place of a long
 // linked list costs a walk along it. Here each matching request is treated
 // exactly as AddCandidates treats it (match limit, status, count of matches,
 // the point where memory or the list's node limit runs out), but the new

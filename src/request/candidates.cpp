@@ -1,6 +1,5 @@
-// Candidate files: the RspInfo record and the RspList, the compare functions
-// that order and search the two lists of a run, and AddCandidates, which
-// offers one file name to every request.
+// Candidate files: the RspInfo record and the RspList, and the compare
+// functions that order and search the two lists of a run.
 #include <cstring>
 #include <memory>
 #include <new>
@@ -61,28 +60,6 @@ int CmpRspInfoToPath(const void* item, const void* text) {
     const RspInfo* rsp = FLrecordOf<RspInfo>(item);
     const std::string_view path(rsp->path);
     return path.find(static_cast<const char*>(text)) != std::string_view::npos ? 0 : -1;
-}
-
-int AddCandidates(Config* cfg, const char* name, const char* path, std::uint16_t areaNum,
-                  std::uint16_t fileNum) {
-    if (name == nullptr || path == nullptr) return 1;
-    for (void* item = FLfindFirstD(cfg->reqList, name); item != nullptr;
-         item = FLfindNextD(cfg->reqList, name)) {
-        ReqInfo* req = FLrecordOf<ReqInfo>(item);
-        if (cfg->matchLimit != 0 && req->matches + 1 > cfg->matchLimit) {
-            req->status = MatchLimit;
-            continue;
-        }
-        RspInfo* rsp = nullptr;
-        if (!CreateRspInfo(&rsp, path, req, areaNum, fileNum)) return 0;
-        if (FLinsSortD(cfg->rspList, &rsp) == nullptr) {
-            DestroyRspInfo(rsp);
-            return 0;
-        }
-        req->status = Matched;
-        ++req->matches;
-    }
-    return 1;
 }
 
 }  // namespace kavro

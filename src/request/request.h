@@ -97,10 +97,6 @@ int CmpRspInfoToRspInfo(const void* a, const void* b);     // descending areaNum
 int CmpReqInfoToStr(const void* item, const void* text);   // 0 when the pattern matches
 int CmpRspInfoToPath(const void* item, const void* text);  // 0 when path contains text
 
-// Offers one file name to every request; 0 when memory runs out.
-int AddCandidates(Config* cfg, const char* name, const char* path, std::uint16_t areaNum,
-                  std::uint16_t fileNum);
-
 // ---- Sources of candidates ------------------------------------------------------
 // The mailer's alias list, the list of long names, then the magic names.
 int LoadAliases(Config* cfg);

@@ -7,10 +7,10 @@
 
 #include "base/log.h"
 #include "checks/checks.h"
+#include "fault_injection.h"
 #include "formats/request_fd.h"
 #include "harness.h"
 #include "log_lines.h"
-#include "platform/fault_injection.h"
 #include "request/request.h"
 #include "test_config.h"
 

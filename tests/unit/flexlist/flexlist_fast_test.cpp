@@ -13,6 +13,7 @@
 
 #include "flexlist/flexlist.h"
 #include "flexlist_testing.h"
+#include "list_append.h"
 
 namespace kavro {
 namespace {
@@ -53,12 +54,33 @@ std::uint16_t RefSearch(FlexList* list, const void* key) {
     return static_cast<std::uint16_t>(high);
 }
 
+// Links node in behind the cursor (at the head when there is none); the
+// node becomes current.
+void RefLinkAfterCursor(FlexList* list, FlexNode* node) {
+    FlexNode* before = list->cur;
+    node->prev = before;
+    node->next = before != nullptr ? before->next : list->head;
+    if (node->next != nullptr) {
+        node->next->prev = node;
+    } else {
+        list->tail = node;
+    }
+    if (before != nullptr) {
+        before->next = node;
+    } else {
+        list->head = node;
+    }
+    ++list->count;
+    list->cur = node;
+    ++list->curIndex;
+}
+
 void* RefLinkInOrder(FlexList* list, FlexNode* node) {
     if (list->sorted == 0) RefSort(list, nullptr);
     FLmkcur(list, RefSearch(list, FLitemOf(node)));
-    void* item = FLinsN(list, node);  // links behind the cursor, clears sorted
+    RefLinkAfterCursor(list, node);
     list->sorted = 1;
-    return item;
+    return FLitemOf(node);
 }
 
 void* RefInsSortN(FlexList* list, FlexNode* node) {
@@ -125,7 +147,7 @@ class PairedRun {
 
     void Run(int steps) {
         for (int i = 0; i < steps; ++i) {
-            const int op = Pick(0, 23);
+            const int op = Pick(0, 17);
             SCOPED_TRACE(::testing::Message() << "step " << i << ", operation " << op);
             ASSERT_NO_FATAL_FAILURE(Apply(op));
             ASSERT_NO_FATAL_FAILURE(Check());
@@ -222,36 +244,18 @@ class PairedRun {
             case 11:
                 return Same([&](FlexList* l) { return FLfindNextD(l, &r); });
             case 12:
-                return Same([&](FlexList* l) { return FLfindLastD(l, &r); });
-            case 13:
-                return Same([&](FlexList* l) { return FLfindPrevD(l, &r); });
-            case 14:
                 return Same([&](FlexList* l) { return FLmkcur(l, pos); });
-            case 15:
+            case 13:
                 return Same([&](FlexList* l) { return FLnextD(l, &out); });
-            case 16:
-                return Same([&](FlexList* l) { return FLprevD(l, &out); });
-            case 17:
-                return Same([&](FlexList* l) { return FLdelD(l, &out) ? out.tag : -1; });
-            case 18:
+            case 14:
                 return Same([&](FlexList* l) { return FLpopD(l, &out) ? out.tag : -1; });
-            case 19:
-                switch (Pick(0, 2)) {
-                    case 0:
-                        return Same([&](FlexList* l) { return FLinsD(l, &r); });
-                    case 1:
-                        return Same([&](FlexList* l) { return FLpushD(l, &r); });
-                    default:
-                        return Same([&](FlexList* l) { return FLinsQD(l, &r); });
-                }
-            case 20:
-                return Same([&](FlexList* l) { return FLstoreD(l, &r, pos); });
-            case 21: {
+            case 15:
+                if (Pick(0, 1) == 0) return Same([&](FlexList* l) { return FLinsD(l, &r); });
+                return Same([&](FlexList* l) { return testing::AppendItem(l, &r); });
+            case 16: {
                 const auto limit = static_cast<std::uint16_t>(Pick(0, fast_.list.count + 100));
                 return Same([&](FlexList* l) { return FLsetMaxNodes(l, limit); });
             }
-            case 22:
-                return Same([&](FlexList* l) { return FLrecallD(l, &out, pos) ? out.tag : -1; });
             default:
                 if (Pick(0, 19) != 0) return;  // rare, so that the lists grow long
                 return Same([](FlexList* l) { return FLclear(l); });

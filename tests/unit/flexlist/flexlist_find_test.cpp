@@ -9,6 +9,7 @@
 
 #include "flexlist/flexlist.h"
 #include "flexlist_testing.h"
+#include "list_append.h"
 
 namespace kavro {
 namespace {
@@ -19,7 +20,7 @@ using testing_flex::LinksConsistent;
 using testing_flex::Rec;
 using testing_flex::RecList;
 
-enum class Op { First, Next, Last, Prev, Mkcur };
+enum class Op { First, Next, Mkcur };
 
 struct Step {
     Op op;
@@ -40,12 +41,6 @@ void RunSteps(RecList& recs, const std::vector<Step>& steps) {
                 break;
             case Op::Next:
                 item = FLfindNextD(&recs.list, &key);
-                break;
-            case Op::Last:
-                item = FLfindLastD(&recs.list, &key);
-                break;
-            case Op::Prev:
-                item = FLfindPrevD(&recs.list, &key);
                 break;
             case Op::Mkcur:
                 item = FLmkcur(&recs.list, static_cast<std::uint16_t>(s.key));
@@ -78,21 +73,13 @@ void FillSorted(RecList& recs) {
 TEST(FlexListFind, SortedList) {
     const std::vector<std::vector<Step>> runs = {
         {{Op::First, 5, 1, 3}, {Op::Next, 5, 2, 4}, {Op::Next, 5, -1, 5}},
-        {{Op::Last, 5, 2, 4}, {Op::Prev, 5, 1, 3}, {Op::Prev, 5, -1, 2}},
         {{Op::First, 4, -1, 2}},
         {{Op::First, 0, -1, 0}},
         {{Op::First, 8, -1, 5}},
         {{Op::First, 1, 0, 1}, {Op::Next, 1, -1, 2}},
         {{Op::First, 7, 0, 5}, {Op::Next, 7, -1, 0}},
-        {{Op::First, 7, 0, 5}, {Op::Prev, 7, -1, 4}},
-        {{Op::Last, 1, 0, 1}, {Op::Prev, 1, -1, 0}},
-        {{Op::Last, 4, -1, 2}},
-        {{Op::Last, 0, -1, 0}},
-        {{Op::Last, 8, -1, 5}},
-        {{Op::Last, 7, 0, 5}},
         // A search does not depend on where the cursor was.
         {{Op::Mkcur, 5, 0, 5}, {Op::First, 5, 1, 3}},
-        {{Op::Mkcur, 1, 0, 1}, {Op::Last, 5, 2, 4}},
     };
     for (std::size_t r = 0; r < runs.size(); ++r) {
         SCOPED_TRACE(::testing::Message() << "run " << r);
@@ -106,15 +93,10 @@ TEST(FlexListFind, SortedList) {
 TEST(FlexListFind, UnsortedList) {
     const std::vector<std::vector<Step>> runs = {
         {{Op::First, 5, 1, 1}, {Op::Next, 5, 2, 3}, {Op::Next, 5, 3, 5}, {Op::Next, 5, -1, 0}},
-        {{Op::Last, 5, 3, 5}, {Op::Prev, 5, 2, 3}, {Op::Prev, 5, 1, 1}, {Op::Prev, 5, -1, 0}},
         {{Op::Mkcur, 4, 0, 4}, {Op::First, 5, 1, 1}},
-        {{Op::Mkcur, 2, 0, 2}, {Op::Last, 5, 3, 5}},
         {{Op::Mkcur, 3, 0, 3}, {Op::First, 9, -1, 0}},
-        {{Op::Mkcur, 3, 0, 3}, {Op::Last, 9, -1, 0}},
         {{Op::Mkcur, 2, 0, 2}, {Op::Next, 5, 2, 3}},
-        {{Op::Mkcur, 4, 0, 4}, {Op::Prev, 5, 2, 3}},
         {{Op::Next, 2, 0, 4}},
-        {{Op::Prev, 1, 0, 2}},
         {{Op::First, 1, 0, 2}, {Op::Next, 1, -1, 0}},
     };
     for (std::size_t r = 0; r < runs.size(); ++r) {
@@ -158,15 +140,6 @@ TEST(FlexListFind, HalvingAgreesWithPlainSearch) {
                 EXPECT_EQ(recs.list.curIndex, lb);
             }
 
-            void* last = FLfindLastD(&recs.list, &k);
-            if (lb < ub) {
-                ASSERT_NE(last, nullptr);
-                EXPECT_EQ(ItemRec(last).tag, ub - 1);
-                EXPECT_EQ(recs.list.curIndex, ub);
-            } else {
-                EXPECT_EQ(last, nullptr);
-                EXPECT_EQ(recs.list.curIndex, ub);
-            }
             ASSERT_TRUE(LinksConsistent(recs.list));
         }
     }
@@ -179,12 +152,9 @@ TEST(FlexListFind, NeedsKeyAndCompare) {
     FLmkcur(&recs.list, 2);
     EXPECT_EQ(FLfindFirstD(&recs.list, &key), nullptr);
     EXPECT_EQ(FLfindNextD(&recs.list, &key), nullptr);
-    EXPECT_EQ(FLfindLastD(&recs.list, &key), nullptr);
-    EXPECT_EQ(FLfindPrevD(&recs.list, &key), nullptr);
     EXPECT_EQ(recs.list.curIndex, 2);  // refused before moving
     FLsetCompare(&recs.list, CmpRec);
     EXPECT_EQ(FLfindFirstD(&recs.list, nullptr), nullptr);
-    EXPECT_EQ(FLfindLastD(&recs.list, nullptr), nullptr);
     EXPECT_EQ(recs.list.curIndex, 2);
 }
 
@@ -203,7 +173,7 @@ TEST(FlexListFind, HalvingInAFullList) {
     // insertion would walk the chain quadratically, so the flag is claimed.
     for (std::uint32_t i = 1; i <= 65535; ++i) {
         const std::uint32_t v = 2 * i;
-        ASSERT_NE(FLinsQD(&list, &v), nullptr);
+        ASSERT_NE(testing::AppendItem(&list, &v), nullptr);
     }
     list.sorted = 1;
     struct Case {
@@ -217,9 +187,6 @@ TEST(FlexListFind, HalvingInAFullList) {
         SCOPED_TRACE(c.key);
         void* first = FLfindFirstD(&list, &c.key);
         EXPECT_EQ(first != nullptr, c.found);
-        EXPECT_EQ(list.curIndex, c.curIndex);
-        void* last = FLfindLastD(&list, &c.key);
-        EXPECT_EQ(last != nullptr, c.found);
         EXPECT_EQ(list.curIndex, c.curIndex);
     }
     EXPECT_TRUE(LinksConsistent(list));

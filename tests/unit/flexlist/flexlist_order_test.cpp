@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 #include <vector>
 
 #include "flexlist/flexlist.h"
 #include "flexlist_testing.h"
+#include "list_append.h"
 
 namespace kavro {
 namespace {
@@ -165,9 +165,9 @@ TEST(FlexListSort, StableAndItemPointersSurvive) {
     const std::vector<Rec> recsIn = {{4, 0}, {2, 1}, {4, 2}, {1, 3}, {2, 4}, {4, 5},
                                      {0, 6}, {2, 7}, {1, 8}, {4, 9}, {3, 10}};
     RecList recs;
-    for (const Rec& r : recsIn) FLinsQD(&recs.list, &r);
-    void** before = FLpackPtrs(&recs.list);
-    ASSERT_NE(before, nullptr);
+    for (const Rec& r : recsIn) testing::AppendItem(&recs.list, &r);
+    std::vector<void*> before;
+    for (FlexNode* n = recs.list.head; n != nullptr; n = n->next) before.push_back(FLitemOf(n));
 
     EXPECT_EQ(FLsort(&recs.list, CmpRec), 1);
     EXPECT_EQ(Pairs(recs), StableSorted(recsIn));
@@ -175,7 +175,6 @@ TEST(FlexListSort, StableAndItemPointersSurvive) {
     // Nodes were relinked, not copied: every old item pointer still holds its item.
     for (std::size_t i = 0; i < recsIn.size(); ++i)
         EXPECT_EQ(ItemRec(before[i]).tag, recsIn[i].tag);
-    std::free(before);
 
     EXPECT_EQ(FLsort(&recs.list, CmpRecDescending), 1);
     EXPECT_EQ(recs.Keys(), (std::vector<int>{4, 4, 4, 4, 3, 2, 2, 2, 1, 1, 0}));

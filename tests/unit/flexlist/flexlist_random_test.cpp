@@ -9,6 +9,7 @@
 
 #include "flexlist/flexlist.h"
 #include "flexlist_testing.h"
+#include "list_append.h"
 
 namespace kavro {
 namespace {
@@ -32,17 +33,10 @@ struct Model {
 
     bool Full() const { return items.size() >= maxNodes; }
     void Sort() { std::stable_sort(items.begin(), items.end(), KeyLess); }
-    // One step as FLnextD / FLprevD take it; false when an end was passed.
+    // One step as FLnextD takes it; false when the end was passed.
     bool StepForward() {
         cur = (cur < items.size()) ? cur + 1 : 0;
         return cur != 0;
-    }
-    bool StepBack() {
-        if (cur == 0) {
-            cur = items.size();
-            return cur != 0;
-        }
-        return --cur != 0;
     }
     const Rec* Current() const { return cur ? &items[cur - 1] : nullptr; }
 };
@@ -58,7 +52,7 @@ class RandomRun {
 
     void Run(int steps) {
         for (int i = 0; i < steps; ++i) {
-            const int op = Pick(0, 20);
+            const int op = Pick(0, 12);
             SCOPED_TRACE(::testing::Message() << "step " << i << ", operation " << op);
             Apply(op);
             ASSERT_NO_FATAL_FAILURE(Check());
@@ -111,32 +105,10 @@ class RandomRun {
         return at;
     }
 
-    // Relinks a node the list handed back, by a random node form.
+    // Links a node the list handed back in again, by its order.
     void Relink(FlexNode* node) {
-        const Rec r = ItemRec(FLitemOf(node));
-        switch (Pick(0, 3)) {
-            case 0:
-                EXPECT_EQ(FLpushN(&recs_.list, node), FLitemOf(node));
-                Insert(0, r);
-                if (model_.cur) ++model_.cur;
-                model_.sorted = false;
-                break;
-            case 1:
-                EXPECT_EQ(FLinsQN(&recs_.list, node), FLitemOf(node));
-                Insert(model_.items.size(), r);
-                model_.sorted = false;
-                break;
-            case 2:
-                EXPECT_EQ(FLinsN(&recs_.list, node), FLitemOf(node));
-                Insert(model_.cur, r);
-                ++model_.cur;
-                model_.sorted = false;
-                break;
-            default:
-                EXPECT_EQ(FLinsSortN(&recs_.list, node), FLitemOf(node));
-                InsertInOrder(r);
-                break;
-        }
+        EXPECT_EQ(FLinsSortN(&recs_.list, node), FLitemOf(node));
+        InsertInOrder(ItemRec(FLitemOf(node)));
     }
 
     void Apply(int op) {
@@ -145,28 +117,22 @@ class RandomRun {
         const Rec r = NewRec();
         Rec out{-1, -1};
         switch (op) {
-            case 0:  // push
-                if (m.Full()) return Expect(FLpushD(list, &r), nullptr);
-                Insert(0, r);
-                if (m.cur) ++m.cur;
-                m.sorted = false;
-                return ExpectItem(FLpushD(list, &r), r);
-            case 1:  // append
-                if (m.Full()) return Expect(FLinsQD(list, &r), nullptr);
+            case 0:  // append
+                if (m.Full()) return Expect(testing::AppendItem(list, &r), nullptr);
                 Insert(m.items.size(), r);
                 m.sorted = false;
-                return ExpectItem(FLinsQD(list, &r), r);
-            case 2:  // insert at the cursor
+                return ExpectItem(testing::AppendItem(list, &r), r);
+            case 1:  // insert at the cursor
                 if (m.Full()) return Expect(FLinsD(list, &r), nullptr);
                 Insert(m.cur, r);
                 ++m.cur;
                 m.sorted = false;
                 return Expect(FLinsD(list, &r), m.Current());
-            case 3:  // ordered insertion
+            case 2:  // ordered insertion
                 if (m.Full()) return Expect(FLinsSortD(list, &r), nullptr);
                 InsertInOrder(r);
                 return Expect(FLinsSortD(list, &r), m.Current());
-            case 4: {  // pop
+            case 3: {  // pop
                 const int result = FLpopD(list, &out);
                 EXPECT_EQ(result, m.items.empty() ? 0 : 1);
                 if (m.items.empty()) return;
@@ -174,55 +140,29 @@ class RandomRun {
                 if (m.cur) --m.cur;
                 return;
             }
-            case 5: {  // delete at the cursor
-                const int result = FLdelD(list, &out);
-                EXPECT_EQ(result, m.cur ? 1 : 0);
-                if (!m.cur) return;
-                EXPECT_EQ(out.tag, Erase(m.cur - 1).tag);
-                --m.cur;
-                return;
-            }
-            case 6: {
+            case 4: {
                 const std::uint16_t pos = AnyPos();
                 m.cur = (pos == 0 || pos > m.items.size()) ? 0 : pos;
                 return Expect(FLmkcur(list, pos), m.Current());
             }
-            case 7:
+            case 5:
                 m.StepForward();
                 return Expect(FLnextD(list, &out), m.Current());
-            case 8:
-                m.StepBack();
-                return Expect(FLprevD(list, &out), m.Current());
-            case 9:
+            case 6:
                 EXPECT_EQ(FLsort(list, nullptr), 1);
                 if (!m.sorted) m.Sort();
                 m.sorted = true;
                 m.cur = 0;
                 return;
-            case 10:
+            case 7:
                 EXPECT_EQ(FLsetCompare(list, CmpRec), 1);
                 m.sorted = false;
                 return;
-            case 11:
+            case 8:
                 return FindFirst(r);
-            case 12:
-                return FindLast(r);
-            case 13:
-                return Expect(FLfindNextD(list, &r), ScanModel(r.key, true));
-            case 14:
-                return Expect(FLfindPrevD(list, &r), ScanModel(r.key, false));
-            case 15:
-                return Store(r);
-            case 16: {
-                const std::uint16_t pos = AnyPos();
-                const bool ok = pos <= m.items.size() && (pos != 0 || m.cur != 0);
-                EXPECT_EQ(FLrecallD(list, &out, pos), ok ? 1 : 0);
-                if (!ok) return;
-                if (pos) m.cur = pos;
-                EXPECT_EQ(out.tag, m.Current()->tag);
-                return;
-            }
-            case 17: {  // take the head off and link it in again
+            case 9:
+                return Expect(FLfindNextD(list, &r), ScanModel(r.key));
+            case 10: {  // take the head off and link it in again
                 FlexNode* node = FLpopN(list);
                 if (m.items.empty()) return Expect(node, nullptr);
                 ASSERT_NE(node, nullptr);
@@ -230,15 +170,7 @@ class RandomRun {
                 if (m.cur) --m.cur;
                 return Relink(node);
             }
-            case 18: {  // take the current node out and link it in again
-                FlexNode* node = FLdelN(list);
-                if (!m.cur) return Expect(node, nullptr);
-                ASSERT_NE(node, nullptr);
-                EXPECT_EQ(ItemRec(FLitemOf(node)).tag, Erase(m.cur - 1).tag);
-                --m.cur;
-                return Relink(node);
-            }
-            case 19: {
+            case 11: {
                 const int limit = Pick(0, 45);
                 const bool ok = static_cast<std::size_t>(limit) >= m.items.size();
                 EXPECT_EQ(FLsetMaxNodes(list, static_cast<std::uint16_t>(limit)), ok ? 1 : 0);
@@ -265,42 +197,18 @@ class RandomRun {
             return Expect(FLfindFirstD(&recs_.list, &key), hit ? m.Current() : nullptr);
         }
         m.cur = 0;
-        return Expect(FLfindFirstD(&recs_.list, &key), ScanModel(key.key, true));
-    }
-
-    void FindLast(const Rec& key) {
-        Model& m = model_;
-        if (m.sorted) {
-            const auto ub = static_cast<std::size_t>(
-                std::upper_bound(m.items.begin(), m.items.end(), key, KeyLess) - m.items.begin());
-            m.cur = ub;
-            const bool hit = ub > 0 && m.items[ub - 1].key == key.key;
-            return Expect(FLfindLastD(&recs_.list, &key), hit ? m.Current() : nullptr);
-        }
-        m.cur = 0;
-        return Expect(FLfindLastD(&recs_.list, &key), ScanModel(key.key, false));
+        return Expect(FLfindFirstD(&recs_.list, &key), ScanModel(key.key));
     }
 
     // The stepping search from the model's cursor: every item in a list
     // without order, one item in a list in order.
-    const Rec* ScanModel(int key, bool forward) {
+    const Rec* ScanModel(int key) {
         Model& m = model_;
-        while (forward ? m.StepForward() : m.StepBack()) {
+        while (m.StepForward()) {
             if (m.Current()->key == key) return m.Current();
             if (m.sorted) return nullptr;
         }
         return nullptr;
-    }
-
-    void Store(const Rec& r) {
-        Model& m = model_;
-        const std::uint16_t pos = AnyPos();
-        const bool ok = pos <= m.items.size() && (pos != 0 || m.cur != 0);
-        EXPECT_EQ(FLstoreD(&recs_.list, &r, pos), ok ? 1 : 0);
-        if (!ok) return;
-        if (pos) m.cur = pos;
-        m.items[m.cur - 1] = r;
-        m.sorted = false;
     }
 
     void Check() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "flexlist/flexlist.h"
+#include "list_append.h"
 
 namespace kavro::testing_flex {
 
@@ -37,12 +38,12 @@ struct RecList {
     ~RecList() { FLclear(&list); }
 
     void Append(std::initializer_list<Rec> recs) {
-        for (const Rec& r : recs) FLinsQD(&list, &r);
+        for (const Rec& r : recs) testing::AppendItem(&list, &r);
     }
     void AppendKeys(std::initializer_list<int> keys) {
         for (int k : keys) {
             const Rec r{k, 0};
-            FLinsQD(&list, &r);
+            testing::AppendItem(&list, &r);
         }
     }
     // Items in link order, read without touching the cursor.

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "fault_injection.h"
 #include "harness.h"
 #include "platform/directory.h"
 

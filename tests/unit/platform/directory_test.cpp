@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "harness.h"
@@ -17,6 +18,12 @@ namespace kavro {
 namespace {
 
 using testing::TempDir;
+
+// A file staged and committed at once, as kavro-index replaces each file.
+bool ReplaceFile(const std::string& hostPath, std::string_view bytes, std::string& err) {
+    StagedFile staged;
+    return StageFile(hostPath, bytes, staged, err) && CommitFile(staged, err);
+}
 
 TEST(ListDirectory, KindsOfEntries) {
     TempDir dir;

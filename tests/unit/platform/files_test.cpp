@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "fault_injection.h"
 #include "harness.h"
-#include "platform/fault_injection.h"
 #include "scoped_env.h"
 
 namespace kavro {

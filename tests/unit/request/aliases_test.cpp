@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "fault_injection.h"
 #include "formats/text_lists.h"
 #include "harness.h"
 #include "log_lines.h"
-#include "platform/fault_injection.h"
 #include "request/request.h"
 #include "scoped_env.h"
 #include "test_config.h"

@@ -6,10 +6,10 @@
 #include <tuple>
 #include <vector>
 
+#include "fault_injection.h"
 #include "formats/maximus.h"
 #include "harness.h"
 #include "log_lines.h"
-#include "platform/fault_injection.h"
 #include "request/request.h"
 #include "test_config.h"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "bbs.h"
+#include "fault_injection.h"
 #include "harness.h"
 #include "log_lines.h"
-#include "platform/fault_injection.h"
 #include "request/request.h"
 #include "test_config.h"
 

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "add_candidates.h"
 #include "base/text.h"
 #include "formats/maximus.h"
 #include "harness.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "add_candidates.h"
 #include "request/request.h"
 #include "test_config.h"
 

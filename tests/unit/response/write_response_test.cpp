@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fault_injection.h"
+#include "fault_injection.h"
 #include "response/response.h"
 #include "response_fixture.h"
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "fault_injection.h"
 #include "formats/config_file.h"
 #include "harness.h"
 #include "log_lines.h"
-#include "platform/fault_injection.h"
 #include "run/kavro.h"
 
 namespace kavro {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "fault_injection.h"
 #include "formats/setup_fd.h"
 #include "harness.h"
 #include "log_lines.h"
-#include "platform/fault_injection.h"
 #include "run/kavro.h"
 #include "scoped_env.h"
 #include "test_config.h"

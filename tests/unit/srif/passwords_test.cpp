@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "fault_injection.h"
 #include "harness.h"
 #include "log_lines.h"
-#include "platform/fault_injection.h"
 #include "request/request.h"
 #include "srif/srif.h"
 #include "test_config.h"

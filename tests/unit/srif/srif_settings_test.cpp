@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "fault_injection.h"
 #include "harness.h"
 #include "log_lines.h"
-#include "platform/fault_injection.h"
 
 namespace kavro::srif {
 namespace {

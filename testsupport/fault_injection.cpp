@@ -1,23 +1,31 @@
-// The fault seam: a stream that passes its first bytes and then fails, made
-// with glibc's fopencookie over the real descriptor, so that every stdio
-// call on it (fread, getc, fwrite, ferror, fclose) sees the failure as it
-// would see a failing disk's.
+// The test programs' definitions of the platform layer's replaceable host
+// calls. A faulty stream passes its first bytes and then fails, made with
+// glibc's fopencookie over the real descriptor, so that every stdio call on
+// it (fread, getc, fwrite, ferror, fclose) sees the failure as it would see
+// a failing disk's. This file is linked into each test program as an object
+// of its own, never from an archive: the linker then takes these
+// definitions and never pulls the programs' plain ones
+// (src/platform/host_calls.cpp).
+#include "fault_injection.h"
+
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
 #include <new>
 #include <optional>
+#include <string_view>
 
-#include "platform/fault_injection.h"
-#include "platform/fault_stream.h"
+#include "platform/host_calls.h"
 
 namespace kavro {
 namespace {
 
 std::mutex faultLock;
-std::optional<InjectedFault> installed;
+std::optional<InjectedFault> installed;  // guarded by faultLock
+std::string failingTarget;               // guarded by faultLock; empty: none
 
 struct FaultyFile {
     int fd;
@@ -77,6 +85,13 @@ bool SameNameNoCase(std::string_view a, std::string_view b) {
                       [&](char x, char y) { return upper(x) == upper(y); });
 }
 
+bool CommitMustFail(std::string_view target) {
+    const std::lock_guard<std::mutex> guard(faultLock);
+    if (failingTarget.empty()) return false;
+    const std::size_t slash = target.rfind('/');
+    return target.substr(slash == std::string_view::npos ? 0 : slash + 1) == failingTarget;
+}
+
 }  // namespace
 
 void InjectFault(const InjectedFault& fault) {
@@ -87,6 +102,11 @@ void InjectFault(const InjectedFault& fault) {
 void ClearFault() {
     const std::lock_guard<std::mutex> guard(faultLock);
     installed.reset();
+}
+
+void FailCommitsOnto(const std::string& name) {
+    const std::lock_guard<std::mutex> guard(faultLock);
+    failingTarget = name;
 }
 
 std::FILE* OpenStream(int fd, const char* mode, std::string_view dosPath) {
@@ -107,6 +127,14 @@ std::FILE* OpenStream(int fd, const char* mode, std::string_view dosPath) {
     std::FILE* stream = fopencookie(cookie, mode, io);
     if (stream == nullptr) delete cookie;
     return stream;
+}
+
+int RenameOver(const char* from, const char* to) {
+    if (CommitMustFail(to)) {
+        errno = EPERM;
+        return -1;
+    }
+    return std::rename(from, to);
 }
 
 }  // namespace kavro

@@ -1,0 +1,32 @@
+// Faults on cue for tests: streams that fail as a failing disk's do, and
+// renames that fail as they do in a sticky folder, without root or broken
+// hardware. They live in the test programs only: testsupport's
+// fault_injection.cpp defines the platform layer's replaceable host calls
+// (platform/host_calls.h), and a test program links it in place of the
+// programs' plain ones.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kavro {
+
+// Streams opened on a file whose last path component equals fileName
+// (case-blind) pass the first goodBytes bytes read or written, and every
+// read (errno EIO) or write (errno ENOSPC) that reaches beyond them fails.
+struct InjectedFault {
+    std::string fileName;
+    std::uint64_t goodBytes = 0;
+};
+
+// Installs a fault for the streams opened from now on; replaces any other.
+void InjectFault(const InjectedFault& fault);
+// Removes the installed fault.
+void ClearFault();
+
+// Every later CommitFile onto a target whose last path component is name
+// fails with EPERM, as a rename does in a sticky folder where another user
+// owns the target. An empty name ends it.
+void FailCommitsOnto(const std::string& name);
+
+}  // namespace kavro
