@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bbs.h"
@@ -232,6 +233,55 @@ TEST_F(BinkdLoopbackTest, ALongNameIsServedThroughTheLongNamesList) {
     EXPECT_EQ(files.size(), 3u);  // both files and the reply packet
     EXPECT_EQ(files.at("fidonet-policy4.txt"), Source("C/FILES/LONG/fidonet-policy4.txt"));
     EXPECT_EQ(files.at("SHORT.TXT"), "short");
+}
+
+// What a sysop with plain folders sets up: kavro-index writes the file list
+// and the long names, and magic names send that list as FILES and the newest
+// nodelist as NODELIST. Across a year's turn the newest is not the greatest
+// name, so a pick by name sends an old list.
+TEST_F(BinkdLoopbackTest, MagicNamesServeTheFileListAndTheNewestNodelist) {
+    constexpr std::int64_t kWeek = 7 * 24 * 60 * 60;
+    const std::vector<std::pair<std::string, std::int64_t>> nodelists = {
+        {"NODELIST.Z51", kFileTime},
+        {"NODELIST.Z58", kFileTime + kWeek},
+        {"NODELIST.Z02", kFileTime + 2 * kWeek}};
+    for (const auto& [name, time] : nodelists) {
+        dir_.Write("C/FILES/NODES/" + name, "the nodelist " + name);
+        dir_.SetMtime("C/FILES/NODES/" + name, time);
+    }
+    dir_.Write("C/FILES/NODES/fidonet-policy4.txt", std::string(2500, 'p'));
+    dir_.Write("C/FILES/NODES/FILES.BBS", "NODELIST.Z02 The nodelist of day 2\r\n");
+    dir_.MakeDir("etc/cat");
+    const std::string cfg = dir_.Path("etc/kavro.cfg");
+    const std::string list = dir_.Path("etc/files.txt");
+    std::ofstream(cfg, std::ios::app | std::ios::binary)
+        << "catalogues " << dir_.Path("etc/cat") << "\n"
+        << "filearea 0 C:\\FILES\\NODES NORMAL\n"
+        << "filelist " << list << "\n"
+        << "longnames " << dir_.Path("etc/longnames.lst") << "\n"
+        << "magic FILES " << list << "\n"
+        << "magic NODELIST C:\\FILES\\NODES\\NODELIST.Z??\n";
+    const ProcessResult indexed =
+        RunProcess(KAVRO_INDEX_BINARY, {"-C", cfg}, dir_.root(), bbs_.env);
+    ASSERT_EQ(indexed.exitStatus, 0) << indexed.stderrText;
+    const ProcessResult checked =
+        RunProcess(KAVRO_INDEX_BINARY, {"--check", "-C", cfg}, dir_.root(), bbs_.env);
+    EXPECT_EQ(checked.exitStatus, 0) << checked.stdoutText;
+
+    const auto files = Call({"FILES", "NODELIST", "FIDONET-POLICY4.TXT"}, "-");
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : files) names.insert(name);
+    // The three files and the reply packet.
+    ASSERT_EQ(files.size(), 4u) << ::testing::PrintToString(names);
+    EXPECT_EQ(files.at("NODELIST.Z02"), "the nodelist NODELIST.Z02");
+    EXPECT_EQ(files.at("fidonet-policy4.txt"), std::string(2500, 'p'));
+    // The list kavro-index wrote, whole: three nodelists of 25 bytes and the
+    // long-named file, described where FILES.BBS says so.
+    const std::string& got = files.at("files.txt");
+    EXPECT_EQ(got, Source("etc/files.txt"));
+    EXPECT_NE(got.find("fidonet-policy4.txt\r\n"), std::string::npos) << got;
+    EXPECT_NE(got.find("The nodelist of day 2\r\n"), std::string::npos) << got;
+    EXPECT_TRUE(got.ends_with("\r\n4 files, 2575 bytes, in 1 areas\r\n")) << got;
 }
 
 }  // namespace
