@@ -172,12 +172,14 @@ int RunKavroSrif(int argc, char** argv) {
     if (srif.info) ApplySrifInfo(*srif.info, *cfg);
     if (args.cfgPath) SetTextOnce(cfg->cfgPath, *args.cfgPath, TextCase::Keep);
 
-    // Both readers report a file they cannot open or read (on the console
-    // alone when no log is open yet); the second reads only a file the first
-    // read whole.
+    // One reading for kavro's keywords and ours; a file that cannot be
+    // opened or read whole is reported (on the console alone when no log is
+    // open yet) and ends the run.
     int status = 1;
     SrifSettings settings;
-    const bool configRead = LoadConfig(cfg) && LoadSrifSettings(*args.cfgPath, settings);
+    const bool configRead = LoadConfig(cfg, [&settings](const formats::ConfigPiece& piece) {
+                                ApplySrifPiece(piece, settings);
+                            }) != 0;
     // kavro upper-cases its log's path; a log still to be made is made with
     // the name the sysop wrote. A log of the command line stands.
     if (settings.logPath && !args.logPath) cfg->logPath = *settings.logPath;
