@@ -229,6 +229,13 @@ bool LoadIndexConfig(const std::string& cfgPath, IndexConfig& out,
                          ": cannot open the configuration file: " + std::strerror(read.error));
         return false;
     }
+    // The barricade switch and the areas' levels come from here: a file base
+    // built from part of the file could open an area to the wrong callers.
+    if (read.status == formats::ConfigStatus::CannotRead) {
+        errors.push_back(
+            cfgPath + ": cannot read the configuration file whole: " + std::strerror(read.error));
+        return false;
+    }
     for (const char* keyword : {"index", "areas", "catalogues", "filearea"}) {
         if (reader.seen.count(keyword) == 0) {
             errors.push_back(cfgPath + ": no \"" + std::string(keyword) + "\" line");
