@@ -142,7 +142,8 @@ class Checker {
     // kavro-index's own reading: its faults are the faults of its lines.
     void ReadIndexView(IndexConfig& index) {
         std::vector<std::string> faults;
-        LoadIndexConfig(path_, index, faults);
+        // Every fault it finds is in faults; its result adds nothing.
+        static_cast<void>(LoadIndexConfig(path_, index, faults));
         for (const std::string& fault : faults) {
             std::string_view rest = fault;
             if (rest.substr(0, path_.size() + 1) != path_ + ":") {

@@ -39,6 +39,6 @@ void ApplySrifLine(const char* line, SrifSettings& settings);
 // Reads the configuration file for the keywords above on its own (the run
 // reads them in kavro's reading, with ApplySrifPiece); false, with an error
 // line, when it cannot be opened or read whole.
-bool LoadSrifSettings(const std::string& path, SrifSettings& settings);
+[[nodiscard]] bool LoadSrifSettings(const std::string& path, SrifSettings& settings);
 
 }  // namespace kavro::srif
