@@ -32,10 +32,20 @@ enum class ConfigValue : std::uint8_t {
     FileArea,      // NUMBER FOLDER LEVEL [BARRICADE-FILE]
 };
 
+// How a line longer than a piece (127 characters) is taken. kavro reads
+// every keyword piece by piece, as the mailer's own programs do; a reader
+// that can report faults refuses a cut line of a Whole keyword, whose rest
+// could be read as a keyword of its own.
+enum class ConfigLineRule : std::uint8_t {
+    Pieces,  // each piece read as a line of its own
+    Whole,   // a cut line is a fault
+};
+
 struct ConfigKeyword {
     std::string_view name;
     std::uint8_t readers;  // ConfigReader bits
     ConfigValue value;
+    ConfigLineRule lines = ConfigLineRule::Pieces;
 };
 
 inline constexpr std::uint8_t kReadByAll = kReadByKavro | kReadByIndex;
@@ -50,7 +60,7 @@ inline constexpr std::array kConfigKeywords = {
     ConfigKeyword{"secpriv", kReadByKavro, ConfigValue::Level},
     ConfigKeyword{"priv", kReadByKavro | kReadByIndex, ConfigValue::Level},
     ConfigKeyword{"wildcards", kReadByKavro, ConfigValue::Count},
-    ConfigKeyword{"longnames", kReadByAll, ConfigValue::FileToWrite},
+    ConfigKeyword{"longnames", kReadByAll, ConfigValue::FileToWrite, ConfigLineRule::Whole},
     ConfigKeyword{"magic", kReadByKavro, ConfigValue::Magic},
     ConfigKeyword{"address", kReadBySrif, ConfigValue::Address},
     ConfigKeyword{"alias", kReadBySrif, ConfigValue::FileToRead},
@@ -61,9 +71,9 @@ inline constexpr std::array kConfigKeywords = {
     ConfigKeyword{"kbytelimit", kReadBySrif, ConfigValue::Count},
     ConfigKeyword{"timelimit", kReadBySrif, ConfigValue::Count},
     ConfigKeyword{"onefile", kReadBySrif, ConfigValue::None},
-    ConfigKeyword{"catalogues", kReadByIndex, ConfigValue::Folder},
-    ConfigKeyword{"filearea", kReadByIndex, ConfigValue::FileArea},
-    ConfigKeyword{"filelist", kReadByIndex, ConfigValue::FileToWrite},
+    ConfigKeyword{"catalogues", kReadByIndex, ConfigValue::Folder, ConfigLineRule::Whole},
+    ConfigKeyword{"filearea", kReadByIndex, ConfigValue::FileArea, ConfigLineRule::Whole},
+    ConfigKeyword{"filelist", kReadByIndex, ConfigValue::FileToWrite, ConfigLineRule::Whole},
 };
 
 // The keyword of that name (letter case ignored, as every reader ignores

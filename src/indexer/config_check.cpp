@@ -13,6 +13,7 @@
 #include "base/privilege.h"
 #include "base/text.h"
 #include "formats/config_keywords.h"
+#include "formats/config_reader.h"
 #include "indexer/index_config.h"
 #include "platform/dos_path.h"
 #include "platform/files.h"
@@ -25,9 +26,6 @@ namespace {
 
 using formats::ConfigKeyword;
 using formats::ConfigValue;
-
-// Every reader takes the file in pieces of at most 127 characters.
-constexpr std::size_t kLineBufferSize = 128;
 
 // The level a run has when no privilege line applies to it.
 constexpr Priv kDefaultPriv = 0;
@@ -144,7 +142,8 @@ class Checker {
     // kavro-index's own reading: its faults are the faults of its lines.
     void ReadIndexView(IndexConfig& index) {
         std::vector<std::string> faults;
-        LoadIndexConfig(path_, index, faults);
+        // Every fault it finds is in faults; its result adds nothing.
+        static_cast<void>(LoadIndexConfig(path_, index, faults));
         for (const std::string& fault : faults) {
             std::string_view rest = fault;
             if (rest.substr(0, path_.size() + 1) != path_ + ":") {
@@ -166,34 +165,23 @@ class Checker {
     // Every line's first piece, as the readers take it; false (the one
     // problem) when the file cannot be opened.
     bool ReadLines() {
-        errno = 0;
-        File file = OpenFile(path_, "r", Share::DenyNone);
-        if (!file) {
-            const int why = errno != 0 ? errno : ENOENT;
-            Add(0, Severity::Error,
-                std::string("cannot open the configuration file: ") + std::strerror(why));
-            return false;
-        }
-        char piece[kLineBufferSize];
-        int line = 1;
-        bool lineStart = true;
-        while (ReadTextLine(file.get(), piece, sizeof piece, TextMode::Dos)) {
-            const bool ends = std::strchr(piece, '\n') != nullptr;
-            if (lineStart) {
-                const bool cut =
-                    !ends && std::strlen(piece) == kLineBufferSize - 1 && !std::feof(file.get());
-                lines_.push_back(PieceOfText{line, piece, cut});
+        const formats::ConfigResult read =
+            formats::ReadConfigPieces(path_, [this](const formats::ConfigPiece& piece) {
+                if (piece.continued) return;
+                lines_.push_back(PieceOfText{piece.line, piece.text, piece.cut});
                 // Which programs the file is meant for, by the keywords that
                 // only one of them reads.
-                if (const auto word = Tokens(piece, kConfigDelims).Next()) {
+                if (const auto word = Tokens(piece.text, kConfigDelims).Next()) {
                     if (const ConfigKeyword* keyword = formats::FindConfigKeyword(*word)) {
                         usesIndex_ = usesIndex_ || keyword->readers == formats::kReadByIndex;
                         usesSrif_ = usesSrif_ || keyword->readers == formats::kReadBySrif;
                     }
                 }
-            }
-            lineStart = ends;
-            if (ends) ++line;
+            });
+        if (read.status == formats::ConfigStatus::CannotOpen) {
+            Add(0, Severity::Error,
+                std::string("cannot open the configuration file: ") + std::strerror(read.error));
+            return false;
         }
         return true;
     }
@@ -202,7 +190,7 @@ class Checker {
         const int line = piece.line;
         if (piece.cut) {
             Add(line, Severity::Error,
-                "line longer than " + std::to_string(kLineBufferSize - 1) +
+                "line longer than " + std::to_string(formats::kConfigPieceSize - 1) +
                     " characters: its rest is read as a line of its own");
         }
         Tokens tokens(piece.text.c_str(), kConfigDelims);

@@ -10,14 +10,11 @@
 
 #include "base/privilege.h"
 #include "base/text.h"
-#include "platform/files.h"
+#include "formats/config_reader.h"
 
 namespace kavro::indexer {
 
 namespace {
-
-// KAVRO reads its configuration in pieces of at most 127 characters.
-constexpr std::size_t kLineBufferSize = 128;
 
 // Room of the areas record's text fields: a longer text cannot be stored.
 constexpr std::size_t kDirRoom = 160;
@@ -37,28 +34,9 @@ bool IsAnchored(std::string_view path) {
     return letter && path[1] == ':';
 }
 
-// The words of a line up to a word that starts with ";": the rest of the
-// line is a comment, as a whole line is that starts so.
-class Words {
-  public:
-    explicit Words(const char* line) : tokens_(line, kConfigDelims) {}
-    std::optional<std::string_view> Next() {
-        if (ended_) return std::nullopt;
-        const std::optional<std::string_view> word = tokens_.Next();
-        if (!word || word->front() == ';') {
-            ended_ = true;
-            return std::nullopt;
-        }
-        return word;
-    }
-
-  private:
-    Tokens tokens_;
-    bool ended_ = false;
-};
-
-// The keywords kavro-index reads beside KAVRO's own "index" and "areas".
-constexpr const char* kOwnKeywords[] = {"catalogues", "filearea", "filelist", "longnames"};
+using formats::ConfigHandler;
+using formats::ConfigLine;
+using formats::ConfigWords;
 
 struct Reader {
     IndexConfig& cfg;
@@ -101,7 +79,7 @@ struct Reader {
         return static_cast<Priv>(std::stoul(std::string(digits)));
     }
 
-    void FileArea(int line, Words& tokens) {
+    void FileArea(int line, ConfigWords& tokens) {
         const std::optional<std::string_view> number = tokens.Next();
         const std::optional<std::string_view> dir = tokens.Next();
         const std::optional<std::string_view> level = tokens.Next();
@@ -173,59 +151,64 @@ struct Reader {
         SetTextOnce(field, value, textCase);
     }
 
-    void Line(int line, const char* text, bool cut) {
-        Words tokens(text);
-        const std::optional<std::string_view> keyword = tokens.Next();
-        if (!keyword) return;
-        bool ours = false;
-        for (const char* own : kOwnKeywords) ours = ours || EqualNoCase(*keyword, own);
-        for (const char* known : {"index", "areas", "catalogues", "filearea"}) {
-            if (EqualNoCase(*keyword, known)) seen.insert(known);
-        }
-        if (ours && cut) {
-            // KAVRO would read the rest as a line of its own, and so might
-            // take a piece of a path for a keyword.
-            Fault(line, "line longer than " + std::to_string(kLineBufferSize - 1) + " characters");
-            return;
-        }
-        if (EqualNoCase(*keyword, "index")) {
-            if (const auto value = tokens.Next())
-                Path(line, "index", cfg.indexPath, *value, TextCase::Upper);
-        } else if (EqualNoCase(*keyword, "areas")) {
-            if (const auto value = tokens.Next())
-                Path(line, "areas", cfg.areasPath, *value, TextCase::Upper);
-        } else if (EqualNoCase(*keyword, "priv")) {
-            // As KAVRO reads it for a session without a password: the last
-            // line wins, an unknown word changes nothing.
-            if (const auto value = tokens.Next()) cfg.priv = ReadPriv(cfg.priv, *value);
-        } else if (EqualNoCase(*keyword, "barricade")) {
-            cfg.barricade = true;
-        } else if (EqualNoCase(*keyword, "filearea")) {
-            FileArea(line, tokens);
-        } else {
-            OwnPath(line, *keyword, tokens);
-        }
+    // KAVRO would read the rest of a cut line as a line of its own, and so
+    // might take a piece of a path for a keyword.
+    bool RefusedAsCut(const ConfigLine& line) {
+        if (!line.RefusedAsCut()) return false;
+        Fault(line.piece.line,
+              "line longer than " + std::to_string(formats::kConfigPieceSize - 1) + " characters");
+        return true;
     }
 
     // "catalogues DIR", "filelist PATH", "longnames PATH": case kept.
-    void OwnPath(int line, std::string_view keyword, Words& tokens) {
-        const struct {
-            const char* keyword;
-            std::optional<std::string>& field;
-            const char* needs;
-        } paths[] = {{"catalogues", cfg.catalogues, "a folder"},
-                     {"filelist", cfg.fileList, "a file"},
-                     {"longnames", cfg.longNames, "a file"}};
-        for (const auto& p : paths) {
-            if (!EqualNoCase(keyword, p.keyword)) continue;
-            if (const auto value = tokens.Next()) {
-                Path(line, p.keyword, p.field, *value, TextCase::Keep);
-            } else {
-                Fault(line, std::string(p.keyword) + " needs " + p.needs);
-            }
+    void OwnPath(ConfigLine& line, std::optional<std::string>& field, const char* needs) {
+        if (RefusedAsCut(line)) return;
+        const std::string keyword(line.keyword.name);
+        if (const auto value = line.words.Next()) {
+            Path(line.piece.line, keyword.c_str(), field, *value, TextCase::Keep);
+        } else {
+            Fault(line.piece.line, keyword + " needs " + needs);
         }
     }
 };
+
+constexpr std::array kIndexKeywords = {
+    ConfigHandler<Reader>{"index",
+                          [](Reader& r, ConfigLine& line) {
+                              if (const auto value = line.words.Next())
+                                  r.Path(line.piece.line, "index", r.cfg.indexPath, *value,
+                                         TextCase::Upper);
+                          }},
+    ConfigHandler<Reader>{"areas",
+                          [](Reader& r, ConfigLine& line) {
+                              if (const auto value = line.words.Next())
+                                  r.Path(line.piece.line, "areas", r.cfg.areasPath, *value,
+                                         TextCase::Upper);
+                          }},
+    // As KAVRO reads it for a session without a password: the last line
+    // wins, an unknown word changes nothing.
+    ConfigHandler<Reader>{"priv",
+                          [](Reader& r, ConfigLine& line) {
+                              if (const auto value = line.words.Next())
+                                  r.cfg.priv = ReadPriv(r.cfg.priv, *value);
+                          }},
+    ConfigHandler<Reader>{"barricade", [](Reader& r, ConfigLine&) { r.cfg.barricade = true; }},
+    ConfigHandler<Reader>{"filearea",
+                          [](Reader& r, ConfigLine& line) {
+                              if (!r.RefusedAsCut(line)) r.FileArea(line.piece.line, line.words);
+                          }},
+    ConfigHandler<Reader>{
+        "catalogues",
+        [](Reader& r, ConfigLine& line) { r.OwnPath(line, r.cfg.catalogues, "a folder"); }},
+    ConfigHandler<Reader>{
+        "filelist", [](Reader& r, ConfigLine& line) { r.OwnPath(line, r.cfg.fileList, "a file"); }},
+    ConfigHandler<Reader>{
+        "longnames",
+        [](Reader& r, ConfigLine& line) { r.OwnPath(line, r.cfg.longNames, "a file"); }},
+};
+static_assert(formats::HandlesItsKeywords(kIndexKeywords, formats::kReadByIndex,
+                                          formats::kReadByIndex),
+              "kavro-index's handlers and the keyword table disagree");
 
 }  // namespace
 
@@ -234,26 +217,25 @@ bool LoadIndexConfig(const std::string& cfgPath, IndexConfig& out,
     out = IndexConfig{};
     out.path = cfgPath;
     const std::size_t errorsBefore = errors.size();
-    File file = OpenFile(cfgPath, "r", Share::DenyNone);
-    if (!file) {
-        errors.push_back(cfgPath + ": cannot open the configuration file: " + std::strerror(errno));
+    Reader reader{out, errors};
+    const formats::ConfigResult read =
+        formats::ReadConfigPieces(cfgPath, [&reader](const formats::ConfigPiece& piece) {
+            const formats::ConfigKeyword* keyword = formats::DispatchConfigPiece(
+                piece, formats::ConfigComments::AnyWord, kIndexKeywords, reader);
+            if (keyword != nullptr) reader.seen.emplace(keyword->name);
+        });
+    if (read.status == formats::ConfigStatus::CannotOpen) {
+        errors.push_back(cfgPath +
+                         ": cannot open the configuration file: " + std::strerror(read.error));
         return false;
     }
-    Reader reader{out, errors};
-    char piece[kLineBufferSize];
-    int line = 1;
-    bool lineStart = true;
-    while (ReadTextLine(file.get(), piece, sizeof piece, TextMode::Dos)) {
-        const bool ends = std::strchr(piece, '\n') != nullptr;
-        // A piece that fills the buffer without a line end is a cut line,
-        // unless the file ends right there.
-        const bool cut =
-            !ends && std::strlen(piece) == kLineBufferSize - 1 && !std::feof(file.get());
-        reader.Line(line, piece, cut || !lineStart);
-        lineStart = ends;
-        if (ends) ++line;
+    // The barricade switch and the areas' levels come from here: a file base
+    // built from part of the file could open an area to the wrong callers.
+    if (read.status == formats::ConfigStatus::CannotRead) {
+        errors.push_back(
+            cfgPath + ": cannot read the configuration file whole: " + std::strerror(read.error));
+        return false;
     }
-
     for (const char* keyword : {"index", "areas", "catalogues", "filearea"}) {
         if (reader.seen.count(keyword) == 0) {
             errors.push_back(cfgPath + ": no \"" + std::string(keyword) + "\" line");

@@ -43,8 +43,9 @@ struct IndexConfig {
 // Reads the configuration file at a DOS path the way KAVRO reads it (pieces
 // of at most 127 characters, DOS text, first "index" and "areas" line
 // wins). False with one message per fault in errors, each naming the file
-// and, where there is one, the line.
-bool LoadIndexConfig(const std::string& cfgPath, IndexConfig& out,
-                     std::vector<std::string>& errors);
+// and, where there is one, the line; a file that cannot be opened or read
+// whole is one such fault.
+[[nodiscard]] bool LoadIndexConfig(const std::string& cfgPath, IndexConfig& out,
+                                   std::vector<std::string>& errors);
 
 }  // namespace kavro::indexer

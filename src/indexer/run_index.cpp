@@ -1,12 +1,13 @@
 // kavro-index: reads KAVRO's configuration, builds the file base, reports.
 #include "indexer/run_index.h"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "base/option_scan.h"
 #include "indexer/config_check.h"
 #include "indexer/file_base.h"
 #include "indexer/index_config.h"
@@ -27,34 +28,23 @@ void Usage(std::FILE* out) {
     std::fputs(kIndexUsage, out);
 }
 
-// The configuration path from "-C PATH" or "-CPATH" ("/C" too, as KAVRO
-// takes its options); nothing when the command line is wrong.
+// "--check", "-h" or "--help" (the rest unread), and the configuration
+// path from "-C PATH" or "-CPATH" ("/C" too, as KAVRO takes its options),
+// the last one counting.
+constexpr std::array<CommandOption, 4> kOptions = {
+    CommandOption{.word = "--check"},
+    CommandOption{.word = "-h", .ends = true},
+    CommandOption{.word = "--help", .ends = true},
+    CommandOption{.letter = 'C'},
+};
+
 bool ParseArgs(int argc, char** argv, std::string& cfgPath, bool& help, bool& check) {
-    cfgPath = kDefaultConfig;
-    help = false;
-    check = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (std::strcmp(arg, "--check") == 0) {
-            check = true;
-            continue;
-        }
-        if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
-            help = true;
-            return true;
-        }
-        if ((arg[0] == '-' || arg[0] == '/') && (arg[1] == 'C' || arg[1] == 'c')) {
-            if (arg[2] != '\0') {
-                cfgPath = arg + 2;
-            } else if (i + 1 < argc) {
-                cfgPath = argv[++i];
-            } else {
-                return false;
-            }
-            continue;
-        }
+    CommandScan scan;
+    if (!ScanCommandLine(argc, argv, kOptions, CommandRules{.starts = "-/", .operands = 0}, scan))
         return false;
-    }
+    check = scan.values[0].has_value();
+    help = scan.values[1].has_value() || scan.values[2].has_value();
+    cfgPath = scan.values[3].value_or(kDefaultConfig);
     return true;
 }
 

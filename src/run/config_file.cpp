@@ -1,16 +1,18 @@
 // KAVRO's own settings file: the BBS's index and areas file, the log, the
 // text appended after a failed request, the description and barricade
 // switches, the requester's privilege level, the list of long names and the
-// magic names.
+// magic names. The file is read by the one configuration reader; these are
+// kavro's keywords.
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string_view>
 
 #include "base/log.h"
 #include "base/privilege.h"
 #include "base/text.h"
-#include "platform/files.h"
+#include "formats/config_reader.h"
 #include "request/magic_names.h"
 #include "run/kavro.h"
 
@@ -18,8 +20,8 @@ namespace kavro {
 
 namespace {
 
-// Lines are read in pieces of at most 127 characters.
-constexpr std::size_t kLineBufferSize = 128;
+using formats::ConfigHandler;
+using formats::ConfigLine;
 
 // A count of decimal digits only, held at 65535; anything else leaves the
 // count unchanged.
@@ -32,63 +34,94 @@ std::uint16_t ReadCount(std::uint16_t current, std::string_view value) {
     return static_cast<std::uint16_t>(count);
 }
 
-void ApplyLine(const char* line, Config* cfg) {
-    Tokens tokens(line, kConfigDelims);
-    const std::optional<std::string_view> keyword = tokens.Next();
-    if (!keyword || keyword->front() == ';') return;
-    const std::optional<std::string_view> value = tokens.Next();
-
-    // A path keyword without a value sets nothing, so a later line of the
-    // same keyword may still set it.
-    if (EqualNoCase(*keyword, "index")) {
-        if (value) SetTextOnce(cfg->indexPath, *value, TextCase::Upper);
-    } else if (EqualNoCase(*keyword, "areas")) {
-        if (value) SetTextOnce(cfg->areasPath, *value, TextCase::Upper);
-    } else if (EqualNoCase(*keyword, "log")) {
-        if (value) SetTextOnce(cfg->logPath, *value, TextCase::Upper);
-    } else if (EqualNoCase(*keyword, "badfreq")) {
-        // Empty text means "append nothing" and keeps the mailer's default out.
-        SetTextOnce(cfg->badReqPath, value.value_or(std::string_view{}), TextCase::Upper);
-    } else if (EqualNoCase(*keyword, "describe")) {
-        cfg->describe = 1;
-    } else if (EqualNoCase(*keyword, "barricade")) {
-        cfg->barricade = 1;
-    } else if (EqualNoCase(*keyword, "secpriv")) {
-        if (cfg->secure == 1 && value) cfg->priv = ReadPriv(cfg->priv, *value);
-    } else if (EqualNoCase(*keyword, "priv")) {
-        if (cfg->secure == 0 && value) cfg->priv = ReadPriv(cfg->priv, *value);
-    } else if (EqualNoCase(*keyword, "wildcards")) {
-        if (value) cfg->wildcardLimit = ReadCount(cfg->wildcardLimit, *value);
-    } else if (EqualNoCase(*keyword, "longnames")) {
-        if (value) SetTextOnce(cfg->longnamesPath, *value, TextCase::Keep);
-    } else if (EqualNoCase(*keyword, "magic")) {
-        if (value) AddMagicName(*cfg, *value, tokens.Next());
-    }
-}
+// A path keyword without a value sets nothing, so a later line of the same
+// keyword may still set it.
+constexpr std::array kKavroKeywords = {
+    ConfigHandler<Config>{"index",
+                          [](Config& cfg, ConfigLine& line) {
+                              if (const auto value = line.words.Next())
+                                  SetTextOnce(cfg.indexPath, *value, TextCase::Upper);
+                          }},
+    ConfigHandler<Config>{"areas",
+                          [](Config& cfg, ConfigLine& line) {
+                              if (const auto value = line.words.Next())
+                                  SetTextOnce(cfg.areasPath, *value, TextCase::Upper);
+                          }},
+    ConfigHandler<Config>{"log",
+                          [](Config& cfg, ConfigLine& line) {
+                              if (const auto value = line.words.Next())
+                                  SetTextOnce(cfg.logPath, *value, TextCase::Upper);
+                          }},
+    // Empty text means "append nothing" and keeps the mailer's default out.
+    ConfigHandler<Config>{"badfreq",
+                          [](Config& cfg, ConfigLine& line) {
+                              SetTextOnce(cfg.badReqPath,
+                                          line.words.Next().value_or(std::string_view{}),
+                                          TextCase::Upper);
+                          }},
+    ConfigHandler<Config>{"describe", [](Config& cfg, ConfigLine&) { cfg.describe = 1; }},
+    ConfigHandler<Config>{"barricade", [](Config& cfg, ConfigLine&) { cfg.barricade = 1; }},
+    ConfigHandler<Config>{"secpriv",
+                          [](Config& cfg, ConfigLine& line) {
+                              const auto value = line.words.Next();
+                              if (cfg.secure == 1 && value) cfg.priv = ReadPriv(cfg.priv, *value);
+                          }},
+    ConfigHandler<Config>{"priv",
+                          [](Config& cfg, ConfigLine& line) {
+                              const auto value = line.words.Next();
+                              if (cfg.secure == 0 && value) cfg.priv = ReadPriv(cfg.priv, *value);
+                          }},
+    ConfigHandler<Config>{"wildcards",
+                          [](Config& cfg, ConfigLine& line) {
+                              if (const auto value = line.words.Next())
+                                  cfg.wildcardLimit = ReadCount(cfg.wildcardLimit, *value);
+                          }},
+    ConfigHandler<Config>{"longnames",
+                          [](Config& cfg, ConfigLine& line) {
+                              if (const auto value = line.words.Next())
+                                  SetTextOnce(cfg.longnamesPath, *value, TextCase::Keep);
+                          }},
+    ConfigHandler<Config>{"magic",
+                          [](Config& cfg, ConfigLine& line) {
+                              if (const auto name = line.words.Next())
+                                  AddMagicName(cfg, *name, line.words.Next());
+                          }},
+};
+static_assert(formats::HandlesItsKeywords(kKavroKeywords, formats::kReadByKavro,
+                                          formats::kReadByKavro),
+              "kavro's handlers and the keyword table disagree");
 
 }  // namespace
 
-int LoadConfig(Config* cfg) {
-    File file;
-    if (cfg->cfgPath) file = OpenFile(*cfg->cfgPath, "r", Share::DenyNone);
-    if (!file) {
+int LoadConfig(Config* cfg, const std::function<void(const formats::ConfigPiece&)>& alsoApply) {
+    if (!cfg->cfgPath) {
         LogErr("Error: Unable to open configuration file:\n");
-        LogErr("       %s.\n", cfg->cfgPath ? cfg->cfgPath->c_str() : "(null)");
+        LogErr("       %s.\n", "(null)");
         return 0;
     }
-    const std::string path = std::move(*cfg->cfgPath);
-    cfg->cfgPath.reset();
-
-    char line[kLineBufferSize];
-    while (ReadTextLine(file.get(), line, sizeof line, TextMode::Dos)) ApplyLine(line, cfg);
-    // The levels and the barricade switch come from here: a file not read
-    // whole could leave a caller more than the sysop allows.
-    if (ReadFailed(file.get())) {
-        LogErr("Error: Unable to read configuration file:\n");
-        LogErr("       %s.\n", path.c_str());
-        return 0;
+    const std::string path = *cfg->cfgPath;
+    const formats::ConfigResult read =
+        formats::ReadConfigPieces(path, [cfg, &alsoApply](const formats::ConfigPiece& piece) {
+            formats::DispatchConfigPiece(piece, formats::ConfigComments::FirstWord, kKavroKeywords,
+                                         *cfg);
+            if (alsoApply) alsoApply(piece);
+        });
+    // The path is kept only for a file that could not be opened.
+    if (read.status != formats::ConfigStatus::CannotOpen) cfg->cfgPath.reset();
+    switch (read.status) {
+        case formats::ConfigStatus::Read:
+            return 1;
+        case formats::ConfigStatus::CannotOpen:
+            LogErr("Error: Unable to open configuration file:\n");
+            break;
+        case formats::ConfigStatus::CannotRead:
+            // The levels and the barricade switch come from here: a file not
+            // read whole could leave a caller more than the sysop allows.
+            LogErr("Error: Unable to read configuration file:\n");
+            break;
     }
-    return 1;
+    LogErr("       %s.\n", path.c_str());
+    return 0;
 }
 
 }  // namespace kavro

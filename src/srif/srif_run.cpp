@@ -4,12 +4,14 @@
 // form binkd reads: Unix text, absolute paths, written whole or not at all.
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
 
 #include "base/log.h"
+#include "base/option_scan.h"
 #include "base/text.h"
 #include "checks/checks.h"
 #include "platform/dos_path.h"
@@ -34,29 +36,24 @@ struct Arguments {
     std::optional<std::string> srifPath;
 };
 
-// "-C config" and "-L log" (value in the same word or the next), then the
-// SRIF's path. Paths are host paths: "/" never starts an option here.
+// "-C config" and "-L log" (value in the same word or the next), each once,
+// then the SRIF's path. Paths are host paths: "/" never starts an option
+// here.
+constexpr std::array<CommandOption, 2> kOptions = {
+    CommandOption{.letter = 'C', .once = true},
+    CommandOption{.letter = 'L', .once = true},
+};
+
 bool ParseArguments(int argc, char** argv, Arguments& args) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view word = argv[i];
-        if (word.size() < 2 || word.front() != '-') {
-            if (args.srifPath) return false;
-            args.srifPath = std::string(word);
-            continue;
-        }
-        std::optional<std::string>* field = nullptr;
-        if (word[1] == 'C' || word[1] == 'c') field = &args.cfgPath;
-        if (word[1] == 'L' || word[1] == 'l') field = &args.logPath;
-        if (field == nullptr || field->has_value()) return false;
-        if (word.size() > 2) {
-            *field = std::string(word.substr(2));
-        } else if (i + 1 < argc) {
-            *field = std::string(argv[++i]);
-        } else {
-            return false;
-        }
+    CommandScan scan;
+    if (!ScanCommandLine(argc, argv, kOptions, CommandRules{.starts = "-", .operands = 1}, scan) ||
+        scan.operands.empty()) {
+        return false;
     }
-    return args.srifPath.has_value();
+    args.cfgPath = scan.values[0];
+    args.logPath = scan.values[1];
+    args.srifPath = scan.operands.front();
+    return true;
 }
 
 // The response list is replaced by a rename, and an empty one written in
@@ -180,12 +177,14 @@ int RunKavroSrif(int argc, char** argv) {
     if (srif.info) ApplySrifInfo(*srif.info, *cfg);
     if (args.cfgPath) SetTextOnce(cfg->cfgPath, *args.cfgPath, TextCase::Keep);
 
-    // Both readers report a file they cannot open or read (on the console
-    // alone when no log is open yet); the second reads only a file the first
-    // read whole.
+    // One reading for kavro's keywords and ours; a file that cannot be
+    // opened or read whole is reported (on the console alone when no log is
+    // open yet) and ends the run.
     int status = 1;
     SrifSettings settings;
-    const bool configRead = LoadConfig(cfg) && LoadSrifSettings(*args.cfgPath, settings);
+    const bool configRead = LoadConfig(cfg, [&settings](const formats::ConfigPiece& piece) {
+                                ApplySrifPiece(piece, settings);
+                            }) != 0;
     // kavro upper-cases its log's path; a log still to be made is made with
     // the name the sysop wrote. A log of the command line stands.
     if (settings.logPath && !args.logPath) cfg->logPath = *settings.logPath;

@@ -1,6 +1,5 @@
-// The configuration file's keywords for kavro-srif. The file is read with
-// kavro's own line rules (127-character pieces, the same delimiters, ";"
-// comments), so that both readers see the same lines.
+// The configuration file's keywords for kavro-srif, read by the one
+// configuration reader in the same reading as kavro's own keywords.
 #include "srif/srif_settings.h"
 
 #include <cstddef>
@@ -8,14 +7,14 @@
 
 #include "base/log.h"
 #include "base/text.h"
-#include "platform/files.h"
 #include "srif/srif_file.h"
 
 namespace kavro::srif {
 
 namespace {
 
-constexpr std::size_t kLineBufferSize = 128;
+using formats::ConfigHandler;
+using formats::ConfigLine;
 
 // A decimal number of digits only, held to max; nothing for any other text.
 std::optional<std::uint32_t> ReadLimit(std::string_view text, std::uint32_t max) {
@@ -29,80 +28,97 @@ std::optional<std::uint32_t> ReadLimit(std::string_view text, std::uint32_t max)
     return value;
 }
 
+// The line as the sysop wrote it, for the log.
+std::string_view Whole(const ConfigLine& line) {
+    const std::string_view text = line.piece.text;
+    return text.substr(0, text.find('\n'));
+}
+
 void SetPathOnce(std::optional<std::string>& field, std::optional<std::string_view> value) {
     if (!field && value) field = std::string(*value);
 }
 
 template <typename T>
-void SetLimitOnce(std::optional<T>& field, std::optional<std::string_view> value, std::uint32_t max,
-                  std::string_view line, SrifSettings& settings) {
+void SetLimitOnce(std::optional<T>& field, ConfigLine& line, std::uint32_t max,
+                  SrifSettings& settings) {
     if (field) return;
+    const std::optional<std::string_view> value = line.words.Next();
     const std::optional<std::uint32_t> limit = value ? ReadLimit(*value, max) : std::nullopt;
     if (limit) {
         field = static_cast<T>(*limit);
     } else {
-        settings.badLines.emplace_back(line);
+        settings.badLines.emplace_back(Whole(line));
     }
 }
+
+// Paths keep their case: a Unix file system tells case apart.
+constexpr std::array kSrifKeywords = {
+    ConfigHandler<SrifSettings>{"address",
+                                [](SrifSettings& s, ConfigLine& line) {
+                                    const auto value = line.words.Next();
+                                    const std::optional<Address> addr =
+                                        value ? ParseFtnAddress(*value) : std::nullopt;
+                                    if (addr) {
+                                        s.ourAddrs.push_back(*addr);
+                                    } else {
+                                        s.badLines.emplace_back(Whole(line));
+                                    }
+                                }},
+    ConfigHandler<SrifSettings>{
+        "alias",
+        [](SrifSettings& s, ConfigLine& line) { SetPathOnce(s.aliasPath, line.words.Next()); }},
+    ConfigHandler<SrifSettings>{
+        "secalias",
+        [](SrifSettings& s, ConfigLine& line) { SetPathOnce(s.secAliasPath, line.words.Next()); }},
+    ConfigHandler<SrifSettings>{
+        "passwords",
+        [](SrifSettings& s, ConfigLine& line) { SetPathOnce(s.passwordsPath, line.words.Next()); }},
+    ConfigHandler<SrifSettings>{
+        "packets",
+        [](SrifSettings& s, ConfigLine& line) { SetPathOnce(s.packetsDir, line.words.Next()); }},
+    // kavro upper-cases it; a log that is still to be made should be made
+    // with the name the sysop wrote.
+    ConfigHandler<SrifSettings>{
+        "log",
+        [](SrifSettings& s, ConfigLine& line) { SetPathOnce(s.logPath, line.words.Next()); }},
+    ConfigHandler<SrifSettings>{
+        "filelimit",
+        [](SrifSettings& s, ConfigLine& line) { SetLimitOnce(s.fileLimit, line, 0xFF, s); }},
+    ConfigHandler<SrifSettings>{
+        "kbytelimit",
+        [](SrifSettings& s, ConfigLine& line) { SetLimitOnce(s.kbyteLimit, line, 0xFFFF, s); }},
+    ConfigHandler<SrifSettings>{
+        "timelimit",
+        [](SrifSettings& s, ConfigLine& line) { SetLimitOnce(s.timeLimit, line, 0xFFFF, s); }},
+    ConfigHandler<SrifSettings>{"onefile", [](SrifSettings& s, ConfigLine&) { s.oneFile = true; }},
+};
+static_assert(formats::HandlesItsKeywords(kSrifKeywords, formats::kReadBySrif,
+                                          formats::kReadBySrif | formats::kReadByKavro),
+              "kavro-srif's handlers and the keyword table disagree");
 
 }  // namespace
 
-void ApplySrifLine(const char* line, SrifSettings& settings) {
-    Tokens tokens(line, kConfigDelims);
-    const std::optional<std::string_view> keyword = tokens.Next();
-    if (!keyword || keyword->front() == ';') return;
-    const std::optional<std::string_view> value = tokens.Next();
-    const std::string_view whole =
-        std::string_view(line).substr(0, std::string_view(line).find('\n'));
+void ApplySrifPiece(const formats::ConfigPiece& piece, SrifSettings& settings) {
+    formats::DispatchConfigPiece(piece, formats::ConfigComments::FirstWord, kSrifKeywords,
+                                 settings);
+}
 
-    // Paths keep their case: a Unix file system tells case apart.
-    if (EqualNoCase(*keyword, "address")) {
-        const std::optional<Address> addr = value ? ParseFtnAddress(*value) : std::nullopt;
-        if (addr) {
-            settings.ourAddrs.push_back(*addr);
-        } else {
-            settings.badLines.emplace_back(whole);
-        }
-    } else if (EqualNoCase(*keyword, "alias")) {
-        SetPathOnce(settings.aliasPath, value);
-    } else if (EqualNoCase(*keyword, "secalias")) {
-        SetPathOnce(settings.secAliasPath, value);
-    } else if (EqualNoCase(*keyword, "passwords")) {
-        SetPathOnce(settings.passwordsPath, value);
-    } else if (EqualNoCase(*keyword, "packets")) {
-        SetPathOnce(settings.packetsDir, value);
-    } else if (EqualNoCase(*keyword, "log")) {
-        // kavro upper-cases it; a log that is still to be made should be made
-        // with the name the sysop wrote.
-        SetPathOnce(settings.logPath, value);
-    } else if (EqualNoCase(*keyword, "filelimit")) {
-        SetLimitOnce(settings.fileLimit, value, 0xFF, whole, settings);
-    } else if (EqualNoCase(*keyword, "kbytelimit")) {
-        SetLimitOnce(settings.kbyteLimit, value, 0xFFFF, whole, settings);
-    } else if (EqualNoCase(*keyword, "timelimit")) {
-        SetLimitOnce(settings.timeLimit, value, 0xFFFF, whole, settings);
-    } else if (EqualNoCase(*keyword, "onefile")) {
-        settings.oneFile = true;
-    }
+void ApplySrifLine(const char* line, SrifSettings& settings) {
+    formats::ConfigPiece piece;
+    piece.text = line;
+    ApplySrifPiece(piece, settings);
 }
 
 bool LoadSrifSettings(const std::string& path, SrifSettings& settings) {
-    File file = OpenFile(path, "r", Share::DenyNone);
-    if (!file) {
-        LogErr("Error: Unable to open configuration file:\n");
-        LogErr("       %s.\n", path.c_str());
-        return false;
-    }
-    char line[kLineBufferSize];
-    while (ReadTextLine(file.get(), line, sizeof line, TextMode::Dos))
-        ApplySrifLine(line, settings);
+    const formats::ConfigResult read = formats::ReadConfigPieces(
+        path, [&settings](const formats::ConfigPiece& piece) { ApplySrifPiece(piece, settings); });
+    if (read.status == formats::ConfigStatus::Read) return true;
     // The passwords file and the limits come from here.
-    if (ReadFailed(file.get())) {
-        LogErr("Error: Unable to read configuration file:\n");
-        LogErr("       %s.\n", path.c_str());
-        return false;
-    }
-    return true;
+    LogErr(read.status == formats::ConfigStatus::CannotOpen
+               ? "Error: Unable to open configuration file:\n"
+               : "Error: Unable to read configuration file:\n");
+    LogErr("       %s.\n", path.c_str());
+    return false;
 }
 
 }  // namespace kavro::srif

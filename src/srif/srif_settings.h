@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/config.h"
+#include "formats/config_reader.h"
 
 namespace kavro::srif {
 
@@ -27,12 +28,17 @@ struct SrifSettings {
     std::vector<std::string> badLines;         // values that did not read, for the log
 };
 
+// Applies one piece of the configuration file to the settings; kavro's own
+// keywords (but "log") and unknown ones are left alone.
+void ApplySrifPiece(const formats::ConfigPiece& piece, SrifSettings& settings);
+
 // Applies one line of the configuration file (read as kavro reads it) to the
 // settings; kavro's own keywords and unknown ones are left alone.
 void ApplySrifLine(const char* line, SrifSettings& settings);
 
-// Reads the configuration file for the keywords above; false, with an error
+// Reads the configuration file for the keywords above on its own (the run
+// reads them in kavro's reading, with ApplySrifPiece); false, with an error
 // line, when it cannot be opened or read whole.
-bool LoadSrifSettings(const std::string& path, SrifSettings& settings);
+[[nodiscard]] bool LoadSrifSettings(const std::string& path, SrifSettings& settings);
 
 }  // namespace kavro::srif

@@ -1,6 +1,6 @@
 // The table of configuration keywords: one entry per keyword, each read by
 // some program, found without regard to case as every reader finds it.
-// (.ci/check-config-keywords holds the readers to the table.)
+// (Each reader's handlers are held to the table at compile time.)
 #include "formats/config_keywords.h"
 
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "platform/fault_injection.h"
 
 namespace kavro::indexer {
 namespace {
@@ -168,6 +169,30 @@ TEST(IndexConfig, MissingFileIsAnError) {
     EXPECT_FALSE(LoadIndexConfig(dir.Path("NONE.CFG"), cfg, errors));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("cannot open the configuration file"), std::string::npos);
+}
+
+// The barricade switch and the areas' levels come from the file: a file
+// base must not be built from part of it.
+TEST(IndexConfig, AFileNotReadWholeIsAnError) {
+    TempDir dir;
+    dir.Write("KAVRO.CFG", std::string(kHead) + "; " + std::string(300, '-') +
+                               "\nbarricade\nfilearea 1 /bbs/one 0\n");
+    IndexConfig cfg;
+    std::vector<std::string> errors;
+    InjectFault({"KAVRO.CFG", 200});
+    const bool read = LoadIndexConfig(dir.Path("KAVRO.CFG"), cfg, errors);
+    ClearFault();
+    EXPECT_FALSE(read);
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_EQ(
+        errors[0].rfind(dir.Path("KAVRO.CFG") + ": cannot read the configuration file whole: ", 0),
+        0u)
+        << errors[0];
+
+    errors.clear();
+    EXPECT_TRUE(LoadIndexConfig(dir.Path("KAVRO.CFG"), cfg, errors))
+        << ::testing::PrintToString(errors);
+    EXPECT_TRUE(cfg.barricade);
 }
 
 }  // namespace

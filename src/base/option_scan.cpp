@@ -1,0 +1,50 @@
+#include "base/option_scan.h"
+
+namespace kavro {
+
+namespace {
+
+char Upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+bool ScanCommandLine(int argc, char** argv, std::span<const CommandOption> options,
+                     const CommandRules& rules, CommandScan& scan) {
+    scan.values.assign(options.size(), std::nullopt);
+    scan.operands.clear();
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        std::size_t found = options.size();
+        for (std::size_t o = 0; o < options.size() && found == options.size(); ++o) {
+            if (!options[o].word.empty() && options[o].word == word) found = o;
+        }
+        const bool letterLike =
+            word.size() >= 2 && rules.starts.find(word.front()) != std::string_view::npos;
+        for (std::size_t o = 0; o < options.size() && found == options.size() && letterLike; ++o) {
+            if (options[o].letter != 0 && options[o].letter == Upper(word[1])) found = o;
+        }
+        if (found == options.size()) {
+            if (letterLike || scan.operands.size() >= rules.operands) return false;
+            scan.operands.emplace_back(word);
+            continue;
+        }
+        const CommandOption& option = options[found];
+        std::optional<std::string>& value = scan.values[found];
+        if (option.once && value) return false;
+        if (!option.word.empty()) {
+            value = "";
+        } else if (word.size() > 2) {
+            value = std::string(word.substr(2));
+        } else if (i + 1 < argc) {
+            value = std::string(argv[++i]);
+        } else {
+            return false;
+        }
+        if (option.ends) return true;
+    }
+    return true;
+}
+
+}  // namespace kavro
