@@ -103,22 +103,4 @@ void ApplySrifPiece(const formats::ConfigPiece& piece, SrifSettings& settings) {
                                  settings);
 }
 
-void ApplySrifLine(const char* line, SrifSettings& settings) {
-    formats::ConfigPiece piece;
-    piece.text = line;
-    ApplySrifPiece(piece, settings);
-}
-
-bool LoadSrifSettings(const std::string& path, SrifSettings& settings) {
-    const formats::ConfigResult read = formats::ReadConfigPieces(
-        path, [&settings](const formats::ConfigPiece& piece) { ApplySrifPiece(piece, settings); });
-    if (read.status == formats::ConfigStatus::Read) return true;
-    // The passwords file and the limits come from here.
-    LogErr(read.status == formats::ConfigStatus::CannotOpen
-               ? "Error: Unable to open configuration file:\n"
-               : "Error: Unable to read configuration file:\n");
-    LogErr("       %s.\n", path.c_str());
-    return false;
-}
-
 }  // namespace kavro::srif

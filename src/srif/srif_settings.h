@@ -32,13 +32,4 @@ struct SrifSettings {
 // keywords (but "log") and unknown ones are left alone.
 void ApplySrifPiece(const formats::ConfigPiece& piece, SrifSettings& settings);
 
-// Applies one line of the configuration file (read as kavro reads it) to the
-// settings; kavro's own keywords and unknown ones are left alone.
-void ApplySrifLine(const char* line, SrifSettings& settings);
-
-// Reads the configuration file for the keywords above on its own (the run
-// reads them in kavro's reading, with ApplySrifPiece); false, with an error
-// line, when it cannot be opened or read whole.
-[[nodiscard]] bool LoadSrifSettings(const std::string& path, SrifSettings& settings);
-
 }  // namespace kavro::srif

@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "config_reader_reference.h"
+#include "fault_injection.h"
 #include "formats/config_reader.h"
 #include "harness.h"
 #include "indexer/index_config.h"
 #include "log_lines.h"
-#include "platform/fault_injection.h"
 #include "run/kavro.h"
 #include "srif/srif_settings.h"
+#include "srif_settings_reading.h"
 
 namespace kavro {
 namespace {
@@ -189,7 +190,7 @@ class ConfigReaderDifferential : public ::testing::TestWithParam<Case> {
         srif::SrifSettings settings;
         testing::LogCapture log;
         const bool read = old ? reference::OldLoadSrifSettings(Path(), settings)
-                              : srif::LoadSrifSettings(Path(), settings);
+                              : testing::LoadSrifSettings(Path(), settings);
         std::string view = SrifView(read, settings);
         for (const std::string& line : log.Finish()) view += "log: " + line + "\n";
         return view;
@@ -254,7 +255,7 @@ TEST(ConfigReaderDifferentialFaults, UnreadFilesFailAsBefore) {
         srif::SrifSettings settings;
         testing::LogCapture log;
         const bool read = old ? reference::OldLoadSrifSettings(path, settings)
-                              : srif::LoadSrifSettings(path, settings);
+                              : testing::LoadSrifSettings(path, settings);
         std::string view = SrifView(read, settings);
         for (const std::string& line : log.Finish()) view += "log: " + line + "\n";
         return view;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "fault_injection.h"
 #include "harness.h"
-#include "platform/fault_injection.h"
 
 namespace kavro::formats {
 namespace {

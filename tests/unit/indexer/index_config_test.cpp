@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "fault_injection.h"
 #include "harness.h"
-#include "platform/fault_injection.h"
 
 namespace kavro::indexer {
 namespace {

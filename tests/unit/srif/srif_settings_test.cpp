@@ -8,9 +8,13 @@
 #include "fault_injection.h"
 #include "harness.h"
 #include "log_lines.h"
+#include "srif_settings_reading.h"
 
 namespace kavro::srif {
 namespace {
+
+using testing::ApplySrifLine;
+using testing::LoadSrifSettings;
 
 SrifSettings Apply(std::initializer_list<const char*> lines) {
     SrifSettings settings;
