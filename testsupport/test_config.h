@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "request/request.h"
-#include "run/kavro.h"
+#include "run/run_record.h"
 
 namespace kavro::testing {
 

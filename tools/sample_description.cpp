@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "run/kavro.h"
+#include "base/privilege.h"
 
 namespace kavro::sample {
 

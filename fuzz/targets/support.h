@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "request/request.h"
-#include "run/kavro.h"
+#include "run/command_line.h"
+#include "run/config_file.h"
+#include "run/ctl_info.h"
+#include "run/run_record.h"
+#include "run/run_sequence.h"
 #include "test_config.h"
 
 namespace kavro::fuzz {

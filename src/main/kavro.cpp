@@ -1,7 +1,7 @@
 // KAVRO: answers FidoNet file requests for a FrontDoor mailer from the file
 // areas of a Maximus BBS.
-#include "run/kavro.h"
 #include "base/version_help.h"
+#include "run/run_sequence.h"
 
 namespace {
 

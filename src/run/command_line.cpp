@@ -6,7 +6,7 @@
 
 #include "base/text.h"
 #include "getopt/getopt.h"
-#include "run/kavro.h"
+#include "run/command_line.h"
 
 namespace kavro {
 

@@ -14,7 +14,7 @@
 #include "base/text.h"
 #include "formats/config_reader.h"
 #include "request/magic_names.h"
-#include "run/kavro.h"
+#include "run/config_file.h"
 
 namespace kavro {
 

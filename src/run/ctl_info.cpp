@@ -11,7 +11,7 @@
 #include "formats/setup_image.h"
 #include "platform/env.h"
 #include "platform/files.h"
-#include "run/kavro.h"
+#include "run/ctl_info.h"
 
 namespace kavro {
 

@@ -10,7 +10,11 @@
 #include "platform/process.h"
 #include "request/request.h"
 #include "response/response.h"
-#include "run/kavro.h"
+#include "run/command_line.h"
+#include "run/config_file.h"
+#include "run/ctl_info.h"
+#include "run/run_record.h"
+#include "run/run_sequence.h"
 
 namespace kavro {
 

@@ -21,7 +21,8 @@
 #include "request/request.h"
 #include "response/packet.h"
 #include "response/response.h"
-#include "run/kavro.h"
+#include "run/config_file.h"
+#include "run/run_record.h"
 #include "srif/srif.h"
 
 namespace kavro::srif {

@@ -14,7 +14,7 @@
 #include "harness.h"
 #include "indexer/index_config.h"
 #include "log_lines.h"
-#include "run/kavro.h"
+#include "run/config_file.h"
 #include "srif/srif_settings.h"
 #include "srif_settings_reading.h"
 

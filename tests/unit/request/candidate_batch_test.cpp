@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "add_candidates.h"
+#include "base/log.h"
 #include "base/text.h"
 #include "formats/maximus.h"
 #include "harness.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "getopt/getopt.h"
-#include "run/kavro.h"
+#include "run/command_line.h"
 
 namespace kavro {
 namespace {

@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "base/privilege.h"
 #include "fault_injection.h"
 #include "formats/config_file.h"
 #include "harness.h"
 #include "log_lines.h"
-#include "run/kavro.h"
+#include "run/config_file.h"
 
 namespace kavro {
 namespace {

@@ -10,7 +10,7 @@
 #include "formats/setup_fd.h"
 #include "harness.h"
 #include "log_lines.h"
-#include "run/kavro.h"
+#include "run/ctl_info.h"
 #include "scoped_env.h"
 #include "test_config.h"
 

@@ -6,7 +6,8 @@
 
 #include "formats/config_file.h"
 #include "harness.h"
-#include "run/kavro.h"
+#include "run/run_record.h"
+#include "run/run_sequence.h"
 #include "srif/srif.h"
 
 namespace kavro {

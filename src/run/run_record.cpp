@@ -3,7 +3,7 @@
 #include <new>
 
 #include "request/request.h"
-#include "run/kavro.h"
+#include "run/run_record.h"
 
 namespace kavro {
 
