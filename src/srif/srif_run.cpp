@@ -1,7 +1,8 @@
-// The run of kavro-srif: the command line, the SRIF, the configuration file
-// with its kavro-srif keywords, then kavro's stages with the setup and the
-// password check from the configuration file, and the response list in the
-// form binkd reads: Unix text, absolute paths, written whole or not at all.
+// kavro-srif, the front end for binkd: the command line, the SRIF, the
+// configuration file with its kavro-srif keywords, then the one run sequence
+// with the setup and the password check from the configuration file, and
+// the response list in the form binkd reads: Unix text, absolute paths,
+// written whole or not at all.
 #include <sys/stat.h>
 
 #include <array>
@@ -16,13 +17,11 @@
 #include "checks/checks.h"
 #include "platform/dos_path.h"
 #include "platform/files.h"
-#include "platform/folder_maps.h"
-#include "platform/process.h"
 #include "request/request.h"
 #include "response/packet.h"
 #include "response/response.h"
 #include "run/config_file.h"
-#include "run/run_record.h"
+#include "run/run_sequence.h"
 #include "srif/srif.h"
 
 namespace kavro::srif {
@@ -102,69 +101,76 @@ std::optional<std::string> PacketFolder(const SrifSettings& settings, const std:
     return absolute;
 }
 
-// kavro's stages in kavro's order; the response list goes to a scratch file
-// beside the real one and takes its name only once it is whole. A run that
-// fails leaves no packet and an empty list.
-bool RunSrifStages(Config* cfg, const SrifSettings& settings, const SrifInfo& info) {
-    const std::string& listPath = *info.responseList;
-    if (!ListPathReplaceable(listPath)) return false;
-    const std::string scratchPath = listPath + ".tmp";
-    std::remove(scratchPath.c_str());
+// What the run keeps of one call between reading it and the last step.
+struct SrifCall {
+    Arguments args;
+    SrifRead srif;
+    SrifSettings settings;
+    std::string scratchPath;  // the response list while it is written
+    HostPaths paths;          // of the files admitted
+};
 
-    ResponseForm form;
-    form.lineEnd = "\n";
-    form.packetDir = PacketFolder(settings, listPath);
-    HostPaths paths;
-    form.listedPath = [&paths](const RspInfo& rsp) -> std::optional<std::string> {
-        const auto found = paths.find(&rsp);
-        if (found == paths.end()) return std::nullopt;
-        return found->second;
-    };
-    cfg->rspListPath = scratchPath;
-    HostPathHooks hooks;
-    hooks.test = MailerCanTake;
-    hooks.admitted = [&paths](const RspInfo& rsp, const std::string& mapped) {
-        KeepHostPath(rsp, mapped, paths);
-    };
-
-    std::string packetPath;
-    bool written = form.packetDir && LoadSrifSetup(cfg, settings, info.minutes) &&
-                   LoadRequests(cfg, RequestListAfter::Keep) && LimitWildcards(cfg) &&
-                   LoadAliases(cfg) && LoadIndex(cfg) && LoadAreas(cfg) &&
-                   CheckPasswords(cfg, settings.passwordsPath) && CheckLimits(cfg, hooks) &&
-                   WriteResponse(cfg, form, &packetPath);
+// The last step: a response written under the scratch name takes the list's
+// name. A run that fails leaves no packet and an empty list.
+bool FinishList(const SrifCall& call, bool written, const std::string& packetPath) {
+    const std::string& listPath = *call.srif.info->responseList;
     if (written && (!ListPathReplaceable(listPath) ||
-                    std::rename(scratchPath.c_str(), listPath.c_str()) != 0)) {
+                    std::rename(call.scratchPath.c_str(), listPath.c_str()) != 0)) {
         LogErr("Error: Unable to write response list file:\n");
         LogErr("       %s.\n", listPath.c_str());
         if (!packetPath.empty()) RemoveFile(packetPath);
         written = false;
     }
     if (!written) {
-        std::remove(scratchPath.c_str());
+        std::remove(call.scratchPath.c_str());
         WriteEmptyList(listPath);
     }
     return written;
 }
 
-}  // namespace
+// binkd's parts of the stages: the setup and the password check from the
+// configuration file, host paths, and the response list written to a scratch
+// file beside the real one, which takes the list's name only once whole.
+std::optional<StageParts> SrifStages(Config* cfg, SrifCall& call) {
+    const std::string& listPath = *call.srif.info->responseList;
+    if (!ListPathReplaceable(listPath)) return std::nullopt;
+    call.scratchPath = listPath + ".tmp";
+    std::remove(call.scratchPath.c_str());
 
-int RunKavroSrif(int argc, char** argv) {
-    // As for kavro: nothing opened may take the place of a closed standard
-    // descriptor, and a console without reader must not end the run.
-    PrepareProcess();
-    Arguments args;
-    if (!ParseArguments(argc, argv, args)) {
-        std::fputs(kUsage, stderr);
-        return 1;
+    StageParts parts;
+    parts.form.lineEnd = "\n";
+    parts.form.packetDir = PacketFolder(call.settings, listPath);
+    if (!parts.form.packetDir) {
+        FinishList(call, false, "");
+        return std::nullopt;
     }
-    // Each folder is listed at most once for the look-ups of the run.
-    const FolderMapScope folderMaps;
-    Config* created = nullptr;
-    if (!CreateConfig(&created)) return 1;
-    const ConfigPtr owner(created);
-    Config* cfg = owner.get();
-    SetLogText(LogText::Unix);
+    parts.form.listedPath = [&call](const RspInfo& rsp) -> std::optional<std::string> {
+        const auto found = call.paths.find(&rsp);
+        if (found == call.paths.end()) return std::nullopt;
+        return found->second;
+    };
+    cfg->rspListPath = call.scratchPath;
+    parts.hostPaths.test = MailerCanTake;
+    parts.hostPaths.admitted = [&call](const RspInfo& rsp, const std::string& mapped) {
+        KeepHostPath(rsp, mapped, call.paths);
+    };
+    parts.setup = [&call](Config* run) {
+        return LoadSrifSetup(run, call.settings, call.srif.info->minutes);
+    };
+    // binkd deletes the request list itself once we have returned.
+    parts.requestList = RequestListAfter::Keep;
+    parts.security = [&call](Config* run) {
+        return CheckPasswords(run, call.settings.passwordsPath);
+    };
+    parts.afterResponse = [&call](bool written, const std::string& packetPath) {
+        return FinishList(call, written, packetPath);
+    };
+    return parts;
+}
+
+// The SRIF, then the configuration file with kavro's keywords and ours.
+std::optional<StageParts> ReadCall(Config* cfg, SrifCall& call) {
+    const Arguments& args = call.args;
     // A log named on the command line is opened first, so that every error
     // of the run reaches it; the mailer that started us may have no console.
     if (args.logPath) {
@@ -174,15 +180,14 @@ int RunKavroSrif(int argc, char** argv) {
 
     // The session kind decides which privilege line of the configuration
     // file applies, so the SRIF is read first.
-    const SrifRead srif = ReadSrif(*args.srifPath);
-    if (srif.info) ApplySrifInfo(*srif.info, *cfg);
+    call.srif = ReadSrif(*args.srifPath);
+    if (call.srif.info) ApplySrifInfo(*call.srif.info, *cfg);
     if (args.cfgPath) SetTextOnce(cfg->cfgPath, *args.cfgPath, TextCase::Keep);
 
     // One reading for kavro's keywords and ours; a file that cannot be
     // opened or read whole is reported (on the console alone when no log is
     // open yet) and ends the run.
-    int status = 1;
-    SrifSettings settings;
+    SrifSettings& settings = call.settings;
     const bool configRead = LoadConfig(cfg, [&settings](const formats::ConfigPiece& piece) {
                                 ApplySrifPiece(piece, settings);
                             }) != 0;
@@ -192,16 +197,33 @@ int RunKavroSrif(int argc, char** argv) {
     if (configRead && !args.logPath) {
         StartLogging(cfg->logPath, "%s V%s;\n", kSrifProgramName, kVersion);
     }
-    if (!srif.info) {
-        LogErr("Error: SRIF file %s:\n", srif.error.c_str());
+    if (!call.srif.info) {
+        LogErr("Error: SRIF file %s:\n", call.srif.error.c_str());
         LogErr("       %s.\n", args.srifPath->c_str());
-    } else if (!configRead) {
-        WriteEmptyList(*srif.info->responseList);
-    } else if (RunSrifStages(cfg, settings, *srif.info)) {
-        status = 0;
+        return std::nullopt;
     }
-    EndLogging();
-    return status;
+    if (!configRead) {
+        WriteEmptyList(*call.srif.info->responseList);
+        return std::nullopt;
+    }
+    return SrifStages(cfg, call);
+}
+
+}  // namespace
+
+int RunKavroSrif(int argc, char** argv) {
+    SrifCall call;
+    FrontEnd srifFrontEnd;
+    srifFrontEnd.begin = [&call, argc, argv] {
+        if (!ParseArguments(argc, argv, call.args)) {
+            std::fputs(kUsage, stderr);
+            return false;
+        }
+        SetLogText(LogText::Unix);
+        return true;
+    };
+    srifFrontEnd.readCall = [&call](Config* cfg) { return ReadCall(cfg, call); };
+    return RunFrontEnd(srifFrontEnd);
 }
 
 }  // namespace kavro::srif

@@ -1,0 +1,48 @@
+// The run sequence: the preparation every run needs, then the stages in
+// their fixed order between the opened and the closed log.
+#include "run/run_sequence.h"
+
+#include "base/log.h"
+#include "platform/folder_maps.h"
+#include "platform/process.h"
+#include "run/run_record.h"
+
+namespace kavro {
+
+namespace {
+
+// The first failure ends the chain; only a written response makes the run a
+// success.
+bool RunStages(Config* cfg, const StageParts& parts) {
+    std::string listedPacket;
+    const bool written =
+        parts.setup(cfg) && LoadRequests(cfg, parts.requestList) && LimitWildcards(cfg) &&
+        LoadAliases(cfg) && LoadIndex(cfg) && LoadAreas(cfg) && parts.security(cfg) &&
+        CheckLimits(cfg, parts.hostPaths) && WriteResponse(cfg, parts.form, &listedPacket);
+    return parts.afterResponse ? parts.afterResponse(written, listedPacket) : written;
+}
+
+}  // namespace
+
+int RunFrontEnd(const FrontEnd& frontEnd) {
+    // Before anything opens a file: no file may take a closed standard
+    // descriptor's number, and a console whose reader left must not end
+    // the run.
+    PrepareProcess();
+    if (frontEnd.begin && !frontEnd.begin()) return 1;
+
+    // Each folder is listed at most once for the look-ups of the run.
+    const FolderMapScope folderMaps;
+    Config* created = nullptr;
+    if (!CreateConfig(&created)) return 1;
+    const ConfigPtr cfg(created);
+
+    const std::optional<StageParts> parts = frontEnd.readCall(cfg.get());
+    const bool answered = parts && RunStages(cfg.get(), *parts);
+    // Also after a call that could not be read: a log it opened is closed,
+    // and the next run starts from DOS text.
+    EndLogging();
+    return answered ? 0 : 1;
+}
+
+}  // namespace kavro
