@@ -27,8 +27,10 @@ void ApplySrifInfo(const SrifInfo& info, Config& cfg);
 
 // The stage in LoadCtlInfo's place: logs the requester, then takes the alias
 // list, the limits and our address for this requester from the settings;
-// "Time" of the SRIF (minutes left, -1 none) caps the time limit.
-int LoadSrifSetup(Config* cfg, const SrifSettings& settings, std::optional<std::int32_t> minutes);
+// "Time" of the SRIF (minutes left, -1 none) caps the time limit. False,
+// with an error line, when the settings name no address of ours.
+[[nodiscard]] bool LoadSrifSetup(Config* cfg, const SrifSettings& settings,
+                                 std::optional<std::int32_t> minutes);
 
 // The stage in CheckSecurity's place: the passwords file (lines NAME
 // PASSWORD, ";" comments, a UTF-8 byte-order mark at the start skipped) with
@@ -42,7 +44,7 @@ using HostPaths = std::unordered_map<const RspInfo*, std::string>;
 // The test of a file found at a host path (as the path mapping gives it),
 // before the limits count it: a file under a path that binkd cannot read
 // back (a space or a control character in it) is refused, with a warning.
-bool MailerCanTake(const RspInfo& rsp, const std::string& mapped);
+[[nodiscard]] bool MailerCanTake(const RspInfo& rsp, const std::string& mapped);
 
 // Keeps the absolute host path of a file admitted, for the response list.
 void KeepHostPath(const RspInfo& rsp, const std::string& mapped, HostPaths& paths);
@@ -59,6 +61,6 @@ inline constexpr std::size_t kMaxListedPath = kMaxListLine - 2;
 
 // False for a path that binkd's response list reader would cut or misread:
 // empty, longer than kMaxListedPath, or holding a byte up to 0x20 or DEL.
-bool ListablePath(std::string_view path);
+[[nodiscard]] bool ListablePath(std::string_view path);
 
 }  // namespace kavro::srif

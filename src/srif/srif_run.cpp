@@ -44,7 +44,7 @@ constexpr std::array<CommandOption, 2> kOptions = {
     CommandOption{.letter = 'L', .once = true},
 };
 
-bool ParseArguments(int argc, char** argv, Arguments& args) {
+[[nodiscard]] bool ParseArguments(int argc, char** argv, Arguments& args) {
     CommandScan scan;
     if (!ScanCommandLine(argc, argv, kOptions, CommandRules{.starts = "-", .operands = 1}, scan) ||
         scan.operands.empty()) {
@@ -59,7 +59,7 @@ bool ParseArguments(int argc, char** argv, Arguments& args) {
 // The response list is replaced by a rename, and an empty one written in
 // place: both only where nothing or a regular file stands. A link would have
 // its target written, a device node would be replaced by a file.
-bool ListPathReplaceable(const std::string& path) {
+[[nodiscard]] bool ListPathReplaceable(const std::string& path) {
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0 ? errno == ENOENT : S_ISREG(st.st_mode)) return true;
     LogErr("Error: The response list is no regular file; it is left alone:\n");

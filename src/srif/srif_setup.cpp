@@ -18,7 +18,7 @@ void ApplySrifInfo(const SrifInfo& info, Config& cfg) {
     if (info.requestList) SetTextOnce(cfg.reqListPath, *info.requestList, TextCase::Keep);
 }
 
-int LoadSrifSetup(Config* cfg, const SrifSettings& settings, std::optional<std::int32_t> minutes) {
+bool LoadSrifSetup(Config* cfg, const SrifSettings& settings, std::optional<std::int32_t> minutes) {
     const Address& req = cfg->reqAddr;
     LogErr("Requester: %hu:%hu/%hu.%hu\n", req.zone, req.net, req.node, req.point);
     for (const std::string& line : settings.badLines) {
@@ -27,7 +27,7 @@ int LoadSrifSetup(Config* cfg, const SrifSettings& settings, std::optional<std::
     }
     if (settings.ourAddrs.empty()) {
         LogErr("Error: No address of ours (keyword address) in the configuration file.\n");
-        return 0;
+        return false;
     }
     // The first of ours in the requester's zone, else the first.
     const auto inZone = std::find_if(settings.ourAddrs.begin(), settings.ourAddrs.end(),
@@ -49,7 +49,7 @@ int LoadSrifSetup(Config* cfg, const SrifSettings& settings, std::optional<std::
         const auto cap = static_cast<std::uint16_t>(std::clamp<std::int32_t>(*minutes, 1, 0xFFFF));
         if (cfg->timeLimit == 0 || cap < cfg->timeLimit) cfg->timeLimit = cap;
     }
-    return 1;
+    return true;
 }
 
 }  // namespace kavro::srif
