@@ -33,8 +33,8 @@ int CheckLimits(Config* cfg, const HostPathHooks& hooks);
 
 // The rule of one file password: every candidate still Okay whose path
 // contains name (upper case) becomes BadPassword unless its request carried
-// password (case ignored). The list must search with CmpRspInfoToPath
-// (FLsetCompare) already.
+// password (case ignored). The search names its own compare function
+// (CmpRspInfoToPath), so the list keeps the order it was built in.
 void ApplyFilePassword(RspList* list, const char* name, std::string_view password);
 
 }  // namespace kavro

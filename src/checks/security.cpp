@@ -56,7 +56,8 @@ File OpenSecurityFile(const Config& cfg) {
 // An empty name is contained in every path, so such a record guards every
 // file: it can only refuse, never admit.
 void ApplyFilePassword(RspList* list, const char* name, std::string_view password) {
-    for (void* item = FLfindFirstD(list, name); item != nullptr; item = FLfindNextD(list, name)) {
+    for (void* item = FLscanFirstD(list, CmpRspInfoToPath, name); item != nullptr;
+         item = FLscanNextD(list, CmpRspInfoToPath, name)) {
         RspInfo* rsp = FLrecordOf<RspInfo>(item);
         if (rsp->status == Okay && !PasswordFits(*rsp, password)) rsp->status = BadPassword;
     }
@@ -69,7 +70,6 @@ int CheckSecurity(Config* cfg) {
         LogErr("         %s.\n", cfg->securityPath ? cfg->securityPath->c_str() : "(null)");
         return 1;
     }
-    FLsetCompare(cfg->rspList, CmpRspInfoToPath);
 
     std::array<char, kRecordSize> record;
     while (ReadBytes(file.get(), record.data(), record.size()) == record.size()) {

@@ -74,6 +74,16 @@ FlexList* FLfixed(FlexList* list, std::uint16_t itemSize);
 int FLclear(FlexList* list);
 int FLsetMaxNodes(FlexList* list, std::uint16_t maxNodes);
 
+// ---- Nodes the caller owns -----------------------------------------------
+// A node for list holding a copy of the item at src, made from the heap the
+// library frees nodes into: a node form links it in later without needing
+// memory, and a data form may free it once it is in. A null src gives a
+// zero-filled item, as in the data forms. Null when out of memory or when
+// the header failed its constructor.
+FlexNode* FLmakeN(const FlexList* list, const void* src);
+// Frees a node the caller owns (from FLmakeN or FLpopN); null is allowed.
+void FLfreeN(FlexNode* node);
+
 // ---- Taking items off the head --------------------------------------------
 FlexNode* FLpopN(FlexList* list);
 int FLpopD(FlexList* list, void* out);
@@ -82,6 +92,31 @@ int FLpopD(FlexList* list, void* out);
 void* FLmkcur(FlexList* list, std::uint16_t pos);
 void* FLnextD(FlexList* list, void* out);
 void* FLinsD(FlexList* list, const void* src);
+
+namespace flex {
+
+// Hands record to visit: true when visit returns a bool and it is true,
+// which ends the walk there.
+template <typename T, typename Visit>
+bool VisitEnds(Visit& visit, T* record) {
+    if constexpr (std::is_same_v<std::invoke_result_t<Visit&, T*>, bool>) {
+        return visit(record);
+    } else {
+        visit(record);
+        return false;
+    }
+}
+
+template <typename T, typename Visit>
+T* WalkLinks(FlexNode* node, Visit& visit) {
+    for (; node != nullptr; node = node->next) {
+        T* record = FLrecordOf<T>(node);
+        if (VisitEnds(visit, record)) return record;
+    }
+    return nullptr;
+}
+
+}  // namespace flex
 
 // Walks a list of record pointers front to back through its cursor (FLmkcur
 // to 0, then FLnextD), handing each record to visit. When visit returns a
@@ -92,13 +127,23 @@ T* FLwalk(FlexList* list, Visit&& visit) {
     FLmkcur(list, 0);
     T* record = nullptr;
     while (FLnextD(list, &record) != nullptr) {
-        if constexpr (std::is_same_v<std::invoke_result_t<Visit&, T*>, bool>) {
-            if (visit(record)) return record;
-        } else {
-            visit(record);
-        }
+        if (flex::VisitEnds(visit, record)) return record;
     }
     return nullptr;
+}
+
+// The same walk by the links alone: the cursor stays where it is, so it may
+// run while a search or a walk of the same list is under way. visit must
+// not link or unlink nodes. A null list gives null.
+template <typename T, typename Visit>
+T* FLeach(const FlexList* list, Visit&& visit) {
+    return list != nullptr ? flex::WalkLinks<T>(list->head, visit) : nullptr;
+}
+
+// FLeach from the current node to the tail; nothing without a current node.
+template <typename T, typename Visit>
+T* FLeachFromCursor(const FlexList* list, Visit&& visit) {
+    return list != nullptr ? flex::WalkLinks<T>(list->cur, visit) : nullptr;
 }
 
 // ---- Ordered lists and search ---------------------------------------------
@@ -108,5 +153,14 @@ void* FLinsSortN(FlexList* list, FlexNode* node);
 void* FLinsSortD(FlexList* list, const void* src);
 void* FLfindFirstD(FlexList* list, const void* key);
 void* FLfindNextD(FlexList* list, const void* key);
+
+// Searches by a relation that is not the list's order, under the compare
+// function the caller names: item by item from the head (First) or on from
+// the cursor (Next), the cursor moving as FLfindFirstD and FLfindNextD move
+// it in a list not known to be in order. The list's own compare function
+// and sorted flag are neither read nor changed, so its order stays set for
+// the stages that insert by it.
+void* FLscanFirstD(FlexList* list, FlexCompare compare, const void* key);
+void* FLscanNextD(FlexList* list, FlexCompare compare, const void* key);
 
 }  // namespace kavro

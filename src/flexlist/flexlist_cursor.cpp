@@ -68,7 +68,7 @@ void* FLnextD(FlexList* list, void* out) {
 
 void* FLinsD(FlexList* list, const void* src) {
     if (list == nullptr || list->count >= list->maxNodes) return nullptr;
-    FlexNode* node = flex::MakeNode(list, src);
+    FlexNode* node = FLmakeN(list, src);
     if (node == nullptr) return nullptr;
     flex::LinkAfterCursor(list, node);
     list->sorted = 0;

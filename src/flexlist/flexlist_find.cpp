@@ -1,7 +1,8 @@
 // flexlist: searching for items equal to a key.
 //
 // A list known to be in order is searched by halving; any other list item by
-// item. Every search moves the list's cursor.
+// item, and so is every search under a compare function the caller names.
+// Every search moves the list's cursor.
 #include "flexlist/flexlist.h"
 #include "flexlist/flexlist_links.h"
 
@@ -13,15 +14,15 @@ bool CanSearch(const FlexList* list, const void* key) {
     return list != nullptr && key != nullptr && list->compare != nullptr;
 }
 
-// Steps on from the cursor until an equal item. In a list in order the equal
-// items are neighbours, so one item that does not match ends the search and
-// keeps the cursor.
-void* ScanForward(FlexList* list, const void* key) {
+// Steps on from the cursor until an item equal under compare. In a list in
+// the order of compare the equal items are neighbours, so one item that does
+// not match ends the search and keeps the cursor.
+void* ScanForward(FlexList* list, FlexCompare compare, const void* key, bool inOrder) {
     for (;;) {
         void* item = FLnextD(list, nullptr);
         if (item == nullptr) return nullptr;
-        if (list->compare(item, key) == 0) return item;
-        if (list->sorted != 0) return nullptr;
+        if (compare(item, key) == 0) return item;
+        if (inOrder) return nullptr;
     }
 }
 
@@ -31,7 +32,7 @@ void* FLfindFirstD(FlexList* list, const void* key) {
     if (!CanSearch(list, key)) return nullptr;
     if (list->sorted == 0) {
         flex::ClearCursor(list);
-        return ScanForward(list, key);
+        return ScanForward(list, list->compare, key, false);
     }
     const std::uint32_t high = flex::SearchPosition(list, key, true);
     if (high < list->count) {
@@ -45,7 +46,18 @@ void* FLfindFirstD(FlexList* list, const void* key) {
 
 void* FLfindNextD(FlexList* list, const void* key) {
     if (!CanSearch(list, key)) return nullptr;
-    return ScanForward(list, key);
+    return ScanForward(list, list->compare, key, list->sorted != 0);
+}
+
+void* FLscanFirstD(FlexList* list, FlexCompare compare, const void* key) {
+    if (list == nullptr || compare == nullptr || key == nullptr) return nullptr;
+    flex::ClearCursor(list);
+    return ScanForward(list, compare, key, false);
+}
+
+void* FLscanNextD(FlexList* list, FlexCompare compare, const void* key) {
+    if (list == nullptr || compare == nullptr || key == nullptr) return nullptr;
+    return ScanForward(list, compare, key, false);
 }
 
 }  // namespace kavro

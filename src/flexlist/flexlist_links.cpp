@@ -1,10 +1,11 @@
-// flexlist internals: the link surgery shared by every insertion and removal.
+// flexlist internals: the link surgery shared by every insertion and removal,
+// and the making of nodes (FLmakeN, which every data form uses too).
 #include "flexlist/flexlist_links.h"
 
 #include <cstdlib>
 #include <cstring>
 
-namespace kavro::flex {
+namespace kavro {
 
 namespace {
 
@@ -20,8 +21,8 @@ void CopyData(void* out, const void* in, std::size_t size) {
 
 }  // namespace
 
-FlexNode* MakeNode(const FlexList* list, const void* src) {
-    if (!Usable(list)) return nullptr;
+FlexNode* FLmakeN(const FlexList* list, const void* src) {
+    if (list == nullptr || !flex::Usable(list)) return nullptr;
     auto* node = static_cast<FlexNode*>(std::malloc(list->nodeSize));
     if (node == nullptr) return nullptr;
     if (src != nullptr) {
@@ -31,6 +32,12 @@ FlexNode* MakeNode(const FlexList* list, const void* src) {
     }
     return node;
 }
+
+void FLfreeN(FlexNode* node) {
+    std::free(node);
+}
+
+namespace flex {
 
 void LinkAtHead(FlexList* list, FlexNode* node) {
     node->prev = nullptr;
@@ -91,4 +98,6 @@ bool CopyItem(const FlexList* list, FlexNode* node, void* out) {
     return true;
 }
 
-}  // namespace kavro::flex
+}  // namespace flex
+
+}  // namespace kavro

@@ -1,4 +1,5 @@
-// flexlist internals: linking and unlinking nodes, making and emptying them.
+// flexlist internals: linking and unlinking nodes, and copying items out.
+// The data forms make their nodes with FLmakeN.
 //
 // These helpers do no argument checks of their own; the public FL functions
 // test the list, the limit and the node first and then call them.
@@ -20,11 +21,6 @@ inline void ClearCursor(FlexList* list) {
     list->cur = nullptr;
     list->curIndex = 0;
 }
-
-// Allocates the node of a data form and copies the item at src into it,
-// or zero-fills the item when src is null. Null when out of memory or when
-// the header failed its constructor.
-FlexNode* MakeNode(const FlexList* list, const void* src);
 
 // Link node in at the head, or behind the current node (at the head when
 // there is none, the node then becoming current). Each adds 1 to count and

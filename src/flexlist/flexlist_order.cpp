@@ -99,7 +99,7 @@ void* FLinsSortN(FlexList* list, FlexNode* node) {
 void* FLinsSortD(FlexList* list, const void* src) {
     if (list == nullptr || src == nullptr || !CanInsertInOrder(list)) return nullptr;
     // The node is made before anything moves, so a failure leaves the list as it was.
-    FlexNode* node = flex::MakeNode(list, src);
+    FlexNode* node = FLmakeN(list, src);
     if (node == nullptr) return nullptr;
     return LinkInOrder(list, node);
 }

@@ -99,9 +99,11 @@ void LogCorrupt(const char* areasPath) {
 // they stand together in the list. Read without moving the cursor.
 std::size_t CandidatesOfArea(const RspList* list, std::uint16_t n) {
     std::size_t count = 0;
-    for (FlexNode* node = list->cur; node != nullptr; node = node->next, ++count) {
-        if (FLrecordOf<RspInfo>(node)->areaNum != n) break;
-    }
+    FLeachFromCursor<RspInfo>(list, [&](const RspInfo* rsp) {
+        if (rsp->areaNum != n) return true;
+        ++count;
+        return false;
+    });
     return count;
 }
 

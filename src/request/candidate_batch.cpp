@@ -3,8 +3,6 @@
 #include "request/candidate_batch.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <new>
 
 namespace kavro {
@@ -18,7 +16,7 @@ CandidateBatch::CandidateBatch(Config* cfg)
 CandidateBatch::~CandidateBatch() {
     for (const auto& made : made_) {
         DestroyRspInfo(FLrecordOf<RspInfo>(made.second));
-        std::free(made.second);
+        FLfreeN(made.second);
     }
 }
 
@@ -27,18 +25,16 @@ bool CandidateBatch::Make(ReqInfo* req, const char* path, std::uint16_t areaNum,
     RspInfo* rsp = nullptr;
     if (!CreateRspInfo(&rsp, path, req, areaNum, fileNum)) return false;
     // The node is made now, as the ordered insertion would make it, so that
-    // linking it in later cannot fail. The list frees it with std::free.
-    FlexNode* node = nullptr;
-    if (made_.size() < room_) node = static_cast<FlexNode*>(std::malloc(cfg_->rspList->nodeSize));
+    // linking it in later cannot fail.
+    FlexNode* node = made_.size() < room_ ? FLmakeN(cfg_->rspList, &rsp) : nullptr;
     if (node == nullptr) {
         DestroyRspInfo(rsp);
         return false;
     }
-    std::memcpy(FLitemOf(node), &rsp, sizeof rsp);
     try {
         made_.emplace_back(areaNum, node);
     } catch (const std::bad_alloc&) {
-        std::free(node);
+        FLfreeN(node);
         DestroyRspInfo(rsp);
         return false;
     }
@@ -90,7 +86,7 @@ void CandidateBatch::Finish() {
             // Cannot happen: the room was counted and the compare function
             // is set; still, nothing may leak.
             DestroyRspInfo(FLrecordOf<RspInfo>(made.second));
-            std::free(made.second);
+            FLfreeN(made.second);
         }
     }
     made_.clear();

@@ -88,12 +88,11 @@ CompiledRequests::CompiledRequests(const ReqList* list)
     : literalPairs_(kPairBits / 64, 0), endPairs_(kPairBits / 64, 0) {
     // Wildcard patterns met so far and their place in wildcards_.
     std::unordered_map<std::string_view, std::uint32_t> patterns;
-    // The nodes are read directly so that the list's cursor stays put.
-    for (FlexNode* node = list->head; node != nullptr; node = node->next) {
-        ReqInfo* req = FLrecordOf<ReqInfo>(node);
+    // Read by the links: the list's cursor stays where it is.
+    FLeach<ReqInfo>(list, [&](ReqInfo* req) {
         const auto position = static_cast<std::uint32_t>(requests_.size());
         requests_.push_back(req);
-        if (req->status == WildcardLimit) continue;  // refused: matches nothing
+        if (req->status == WildcardLimit) return;  // refused: matches nothing
         // patmat sees the name as a C string, and so do the tests here.
         const char* pattern = req->name.c_str();
         const auto nextGroup = static_cast<std::uint32_t>(groups_.size());
@@ -102,7 +101,7 @@ CompiledRequests::CompiledRequests(const ReqList* list)
                 patterns.try_emplace(pattern, static_cast<std::uint32_t>(wildcards_.size()));
             if (!isNew) {
                 groups_[wildcards_[known->second].group].positions.push_back(position);
-                continue;
+                return;
             }
             groups_.emplace_back().positions.push_back(position);
             wildcards_.push_back(Compile(nextGroup, pattern));
@@ -111,7 +110,7 @@ CompiledRequests::CompiledRequests(const ReqList* list)
             const auto [known, isNew] = literals_.try_emplace(pattern, nextGroup);
             if (!isNew) {
                 groups_[known->second].positions.push_back(position);
-                continue;
+                return;
             }
             groups_.emplace_back().positions.push_back(position);
             const std::size_t len = std::strlen(pattern);
@@ -123,7 +122,7 @@ CompiledRequests::CompiledRequests(const ReqList* list)
                 }
             }
         }
-    }
+    });
 
     words_ = (wildcards_.size() + 63) / 64;
     byFirst_.assign(256 * words_, 0);

@@ -17,19 +17,17 @@ int LimitWildcards(Config* cfg) {
     if (cfg == nullptr || cfg->reqList == nullptr || cfg->wildcardLimit == 0) return 1;
     try {
         std::unordered_set<std::string_view> served;
-        for (FlexNode* node = cfg->reqList->head; node != nullptr; node = node->next) {
-            ReqInfo* req = nullptr;
-            std::memcpy(&req, FLitemOf(node), sizeof req);
+        FLeach<ReqInfo>(cfg->reqList, [&](ReqInfo* req) {
             // The pattern as patmat sees it: up to a NUL inside the name.
             const char* pattern = req != nullptr ? req->name.c_str() : "";
-            if (std::strpbrk(pattern, "*?") == nullptr) continue;
-            if (served.count(pattern) != 0) continue;
+            if (std::strpbrk(pattern, "*?") == nullptr) return;
+            if (served.count(pattern) != 0) return;
             if (served.size() < cfg->wildcardLimit) {
                 served.insert(pattern);
             } else {
                 req->status = WildcardLimit;
             }
-        }
+        });
     } catch (const std::bad_alloc&) {
         LogErr("Error: Insufficient memory.\n");
         return 0;

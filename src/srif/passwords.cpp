@@ -31,7 +31,6 @@ int CheckPasswords(Config* cfg, const std::optional<std::string>& path) {
         LogErr("       %s.\n", path->c_str());
         return 0;
     }
-    FLsetCompare(cfg->rspList, CmpRspInfoToPath);
     char line[kLineBufferSize];
     bool first = true;
     while (ReadTextLine(file.get(), line, sizeof line, TextMode::LineEnds)) {

@@ -1,6 +1,7 @@
 // Tests of the file passwords from the mailer's security file.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "base/log.h"
 #include "checks/checks.h"
 #include "fault_injection.h"
+#include "flexlist/flexlist.h"
 #include "formats/request_fd.h"
 #include "harness.h"
 #include "log_lines.h"
@@ -188,6 +190,33 @@ TEST_F(CheckSecurityTest, EmptyNameGuardsEveryFile) {
 
     CheckSecurity(cfg_.get());
     EXPECT_EQ(Results(), (Statuses{BadPassword, Okay}));
+}
+
+// The candidate list is built in its order, as the loaders build it. The
+// search by path names its own compare function: every candidate is looked
+// at, in whatever area, and the list stays in its order for the stages after.
+TEST_F(CheckSecurityTest, SearchesAListInItsOrderAndLeavesTheOrder) {
+    WriteSecurity({{"B.ZIP", "SECRET"}});
+    RspList* list = cfg_->rspList;
+    FLsetCompare(list, CmpRspInfoToRspInfo);
+    ReqInfo* req = cfg_.AddRequest("*.ZIP");
+    struct Candidate {
+        const char* path;
+        std::uint16_t area;
+    };
+    for (const Candidate c : {Candidate{"C:\\FILES\\B.ZIP", 1}, Candidate{"C:\\FILES\\B.ZIP", 3},
+                              Candidate{"C:\\FILES\\A.ZIP", 0}, Candidate{"C:\\FILES\\B.ZIP", 2},
+                              Candidate{"C:\\FILES\\B.ZIP", 3}}) {
+        RspInfo* rsp = nullptr;
+        ASSERT_EQ(CreateRspInfo(&rsp, c.path, req, c.area, 0), 1);
+        ASSERT_NE(FLinsSortD(list, &rsp), nullptr);
+    }
+    ASSERT_EQ(list->sorted, 1);
+
+    EXPECT_EQ(CheckSecurity(cfg_.get()), 1);
+    EXPECT_EQ(Results(), (Statuses{BadPassword, BadPassword, BadPassword, BadPassword, Okay}));
+    EXPECT_EQ(list->compare, CmpRspInfoToRspInfo);
+    EXPECT_EQ(list->sorted, 1);
 }
 
 // A read error in the security file is no end of it: the records it kept

@@ -217,6 +217,40 @@ TEST(FlexListQueue, PopNHandsBackUnlinkedNode) {
     EXPECT_EQ(FLpopD(&empty, nullptr), 0);
 }
 
+// A node made for a list holds a copy of the item, changes nothing in the
+// list, goes in by a node form, and is freed by the list like its own.
+TEST(FlexListCallerNodes, MadeNodeGoesInByANodeForm) {
+    RecList recs;
+    recs.AppendKeys({1, 3});
+    FLsetCompare(&recs.list, CmpRec);
+    const Rec r{2, 7};
+    FlexNode* node = FLmakeN(&recs.list, &r);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(ItemRec(FLitemOf(node)).key, 2);
+    EXPECT_EQ(ItemRec(FLitemOf(node)).tag, 7);
+    EXPECT_EQ(recs.list.count, 2);
+    EXPECT_EQ(FLinsSortN(&recs.list, node), FLitemOf(node));
+    EXPECT_EQ(recs.Keys(), (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(LinksConsistent(recs.list));
+    // Without an item the node holds zeros, as the data forms store them.
+    FlexNode* zero = FLmakeN(&recs.list, nullptr);
+    ASSERT_NE(zero, nullptr);
+    EXPECT_EQ(ItemRec(FLitemOf(zero)).key, 0);
+    EXPECT_EQ(ItemRec(FLitemOf(zero)).tag, 0);
+    FLfreeN(zero);
+    FLfreeN(FLpopN(&recs.list));
+    FLfreeN(nullptr);
+    EXPECT_EQ(recs.Keys(), (std::vector<int>{2, 3}));
+}
+
+TEST(FlexListCallerNodes, NoNodeForAFailedHeader) {
+    const Rec r{1, 0};
+    FlexList failed;
+    EXPECT_EQ(FLfixed(&failed, 0), nullptr);
+    EXPECT_EQ(FLmakeN(&failed, &r), nullptr);
+    EXPECT_EQ(FLmakeN(nullptr, &r), nullptr);
+}
+
 TEST(FlexListNull, NullListFailsEverywhere) {
     FlexNode node{};
     int buf = 0;

@@ -158,6 +158,104 @@ TEST(FlexListFind, NeedsKeyAndCompare) {
     EXPECT_EQ(recs.list.curIndex, 2);
 }
 
+// A search function of the program's kind: 0 for a match, else -1; here a
+// record whose tag is the key's.
+int CmpTag(const void* item, const void* key) {
+    return ItemRec(item).tag == static_cast<const Rec*>(key)->tag ? 0 : -1;
+}
+
+// A search under a named compare function finds what the list's own search
+// finds after FLsetCompare installs that function, with the cursor in the
+// same places; the list keeps its compare function and its sorted flag.
+TEST(FlexListScan, NamedCompareSearchesAsAnInstalledOne) {
+    enum class ScanOp { First, Next, Mkcur };
+    struct ScanStep {
+        ScanOp op;
+        int value;  // the tag searched for, or the position for Mkcur
+    };
+    const std::vector<std::vector<ScanStep>> runs = {
+        {{ScanOp::First, 0}, {ScanOp::Next, 0}, {ScanOp::Next, 0}, {ScanOp::Next, 0}},
+        {{ScanOp::First, 2}, {ScanOp::Next, 2}, {ScanOp::Next, 2}},
+        {{ScanOp::First, 9}, {ScanOp::Next, 0}},
+        {{ScanOp::Mkcur, 3}, {ScanOp::Next, 0}, {ScanOp::First, 1}},
+        {{ScanOp::Mkcur, 5}, {ScanOp::Next, 0}, {ScanOp::Next, 0}},
+    };
+    for (const bool inOrder : {true, false}) {
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            SCOPED_TRACE(::testing::Message()
+                         << (inOrder ? "in order" : "as added") << ", run " << r);
+            RecList named;
+            RecList installed;
+            for (RecList* recs : {&named, &installed}) {
+                if (inOrder) {
+                    FillSorted(*recs);
+                } else {
+                    recs->Append({Rec{5, 1}, Rec{7, 0}, Rec{1, 0}, Rec{5, 2}, Rec{3, 0}});
+                }
+            }
+            const FlexCompare order = named.list.compare;
+            const std::int16_t sorted = named.list.sorted;
+            FLsetCompare(&installed.list, CmpTag);
+            for (const ScanStep& s : runs[r]) {
+                const Rec key{0, s.value};
+                void* found = nullptr;
+                void* expected = nullptr;
+                switch (s.op) {
+                    case ScanOp::First:
+                        found = FLscanFirstD(&named.list, CmpTag, &key);
+                        expected = FLfindFirstD(&installed.list, &key);
+                        break;
+                    case ScanOp::Next:
+                        found = FLscanNextD(&named.list, CmpTag, &key);
+                        expected = FLfindNextD(&installed.list, &key);
+                        break;
+                    case ScanOp::Mkcur:
+                        FLmkcur(&named.list, static_cast<std::uint16_t>(s.value));
+                        FLmkcur(&installed.list, static_cast<std::uint16_t>(s.value));
+                        break;
+                }
+                ASSERT_EQ(found == nullptr, expected == nullptr);
+                if (found != nullptr) {
+                    EXPECT_EQ(ItemRec(found).key, ItemRec(expected).key);
+                    EXPECT_EQ(ItemRec(found).tag, ItemRec(expected).tag);
+                }
+                EXPECT_EQ(named.list.curIndex, installed.list.curIndex);
+                ASSERT_TRUE(LinksConsistent(named.list));
+            }
+            EXPECT_EQ(named.list.compare, order);
+            EXPECT_EQ(named.list.sorted, sorted);
+        }
+    }
+}
+
+// After a search by another relation, a list built in order goes on in
+// order: the next ordered insertion needs no sorting first.
+TEST(FlexListScan, OrderStaysForTheNextInsertion) {
+    RecList recs;
+    FillSorted(recs);
+    const Rec key{0, 2};
+    ASSERT_NE(FLscanFirstD(&recs.list, CmpTag, &key), nullptr);
+    EXPECT_EQ(recs.list.sorted, 1);
+    const Rec r{4, 9};
+    ASSERT_NE(FLinsSortD(&recs.list, &r), nullptr);
+    EXPECT_EQ(recs.Keys(), (std::vector<int>{1, 3, 4, 5, 5, 7}));
+    EXPECT_EQ(recs.Tags(), (std::vector<int>{0, 0, 9, 1, 2, 0}));
+}
+
+TEST(FlexListScan, NeedsListCompareAndKey) {
+    RecList recs;
+    recs.AppendKeys({1, 2});
+    const Rec key{0, 0};
+    FLmkcur(&recs.list, 2);
+    EXPECT_EQ(FLscanFirstD(nullptr, CmpTag, &key), nullptr);
+    EXPECT_EQ(FLscanNextD(nullptr, CmpTag, &key), nullptr);
+    EXPECT_EQ(FLscanFirstD(&recs.list, nullptr, &key), nullptr);
+    EXPECT_EQ(FLscanNextD(&recs.list, nullptr, &key), nullptr);
+    EXPECT_EQ(FLscanFirstD(&recs.list, CmpTag, nullptr), nullptr);
+    EXPECT_EQ(FLscanNextD(&recs.list, CmpTag, nullptr), nullptr);
+    EXPECT_EQ(recs.list.curIndex, 2);  // refused before moving
+}
+
 // A full list of 65535 items in order: probes near the top make low + high
 // exceed 16 bits.
 TEST(FlexListFind, HalvingInAFullList) {
