@@ -404,10 +404,12 @@ class Generator {
     std::size_t ExpectedSent(WorkloadKind kind, const std::vector<std::string>& requests) {
         if (kind == WorkloadKind::Adversarial) {
             // Index names are far too short for 125 "A"s; only the one alias
-            // ending in "B" matches, and only the patterns ending in "B".
-            return static_cast<std::size_t>(
-                std::count_if(requests.begin(), requests.end(),
-                              [](const std::string& p) { return p.back() == 'B'; }));
+            // ending in "B" matches, and only the patterns ending in "B": its
+            // file is listed once, however many of them match it.
+            return std::any_of(requests.begin(), requests.end(),
+                               [](const std::string& p) { return p.back() == 'B'; })
+                       ? 1
+                       : 0;
         }
         if (kind == WorkloadKind::SameHostile || kind == WorkloadKind::ManyHostile) {
             // No name of the base or the alias list has two dots; checked
@@ -424,17 +426,26 @@ class Generator {
             }
             return 0;
         }
-        std::size_t sent = 0;
+        // A file is listed once per call however many requests match it, so
+        // each indexed file and each alias target counts once.
+        std::vector<char> matched(indexed_.size(), 0);
+        std::vector<char> aliasMatched(aliases_.size(), 0);
         for (const std::string& pattern : requests) {
             for (std::size_t i = 0; i < indexed_.size(); ++i) {
-                if (Matches(pattern, indexed_[i].name)) {
-                    onDisk_[i] = 1;
-                    if (!layout_.matchedAbsent) ++sent;
-                }
+                if (Matches(pattern, indexed_[i].name)) matched[i] = onDisk_[i] = 1;
             }
-            for (const kf::AliasEntry& alias : aliases_) sent += Matches(pattern, alias.name);
+            for (std::size_t a = 0; a < aliases_.size(); ++a) {
+                if (Matches(pattern, aliases_[a].name)) aliasMatched[a] = 1;
+            }
         }
-        return sent;
+        std::size_t sent = 0;
+        if (!layout_.matchedAbsent)
+            sent = static_cast<std::size_t>(std::count(matched.begin(), matched.end(), 1));
+        std::unordered_set<std::string> targets;
+        for (std::size_t a = 0; a < aliases_.size(); ++a) {
+            if (aliasMatched[a]) targets.insert(aliases_[a].path);
+        }
+        return sent + targets.size();
     }
 
     Workload MakeWorkload(WorkloadKind kind) {
