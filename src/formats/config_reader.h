@@ -90,12 +90,14 @@ struct ConfigResult {
 template <typename Settings, std::size_t N>
 constexpr bool HandlesItsKeywords(const std::array<ConfigHandler<Settings>, N>& handlers,
                                   std::uint8_t owns, std::uint8_t reads) {
+    // By name rather than through FindConfigKeyword: a sanitized build
+    // cannot compare a table address with null in a constant expression.
     for (const ConfigHandler<Settings>& handler : handlers) {
-        const ConfigKeyword* keyword = FindConfigKeyword(handler.keyword);
-        if (keyword == nullptr || keyword->name != handler.keyword ||
-            (keyword->readers & reads) == 0) {
-            return false;
+        bool known = false;
+        for (const ConfigKeyword& keyword : kConfigKeywords) {
+            known = known || (keyword.name == handler.keyword && (keyword.readers & reads) != 0);
         }
+        if (!known) return false;
     }
     for (const ConfigKeyword& keyword : kConfigKeywords) {
         if ((keyword.readers & owns) == 0) continue;
