@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/le_bytes.h"
+
 namespace kavro::formats {
 
 namespace {
@@ -17,22 +19,13 @@ void PutText(std::string& bytes, std::size_t offset, std::size_t room, std::stri
     bytes.replace(offset, text.size(), text);
 }
 
-void PutLe16(std::string& bytes, std::size_t offset, std::uint16_t value) {
-    bytes[offset] = static_cast<char>(value & 0xFF);
-    bytes[offset + 1] = static_cast<char>(value >> 8);
-}
-
-void PutLe32(std::string& bytes, std::size_t offset, std::uint32_t value) {
-    for (std::size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>(value >> (8 * i));
-}
-
 }  // namespace
 
 std::string IndexRecordBytes(const IndexEntry& entry) {
     std::string bytes(kIndexRecordBytes, '\0');
     PutText(bytes, 0, kIndexNameWidth, entry.name, "index name");
-    PutLe16(bytes, 12, entry.area);
-    PutLe16(bytes, 14, entry.fileNum);
+    PutLe16(bytes.data() + kIndexAreaOffset, entry.area);
+    PutLe16(bytes.data() + kIndexFileOffset, entry.fileNum);
     return bytes;
 }
 
@@ -45,8 +38,8 @@ std::string IndexFileBytes(const std::vector<IndexEntry>& entries) {
         const std::size_t at = bytes.size();
         bytes.resize(at + kIndexRecordBytes, '\0');
         PutText(bytes, at, kIndexNameWidth, entry.name, "index name");
-        PutLe16(bytes, at + 12, entry.area);
-        PutLe16(bytes, at + 14, entry.fileNum);
+        PutLe16(bytes.data() + at + kIndexAreaOffset, entry.area);
+        PutLe16(bytes.data() + at + kIndexFileOffset, entry.fileNum);
     }
     return bytes;
 }
@@ -57,11 +50,12 @@ std::string AreaRecordBytes(const AreaEntry& area, std::uint16_t recordSize) {
                                     " bytes cannot hold its fields");
     }
     std::string bytes(recordSize, '\0');
-    PutLe16(bytes, kAreaRecordSizeOffset, recordSize);
-    PutText(bytes, kAreaFilePathOffset, 160, area.filePath, "area file path");
-    PutText(bytes, kAreaBarricadeOffset, 80, area.barricadePath, "area barricade path");
-    PutText(bytes, kAreaListPathOffset, 160, area.listPath, "area file list path");
-    PutLe16(bytes, kAreaPrivOffset, static_cast<std::uint16_t>(area.priv));
+    PutLe16(bytes.data() + kAreaRecordSizeOffset, recordSize);
+    PutText(bytes, kAreaFilePathOffset, kAreaFilePathRoom, area.filePath, "area file path");
+    PutText(bytes, kAreaBarricadeOffset, kAreaBarricadeRoom, area.barricadePath,
+            "area barricade path");
+    PutText(bytes, kAreaListPathOffset, kAreaListPathRoom, area.listPath, "area file list path");
+    PutLe16(bytes.data() + kAreaPrivOffset, static_cast<std::uint16_t>(area.priv));
     return bytes;
 }
 
@@ -83,16 +77,16 @@ CatalogueBytes CatalogueFiles(const std::vector<std::optional<std::string>>& des
                    '\0');
     out.dat[kDatRecordSizeOffset] = static_cast<char>(recordSize);
     std::size_t dmpSize = 0;
-    for (const auto& desc : descriptions) dmpSize += 2 + (desc ? desc->size() : 0);
+    for (const auto& desc : descriptions) dmpSize += kDmpLengthSize + (desc ? desc->size() : 0);
     out.dmp.reserve(dmpSize);
     for (std::size_t k = 0; k < descriptions.size(); ++k) {
         const std::string_view text = descriptions[k] ? std::string_view(*descriptions[k]) : "";
         if (text.size() > 0xFFFF) throw std::length_error("description longer than 65535 bytes");
-        PutLe32(out.dat, k * recordSize + kDatDescPosOffset,
+        PutLe32(out.dat.data() + k * recordSize + kDatDescPosOffset,
                 static_cast<std::uint32_t>(out.dmp.size()));
         const std::size_t at = out.dmp.size();
-        out.dmp.resize(at + 2);
-        PutLe16(out.dmp, at, static_cast<std::uint16_t>(text.size()));
+        out.dmp.resize(at + kDmpLengthSize);
+        PutLe16(out.dmp.data() + at, static_cast<std::uint16_t>(text.size()));
         out.dmp += text;
     }
     return out;
