@@ -74,16 +74,10 @@ void WarnUnopened(const std::string& path) {
 
 }  // namespace
 
-std::string CataloguePath(std::string_view listPath, std::string_view ext) {
-    std::string path(listPath.substr(0, listPath.rfind('.')));
-    path += ext;
-    return path;
-}
-
 void OpenCatalogue(AreaCatalogue& cat, std::string_view listPath, std::size_t wholeLimit) {
     CloseCatalogue(cat);
     try {
-        const std::string datPath = CataloguePath(listPath, ".DAT");
+        const std::string datPath = formats::CatalogueName(listPath, ".DAT");
         if (!OpenPart(cat.dat, datPath, wholeLimit)) {
             WarnUnopened(datPath);
             return;
@@ -99,7 +93,7 @@ void OpenCatalogue(AreaCatalogue& cat, std::string_view listPath, std::size_t wh
         }
         cat.recordSize = first[kDatRecordSizeOffset];
 
-        const std::string dmpPath = CataloguePath(listPath, ".DMP");
+        const std::string dmpPath = formats::CatalogueName(listPath, ".DMP");
         if (!OpenPart(cat.dmp, dmpPath, wholeLimit)) {
             WarnUnopened(dmpPath);
             CloseCatalogue(cat);
