@@ -21,14 +21,6 @@ void PutText(std::string& bytes, std::size_t offset, std::size_t room, std::stri
 
 }  // namespace
 
-std::string IndexRecordBytes(const IndexEntry& entry) {
-    std::string bytes(kIndexRecordBytes, '\0');
-    PutText(bytes, 0, kIndexNameWidth, entry.name, "index name");
-    PutLe16(bytes.data() + kIndexAreaOffset, entry.area);
-    PutLe16(bytes.data() + kIndexFileOffset, entry.fileNum);
-    return bytes;
-}
-
 // Written in place: an index of a million names is built without a string
 // per record.
 std::string IndexFileBytes(const std::vector<IndexEntry>& entries) {
@@ -90,12 +82,6 @@ CatalogueBytes CatalogueFiles(const std::vector<std::optional<std::string>>& des
         out.dmp += text;
     }
     return out;
-}
-
-std::string BarricadeFileText(const std::vector<BarricadeEntry>& entries) {
-    std::string text;
-    for (const BarricadeEntry& entry : entries) text += entry.name + " " + entry.priv + "\r\n";
-    return text;
 }
 
 std::string CatalogueName(std::string_view listPath, std::string_view ext) {

@@ -1,6 +1,7 @@
-// Writers of the Maximus BBS's files that KAVRO reads: the master file index,
-// the areas file, the area catalogues FILES.DAT and FILES.DMP and barricade
-// files. Each gives the file's bytes; the caller writes them where it wants.
+// Writers of the Maximus BBS's files that KAVRO reads and kavro-index writes:
+// the master file index, the areas file and the area catalogues FILES.DAT and
+// FILES.DMP. Each gives the file's bytes; the caller writes them where it
+// wants.
 //
 // Only the fields KAVRO reads are filled; every other byte is zero.
 #pragma once
@@ -27,7 +28,6 @@ struct IndexEntry {
     std::uint16_t fileNum = 0;  // record in the area's FILES.DAT
 };
 
-std::string IndexRecordBytes(const IndexEntry& entry);
 std::string IndexFileBytes(const std::vector<IndexEntry>& entries);
 
 // ---- Areas file -------------------------------------------------------------------
@@ -80,16 +80,6 @@ struct CatalogueBytes {
 // std::invalid_argument.
 CatalogueBytes CatalogueFiles(const std::vector<std::optional<std::string>>& descriptions,
                               std::uint8_t recordSize = 64);
-
-// ---- Barricade files ---------------------------------------------------------------
-
-struct BarricadeEntry {
-    std::string name{};  // a password, or "!" and an operator name
-    std::string priv{};  // a privilege word as the sysop writes it
-};
-
-// "name priv" lines ending in CR LF.
-std::string BarricadeFileText(const std::vector<BarricadeEntry>& entries);
 
 // ---- Catalogue file names ------------------------------------------------------
 

@@ -2,9 +2,7 @@
 #include "formats/packet_reader.h"
 
 #include <cstdio>
-#include <fstream>
 #include <new>
-#include <sstream>
 
 namespace kavro::formats {
 
@@ -295,21 +293,6 @@ bool StreamPacket(std::FILE* in, PacketHeader& header, PackedMessage& head,
         error = "out of memory while reading the packet";
         return false;
     }
-}
-
-bool ReadPacketFile(const std::string& hostPath, Packet& out, std::string& error) {
-    std::ifstream file(hostPath, std::ios::binary);
-    if (!file) {
-        error = "cannot open " + hostPath;
-        return false;
-    }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad()) {
-        error = "cannot read " + hostPath;
-        return false;
-    }
-    return DecodePacket(bytes.str(), out, error);
 }
 
 int PacketYear(const PacketHeader& header) {

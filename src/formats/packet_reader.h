@@ -100,7 +100,4 @@ bool StreamPacket(std::FILE* in, PacketHeader& header, PackedMessage& head,
                   const std::function<void(std::string_view piece, bool lineEnds)>& onPiece,
                   std::string& error);
 
-// Reads a packet file from a host path and decodes it.
-bool ReadPacketFile(const std::string& hostPath, Packet& out, std::string& error);
-
 }  // namespace kavro::formats

@@ -1,9 +1,7 @@
-// Writers of the line-based lists KAVRO reads: the mailer's request list and
-// the alias name list.
+// Writers of the line-based lists KAVRO reads: the alias name list (which
+// kavro-index writes) and the lines of any list.
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,18 +14,6 @@ enum class LineEnd {
 
 // Every line followed by the line end.
 std::string JoinLines(const std::vector<std::string>& lines, LineEnd end = LineEnd::CrLf);
-
-// One requested name as the mailer writes it: the name, then "!" and the
-// password when there is one, then the update time with its sign ("+" for
-// 0 and above) when there is one.
-struct RequestEntry {
-    std::string name;
-    std::optional<std::string> password = std::nullopt;
-    std::optional<std::int32_t> since = std::nullopt;
-};
-
-std::string RequestLine(const RequestEntry& entry);
-std::string RequestListText(const std::vector<RequestEntry>& entries, LineEnd end = LineEnd::CrLf);
 
 // One alias: the name requests are matched against and the file it stands for.
 struct AliasEntry {

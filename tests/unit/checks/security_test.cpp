@@ -8,10 +8,10 @@
 #include "base/log.h"
 #include "checks/checks.h"
 #include "fault_injection.h"
-#include "formats/request_fd.h"
 #include "harness.h"
 #include "log_lines.h"
 #include "request/request.h"
+#include "request_fd_writer.h"
 #include "test_config.h"
 
 namespace kavro {

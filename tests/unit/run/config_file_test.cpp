@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "config_file_writer.h"
 #include "fault_injection.h"
-#include "formats/config_file.h"
 #include "harness.h"
 #include "log_lines.h"
 #include "run/kavro.h"

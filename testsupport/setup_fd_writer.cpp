@@ -1,5 +1,5 @@
 // Writer of the mailer's setup file.
-#include "formats/setup_fd.h"
+#include "setup_fd_writer.h"
 
 #include <algorithm>
 #include <stdexcept>

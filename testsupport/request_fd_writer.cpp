@@ -1,5 +1,5 @@
 // Writer of the mailer's security file REQUEST.FD.
-#include "formats/request_fd.h"
+#include "request_fd_writer.h"
 
 #include <stdexcept>
 
