@@ -11,6 +11,8 @@
 
 #include "bbs_file_writers.h"
 #include "config_file_writer.h"
+#include "formats/areas_file.h"
+#include "formats/catalogue.h"
 #include "request_fd_writer.h"
 #include "request_list_writer.h"
 #include "setup_fd_writer.h"

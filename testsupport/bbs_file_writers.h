@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/maximus.h"
+#include "formats/master_index.h"
 
 namespace kavro::formats {
 

@@ -7,7 +7,9 @@
 #include <optional>
 
 #include "base/text.h"
-#include "formats/maximus.h"
+#include "formats/areas_file.h"
+#include "formats/catalogue.h"
+#include "formats/master_index.h"
 #include "formats/text_lists.h"
 #include "indexer/admission.h"
 #include "indexer/file_list.h"

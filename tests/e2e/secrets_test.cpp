@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "formats/maximus.h"
 #include "mailer.h"
 #include "request_fd_writer.h"
 #include "request_list_writer.h"

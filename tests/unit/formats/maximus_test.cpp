@@ -1,6 +1,7 @@
 // The BBS file writers, byte for byte: the master index and the catalogue
 // pair, as KAVRO reads them.
-#include "formats/maximus.h"
+#include "formats/catalogue.h"
+#include "formats/master_index.h"
 
 #include <gtest/gtest.h>
 

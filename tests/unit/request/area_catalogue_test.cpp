@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/maximus.h"
+#include "formats/catalogue.h"
 #include "harness.h"
 #include "log_lines.h"
 

@@ -19,7 +19,6 @@
 
 #include "add_candidates.h"
 #include "base/text.h"
-#include "formats/maximus.h"
 #include "harness.h"
 #include "log_lines.h"
 #include "platform/files.h"
