@@ -105,7 +105,10 @@ bool EnterArea(const Config& cfg, AreasFile& areas, std::uint16_t n, EnteredArea
 
     if (cfg.describe) {
         std::string listPath(formats::AreaListPath(record));
-        if (listPath.empty()) listPath = area.filePath + std::string(formats::kAreaDefaultListName);
+        if (listPath.empty()) {
+            listPath.reserve(area.filePath.size() + formats::kAreaDefaultListName.size());
+            listPath.append(area.filePath).append(formats::kAreaDefaultListName);
+        }
         // A description read where it lies costs a buffer's worth of each
         // file; a file no larger than that for every candidate is read whole.
         const std::size_t wholeLimit =
