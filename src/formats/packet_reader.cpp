@@ -8,10 +8,6 @@ namespace kavro::formats {
 
 namespace {
 
-// Longest texts of a packed message, NUL not counted.
-constexpr std::size_t kMaxNameLength = 35;
-constexpr std::size_t kMaxSubjectLength = 71;
-constexpr std::size_t kDateFieldSize = 20;
 // The most of a text line StreamPacket holds at once.
 constexpr std::size_t kStreamPieceSize = 1u << 16;
 
@@ -192,10 +188,10 @@ void ReadMessageHead(Reader<Source>& in, PackedMessage& m) {
     m.destNet = in.U16();
     m.attribute = in.U16();
     m.cost = in.U16();
-    m.dateTime = in.FixedText(kDateFieldSize, "date");
-    m.toName = in.Text("to-name", kMaxNameLength);
-    m.fromName = in.Text("from-name", kMaxNameLength);
-    m.subject = in.Text("subject", kMaxSubjectLength);
+    m.dateTime = in.FixedText(msghdr::kDateTime.width, "date");
+    m.toName = in.Text("to-name", kToNameMax);
+    m.fromName = in.Text("from-name", kFromNameMax);
+    m.subject = in.Text("subject", kSubjectMax);
 }
 
 void SplitText(PackedMessage& m) {

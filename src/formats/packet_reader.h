@@ -14,10 +14,9 @@
 #include <string_view>
 #include <vector>
 
-namespace kavro::formats {
+#include "formats/packet_layout.h"
 
-inline constexpr std::size_t kPacketHeaderSize = 58;
-inline constexpr std::size_t kMessageHeaderSize = 34;  // fixed part of a packed message
+namespace kavro::formats {
 
 // The 58-byte packet header; integers are little-endian on disk.
 struct PacketHeader {
