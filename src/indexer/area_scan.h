@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "formats/master_index.h"
+
 namespace kavro::indexer {
 
 // The index holds names of at most 12 characters, and KAVRO joins an area's
 // path and a name into a full path of at most 79.
-inline constexpr std::size_t kMaxIndexName = 12;
+inline constexpr std::size_t kMaxIndexName = formats::kIndexNameWidth;
 inline constexpr std::size_t kMaxFullPath = 79;
 // Catalogue record numbers are 16-bit.
 inline constexpr std::size_t kMaxAreaFiles = 65536;
