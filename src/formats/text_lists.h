@@ -2,10 +2,16 @@
 // kavro-index writes) and the lines of any list.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace kavro::formats {
+
+// KAVRO reads the request list and the alias list in pieces of at most 255
+// characters, the line end among them: the buffer a piece is read into, with
+// its NUL.
+inline constexpr std::size_t kListPieceSize = 256;
 
 enum class LineEnd {
     CrLf,  // as DOS programs write text

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/master_index.h"
+#include "formats/text_lists.h"
 
 namespace kavro::indexer {
 
@@ -20,7 +21,7 @@ inline constexpr std::size_t kMaxAreaFiles = 65536;
 // A long name is served through an alias line, which KAVRO reads 255
 // characters at a time (the line end among them), and shown on one line of
 // the file list.
-inline constexpr std::size_t kMaxAliasLine = 254;
+inline constexpr std::size_t kMaxAliasLine = formats::kListPieceSize - 2;
 inline constexpr std::size_t kMaxLongName = 79;
 
 struct IndexedFile {
