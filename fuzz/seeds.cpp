@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "formats/config_file.h"
-#include "formats/maximus.h"
-#include "formats/request_fd.h"
-#include "formats/setup_fd.h"
-#include "formats/text_lists.h"
+#include "bbs_file_writers.h"
+#include "config_file_writer.h"
+#include "formats/areas_file.h"
+#include "formats/catalogue.h"
+#include "request_fd_writer.h"
+#include "request_list_writer.h"
+#include "setup_fd_writer.h"
 #include "targets/support.h"
 
 namespace kavro::fuzz {

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/maximus.h"
+#include "formats/areas_file.h"
+#include "formats/catalogue.h"
+#include "formats/master_index.h"
 #include "harness.h"
 
 namespace kavro::testing {

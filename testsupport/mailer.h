@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "bbs.h"
-#include "formats/config_file.h"
-#include "formats/setup_fd.h"
+#include "config_file_writer.h"
 #include "harness.h"
 #include "log_lines.h"
+#include "setup_fd_writer.h"
 
 namespace kavro::testing {
 

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "bbs.h"
-#include "formats/config_file.h"
-#include "formats/request_fd.h"
-#include "formats/setup_fd.h"
+#include "bbs_file_writers.h"
+#include "config_file_writer.h"
 #include "formats/text_lists.h"
+#include "request_fd_writer.h"
+#include "setup_fd_writer.h"
 
 namespace kavro::sample {
 

@@ -3,7 +3,6 @@
 // request carried that record's password.
 #include <array>
 #include <cstddef>
-#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -17,24 +16,6 @@
 namespace kavro {
 
 namespace {
-
-// One record of the security file.
-constexpr std::size_t kRecordSize = formats::kRequestFdRecordSize;
-constexpr std::size_t kNameOffset = 0;  // file name
-constexpr std::size_t kNameWidth = formats::kRequestFdNameWidth;
-constexpr std::size_t kPasswordOffset = formats::kRequestFdPasswordOffset;
-constexpr std::size_t kPasswordWidth = formats::kRequestFdPasswordWidth;
-constexpr std::size_t kInForceOffset = formats::kRequestFdInForceOffset;  // 1: the record applies
-
-// A text field read up to its NUL; a field filled to its end without one is
-// cut there, so a text never runs into the next field or past the record.
-std::string_view FieldText(const std::array<char, kRecordSize>& record, std::size_t offset,
-                           std::size_t width) {
-    const char* start = record.data() + offset;
-    const void* nul = std::memchr(start, '\0', width);
-    return {start, nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - start)
-                                  : width};
-}
 
 bool PasswordFits(const RspInfo& rsp, std::string_view password) {
     return rsp.req != nullptr && rsp.req->password.has_value() &&
@@ -71,15 +52,14 @@ int CheckSecurity(Config* cfg) {
         return 1;
     }
 
-    std::array<char, kRecordSize> record;
+    std::array<char, formats::kRequestFdRecordSize> record;
     while (ReadBytes(file.get(), record.data(), record.size()) == record.size()) {
-        if (record[kInForceOffset] != 1) continue;
+        const formats::RequestFdEntry entry = formats::DecodeRequestFdRecord(record.data());
+        if (!entry.inForce) continue;
         // The name, upper-cased and terminated, as the search key.
-        std::array<char, kNameWidth + 1> name{};
-        const std::string_view nameText = FieldText(record, kNameOffset, kNameWidth);
-        for (std::size_t i = 0; i < nameText.size(); ++i) name[i] = UpperChar(nameText[i]);
-        ApplyFilePassword(cfg->rspList, name.data(),
-                          FieldText(record, kPasswordOffset, kPasswordWidth));
+        std::array<char, formats::kRequestFdNameWidth + 1> name{};
+        for (std::size_t i = 0; i < entry.name.size(); ++i) name[i] = UpperChar(entry.name[i]);
+        ApplyFilePassword(cfg->rspList, name.data(), entry.password);
     }
     // A record that could not be read may guard any candidate: none may go
     // out, so the run ends here and sends nothing.

@@ -2,18 +2,12 @@
 #include "formats/packet_reader.h"
 
 #include <cstdio>
-#include <fstream>
 #include <new>
-#include <sstream>
 
 namespace kavro::formats {
 
 namespace {
 
-// Longest texts of a packed message, NUL not counted.
-constexpr std::size_t kMaxNameLength = 35;
-constexpr std::size_t kMaxSubjectLength = 71;
-constexpr std::size_t kDateFieldSize = 20;
 // The most of a text line StreamPacket holds at once.
 constexpr std::size_t kStreamPieceSize = 1u << 16;
 
@@ -194,10 +188,10 @@ void ReadMessageHead(Reader<Source>& in, PackedMessage& m) {
     m.destNet = in.U16();
     m.attribute = in.U16();
     m.cost = in.U16();
-    m.dateTime = in.FixedText(kDateFieldSize, "date");
-    m.toName = in.Text("to-name", kMaxNameLength);
-    m.fromName = in.Text("from-name", kMaxNameLength);
-    m.subject = in.Text("subject", kMaxSubjectLength);
+    m.dateTime = in.FixedText(msghdr::kDateTime.width, "date");
+    m.toName = in.Text("to-name", kToNameMax);
+    m.fromName = in.Text("from-name", kFromNameMax);
+    m.subject = in.Text("subject", kSubjectMax);
 }
 
 void SplitText(PackedMessage& m) {
@@ -295,21 +289,6 @@ bool StreamPacket(std::FILE* in, PacketHeader& header, PackedMessage& head,
         error = "out of memory while reading the packet";
         return false;
     }
-}
-
-bool ReadPacketFile(const std::string& hostPath, Packet& out, std::string& error) {
-    std::ifstream file(hostPath, std::ios::binary);
-    if (!file) {
-        error = "cannot open " + hostPath;
-        return false;
-    }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad()) {
-        error = "cannot read " + hostPath;
-        return false;
-    }
-    return DecodePacket(bytes.str(), out, error);
 }
 
 int PacketYear(const PacketHeader& header) {

@@ -14,10 +14,9 @@
 #include <string_view>
 #include <vector>
 
-namespace kavro::formats {
+#include "formats/packet_layout.h"
 
-inline constexpr std::size_t kPacketHeaderSize = 58;
-inline constexpr std::size_t kMessageHeaderSize = 34;  // fixed part of a packed message
+namespace kavro::formats {
 
 // The 58-byte packet header; integers are little-endian on disk.
 struct PacketHeader {
@@ -99,8 +98,5 @@ int PacketYear(const PacketHeader& header);
 bool StreamPacket(std::FILE* in, PacketHeader& header, PackedMessage& head,
                   const std::function<void(std::string_view piece, bool lineEnds)>& onPiece,
                   std::string& error);
-
-// Reads a packet file from a host path and decodes it.
-bool ReadPacketFile(const std::string& hostPath, Packet& out, std::string& error);
 
 }  // namespace kavro::formats

@@ -1,33 +1,33 @@
-// Writer of the mailer's security file REQUEST.FD: records of 59 bytes, each
-// a file name, a password and an in-force byte.
+// The mailer's security file REQUEST.FD: records of 59 bytes, each a file
+// name, a password and an in-force byte.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <string>
 #include <string_view>
-#include <vector>
+
+#include "formats/field_text.h"
 
 namespace kavro::formats {
 
 inline constexpr std::size_t kRequestFdRecordSize = 59;
-inline constexpr std::size_t kRequestFdNameWidth = 41;  // offset 0
+inline constexpr std::size_t kRequestFdNameOffset = 0;
+inline constexpr std::size_t kRequestFdNameWidth = 41;
 inline constexpr std::size_t kRequestFdPasswordOffset = 41;
 inline constexpr std::size_t kRequestFdPasswordWidth = 17;
-inline constexpr std::size_t kRequestFdInForceOffset = 58;
+inline constexpr std::size_t kRequestFdInForceOffset = 58;  // 1: the record applies
 
-struct SecurityRecord {
-    // A text as long as its field fills it without a NUL; a longer one is a
-    // mistake in the test and throws std::length_error.
-    std::string name;
-    std::string password;
-    std::uint8_t inForce = 1;  // 1: the record applies
+// One record as read: each text up to its NUL, cut at the end of its field.
+struct RequestFdEntry {
+    std::string_view name;
+    std::string_view password;
+    bool inForce;
 };
 
-// One record: the texts NUL-padded in their fields, the in-force byte last.
-std::string RequestFdRecord(const SecurityRecord& record);
-
-// A whole file: the records one after another.
-std::string RequestFdFile(const std::vector<SecurityRecord>& records);
+// Decodes the kRequestFdRecordSize bytes at record; the texts point into them.
+inline RequestFdEntry DecodeRequestFdRecord(const char* record) {
+    return {FieldText(record + kRequestFdNameOffset, kRequestFdNameWidth),
+            FieldText(record + kRequestFdPasswordOffset, kRequestFdPasswordWidth),
+            record[kRequestFdInForceOffset] == 1};
+}
 
 }  // namespace kavro::formats

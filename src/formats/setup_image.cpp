@@ -31,8 +31,16 @@ bool HasAddressEntry(std::size_t index) {
 
 Address ReadAddress(const SetupImage& image, std::size_t index) {
     const std::size_t at = setup::kAddresses + index * setup::kAddressSize;
-    return Address{ReadLe16(image, at), ReadLe16(image, at + 2), ReadLe16(image, at + 4),
-                   ReadLe16(image, at + 6)};
+    return Address{
+        ReadLe16(image, at + setup::kAddressZone), ReadLe16(image, at + setup::kAddressNet),
+        ReadLe16(image, at + setup::kAddressNode), ReadLe16(image, at + setup::kAddressPoint)};
+}
+
+SetupMatch ReadMatch(const SetupImage& image, std::size_t index) {
+    const std::size_t at = setup::kMatching + index * setup::kMatchingEntrySize;
+    return SetupMatch{ReadLe16(image, at + setup::kMatchingZone),
+                      ReadLe16(image, at + setup::kMatchingNet),
+                      ReadLe16(image, at + setup::kMatchingAddressIndex)};
 }
 
 }  // namespace kavro

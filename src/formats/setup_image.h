@@ -35,8 +35,15 @@ inline constexpr SetupText kSecuredAliasPath{4166, 9406 - 4166};  // list for pr
 inline constexpr SetupText kSystemDir{9406, 9976 - 9406};         // with its closing backslash
 inline constexpr std::size_t kAddresses = 9976;                   // 8 bytes each; 0 is the main one
 inline constexpr std::size_t kAddressSize = 8;
+inline constexpr std::size_t kAddressZone = 0;  // within an entry, 16 bits each
+inline constexpr std::size_t kAddressNet = 2;
+inline constexpr std::size_t kAddressNode = 4;
+inline constexpr std::size_t kAddressPoint = 6;
 inline constexpr std::size_t kMatching = 10527;  // zone, net (0: any), address index
 inline constexpr std::size_t kMatchingEntrySize = 6;
+inline constexpr std::size_t kMatchingZone = 0;  // within an entry, 16 bits each
+inline constexpr std::size_t kMatchingNet = 2;
+inline constexpr std::size_t kMatchingAddressIndex = 4;
 inline constexpr std::size_t kMatchingEntries = 20;
 inline constexpr std::uint8_t kOneFilePerName = 0x10;
 }  // namespace setup
@@ -51,5 +58,16 @@ std::string ReadText(const SetupImage& image, SetupText field);
 bool HasAddressEntry(std::size_t index);
 // Entry index of the address table; the index must pass HasAddressEntry.
 Address ReadAddress(const SetupImage& image, std::size_t index);
+
+// One entry of the matching table: a requester of this zone (and this net,
+// or any net when 0) is shown the address-table entry at addressIndex.
+struct SetupMatch {
+    std::uint16_t zone = 0;
+    std::uint16_t net = 0;
+    std::uint16_t addressIndex = 0;
+};
+
+// Entry index of the matching table; the index must be below kMatchingEntries.
+SetupMatch ReadMatch(const SetupImage& image, std::size_t index);
 
 }  // namespace kavro

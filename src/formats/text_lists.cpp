@@ -1,4 +1,4 @@
-// Writers of the request list and the alias name list.
+// Writers of the alias name list and of lines.
 #include "formats/text_lists.h"
 
 namespace kavro::formats {
@@ -11,19 +11,6 @@ std::string JoinLines(const std::vector<std::string>& lines, LineEnd end) {
         text += eol;
     }
     return text;
-}
-
-std::string RequestLine(const RequestEntry& entry) {
-    std::string line = entry.name;
-    if (entry.password) line += " !" + *entry.password;
-    if (entry.since) line += (*entry.since >= 0 ? " +" : " ") + std::to_string(*entry.since);
-    return line;
-}
-
-std::string RequestListText(const std::vector<RequestEntry>& entries, LineEnd end) {
-    std::vector<std::string> lines;
-    for (const RequestEntry& entry : entries) lines.push_back(RequestLine(entry));
-    return JoinLines(lines, end);
 }
 
 std::string AliasLine(const AliasEntry& entry) {

@@ -1,13 +1,17 @@
-// Writers of the line-based lists KAVRO reads: the mailer's request list and
-// the alias name list.
+// Writers of the line-based lists KAVRO reads: the alias name list (which
+// kavro-index writes) and the lines of any list.
 #pragma once
 
-#include <cstdint>
-#include <optional>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace kavro::formats {
+
+// KAVRO reads the request list and the alias list in pieces of at most 255
+// characters, the line end among them: the buffer a piece is read into, with
+// its NUL.
+inline constexpr std::size_t kListPieceSize = 256;
 
 enum class LineEnd {
     CrLf,  // as DOS programs write text
@@ -16,18 +20,6 @@ enum class LineEnd {
 
 // Every line followed by the line end.
 std::string JoinLines(const std::vector<std::string>& lines, LineEnd end = LineEnd::CrLf);
-
-// One requested name as the mailer writes it: the name, then "!" and the
-// password when there is one, then the update time with its sign ("+" for
-// 0 and above) when there is one.
-struct RequestEntry {
-    std::string name;
-    std::optional<std::string> password = std::nullopt;
-    std::optional<std::int32_t> since = std::nullopt;
-};
-
-std::string RequestLine(const RequestEntry& entry);
-std::string RequestListText(const std::vector<RequestEntry>& entries, LineEnd end = LineEnd::CrLf);
 
 // One alias: the name requests are matched against and the file it stands for.
 struct AliasEntry {

@@ -6,18 +6,14 @@
 
 #include "base/privilege.h"
 #include "base/text.h"
+#include "formats/barricade_file.h"
 
 namespace kavro::indexer {
 
 namespace {
 
-// KAVRO reads barricade files through a buffer of 128 bytes.
-constexpr std::size_t kBarricadePiece = 127;
-constexpr Priv kSysop = 10;  // the level of an unknown word
-
-bool IsComment(std::string_view token) {
-    return token.front() == ';' || token.front() == '%';
-}
+// KAVRO reads a piece into its buffer with a NUL behind it.
+constexpr std::size_t kBarricadePiece = formats::kBarricadePieceSize - 1;
 
 }  // namespace
 
@@ -41,10 +37,10 @@ std::optional<Priv> LowestBarricadeLevel(std::string_view text) {
         // Text after a NUL byte is not seen, as with a C string.
         Tokens tokens(piece.c_str(), kTokenDelims);
         const auto name = tokens.Next();
-        if (!name || IsComment(*name)) continue;
+        if (!name || formats::IsBarricadeComment(*name)) continue;
         const auto level = tokens.Next();
-        if (!level || IsComment(*level)) continue;
-        const Priv priv = PrivOfName(kSysop, *level);
+        if (!level || formats::IsBarricadeComment(*level)) continue;
+        const Priv priv = PrivOfName(formats::kBarricadeUnknownPriv, *level);
         lowest = lowest ? std::min(*lowest, priv) : priv;
     }
     return lowest;

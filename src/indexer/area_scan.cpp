@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "formats/areas_file.h"
 #include "indexer/files_bbs.h"
 #include "platform/directory.h"
 
@@ -11,7 +12,6 @@ namespace kavro::indexer {
 
 namespace {
 
-constexpr const char* kFilesBbs = "FILES.BBS";
 constexpr const char* kDirBbs = "DIR.BBS";
 // binkd reads a response list line of at most 4095 characters.
 constexpr std::size_t kMaxResponseLine = 4095;
@@ -111,7 +111,7 @@ bool ScanArea(const std::string& dirText, const std::string& hostDir, AreaFiles&
                                    "its name differs only in case from " + taken.dir->name});
         }
         i = end;
-        if (taken.upper == kFilesBbs) {
+        if (taken.upper == formats::kAreaDefaultListName) {
             // The sysop meant this to describe the area: one that cannot be
             // read is a fault, not an area without descriptions.
             std::string text;

@@ -7,18 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "formats/master_index.h"
+#include "formats/text_lists.h"
+
 namespace kavro::indexer {
 
 // The index holds names of at most 12 characters, and KAVRO joins an area's
 // path and a name into a full path of at most 79.
-inline constexpr std::size_t kMaxIndexName = 12;
+inline constexpr std::size_t kMaxIndexName = formats::kIndexNameWidth;
 inline constexpr std::size_t kMaxFullPath = 79;
 // Catalogue record numbers are 16-bit.
 inline constexpr std::size_t kMaxAreaFiles = 65536;
 // A long name is served through an alias line, which KAVRO reads 255
 // characters at a time (the line end among them), and shown on one line of
 // the file list.
-inline constexpr std::size_t kMaxAliasLine = 254;
+inline constexpr std::size_t kMaxAliasLine = formats::kListPieceSize - 2;
 inline constexpr std::size_t kMaxLongName = 79;
 
 struct IndexedFile {

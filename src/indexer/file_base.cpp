@@ -7,7 +7,9 @@
 #include <optional>
 
 #include "base/text.h"
-#include "formats/maximus.h"
+#include "formats/areas_file.h"
+#include "formats/catalogue.h"
+#include "formats/master_index.h"
 #include "formats/text_lists.h"
 #include "indexer/admission.h"
 #include "indexer/file_list.h"
@@ -121,10 +123,11 @@ struct Builder {
         at.open = OpenToEveryCaller(cfg, area, lowest);
         at.hostDir = *host;
         const char sep = SeparatorOf(*cfg.catalogues);
-        at.listPath =
-            WithSeparator(*cfg.catalogues) + AreaFolderName(area.number) + sep + "FILES.BBS";
-        if (at.listPath.size() >= 160) {
-            FaultAt(area.line, "catalogue path " + at.listPath + " longer than 159 characters");
+        at.listPath = WithSeparator(*cfg.catalogues) + AreaFolderName(area.number) + sep +
+                      std::string(formats::kAreaDefaultListName);
+        if (at.listPath.size() >= formats::kAreaListPathRoom) {
+            FaultAt(area.line, "catalogue path " + at.listPath + " longer than " +
+                                   std::to_string(formats::kAreaListPathRoom - 1) + " characters");
             return std::nullopt;
         }
         at.catalogueHost = catalogueRoot + "/" + AreaFolderName(area.number);

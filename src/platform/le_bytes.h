@@ -23,12 +23,17 @@ constexpr std::uint32_t ReadLe32(const std::uint8_t* p) {
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-constexpr void PutLe16(std::uint8_t* p, std::uint16_t value) {
-    p[0] = static_cast<std::uint8_t>(value & 0xFFu);
-    p[1] = static_cast<std::uint8_t>(value >> 8);
+// Stores into bytes of any one-byte type: the std::uint8_t arrays of the
+// reply packet as well as the std::string images the format writers build.
+template <typename Byte>
+constexpr void PutLe16(Byte* p, std::uint16_t value) {
+    static_assert(sizeof(Byte) == 1, "a byte buffer");
+    p[0] = static_cast<Byte>(value & 0xFFu);
+    p[1] = static_cast<Byte>(value >> 8);
 }
 
-constexpr void PutLe32(std::uint8_t* p, std::uint32_t value) {
+template <typename Byte>
+constexpr void PutLe32(Byte* p, std::uint32_t value) {
     PutLe16(p, static_cast<std::uint16_t>(value & 0xFFFFu));
     PutLe16(p + 2, static_cast<std::uint16_t>(value >> 16));
 }

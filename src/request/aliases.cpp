@@ -10,6 +10,7 @@
 
 #include "base/log.h"
 #include "base/text.h"
+#include "formats/text_lists.h"
 #include "platform/files.h"
 #include "request/candidate_batch.h"
 #include "request/compiled_requests.h"
@@ -19,9 +20,6 @@
 namespace kavro {
 
 namespace {
-
-// Lines are taken at most 255 characters at a time.
-constexpr std::size_t kLineBufferSize = 256;
 
 struct AliasLine {
     std::string name;
@@ -58,7 +56,7 @@ int LoadAliasList(Config* cfg, const std::optional<std::string>& path) {
         CompiledRequests reqs(cfg->reqList);
         CandidateBatch batch(cfg);
         std::vector<std::uint32_t> groups;
-        char line[kLineBufferSize];
+        char line[formats::kListPieceSize];
         while (added && ReadTextLine(file.get(), line, sizeof line, TextMode::Dos)) {
             try {
                 const auto alias = SplitAliasLine(line);

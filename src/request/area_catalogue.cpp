@@ -11,21 +11,14 @@
 #include <new>
 
 #include "base/log.h"
-#include "formats/maximus.h"
-#include "platform/le_bytes.h"
+#include "formats/catalogue.h"
 
 namespace kavro {
 
 namespace {
 
-// FILES.DAT: each record is read as its first 64 bytes.
-constexpr std::size_t kDatReadSize = formats::kDatReadBytes;
-constexpr std::size_t kDatRecordSizeOffset = formats::kDatRecordSizeOffset;  // first record only
-constexpr std::size_t kDatDescPosOffset =
-    formats::kDatDescPosOffset;  // 4 bytes: FILES.DMP position
-
-// FILES.DMP: a 2-byte length, then the text.
-constexpr std::size_t kDmpLengthSize = formats::kDmpLengthSize;
+using formats::kDatReadBytes;
+using formats::kDmpLengthSize;
 
 // Reads size bytes at offset; false when the file does not hold them all.
 bool ReadAt(CatalogueFile& f, std::uint64_t offset, void* buf, std::size_t size) {
@@ -74,32 +67,26 @@ void WarnUnopened(const std::string& path) {
 
 }  // namespace
 
-std::string CataloguePath(std::string_view listPath, std::string_view ext) {
-    std::string path(listPath.substr(0, listPath.rfind('.')));
-    path += ext;
-    return path;
-}
-
 void OpenCatalogue(AreaCatalogue& cat, std::string_view listPath, std::size_t wholeLimit) {
     CloseCatalogue(cat);
     try {
-        const std::string datPath = CataloguePath(listPath, ".DAT");
+        const std::string datPath = formats::CatalogueName(listPath, ".DAT");
         if (!OpenPart(cat.dat, datPath, wholeLimit)) {
             WarnUnopened(datPath);
             return;
         }
         // A FILES.DAT shorter than this reads as zeros here; its records then
         // cannot be read in full and give no descriptions.
-        std::array<unsigned char, kDatReadSize> first{};
+        std::array<unsigned char, kDatReadBytes> first{};
         if (cat.dat.whole) {
             std::memcpy(first.data(), cat.dat.bytes.data(),
                         std::min(first.size(), cat.dat.bytes.size()));
         } else {
             ReadBytes(cat.dat.file.get(), first.data(), first.size());
         }
-        cat.recordSize = first[kDatRecordSizeOffset];
+        cat.recordSize = formats::DatRecordSize(first.data());
 
-        const std::string dmpPath = CataloguePath(listPath, ".DMP");
+        const std::string dmpPath = formats::CatalogueName(listPath, ".DMP");
         if (!OpenPart(cat.dmp, dmpPath, wholeLimit)) {
             WarnUnopened(dmpPath);
             CloseCatalogue(cat);
@@ -122,14 +109,14 @@ std::optional<std::string> ReadDescription(AreaCatalogue& cat, std::uint16_t fil
     // description: only that file's own is right.
     if (cat.recordSize == 0 && fileNum != 0) return std::nullopt;
 
-    std::array<unsigned char, kDatReadSize> record;
+    std::array<unsigned char, kDatReadBytes> record;
     const std::uint64_t recordAt = std::uint64_t{fileNum} * cat.recordSize;
     if (!ReadAt(cat.dat, recordAt, record.data(), record.size())) return std::nullopt;
 
     std::array<unsigned char, kDmpLengthSize> length;
-    const std::uint32_t textAt = ReadLe32(record.data() + kDatDescPosOffset);
+    const std::uint32_t textAt = formats::DatDescriptionAt(record.data());
     if (!ReadAt(cat.dmp, textAt, length.data(), length.size())) return std::nullopt;
-    const std::uint16_t size = ReadLe16(length.data());
+    const std::uint16_t size = formats::DmpTextLength(length.data());
     if (size == 0) return std::nullopt;
 
     try {

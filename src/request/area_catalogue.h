@@ -33,10 +33,6 @@ struct AreaCatalogue {
 // Catalogue files up to this size are read whole.
 inline constexpr std::size_t kCatalogueWholeLimit = 1 << 20;
 
-// The list path with everything from its last "." replaced by ext (".DAT" or
-// ".DMP"), or with ext appended when it holds no ".".
-std::string CataloguePath(std::string_view listPath, std::string_view ext);
-
 // Opens FILES.DAT and FILES.DMP of the list path, warning about the first
 // that cannot be opened; then the catalogue stays closed. Files of at most
 // wholeLimit bytes are read whole; the descriptions are the same either way.

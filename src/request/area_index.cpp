@@ -1,7 +1,6 @@
 // The BBS's master file index: every indexed file name is offered to the
 // requests, so that each match becomes a candidate that knows its area and
 // its record in the area's catalogue.
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -9,14 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "base/log.h"
-#include "formats/maximus.h"
+#include "formats/master_index.h"
 #include "platform/files.h"
-#include "platform/le_bytes.h"
 #include "request/candidate_batch.h"
 #include "request/compiled_requests.h"
 #include "request/request.h"
@@ -25,53 +19,13 @@ namespace kavro {
 
 namespace {
 
-// One index record: the name (zero-padded, unterminated at 12 characters),
-// the area number and the catalogue record number.
-constexpr std::size_t kIndexRecordSize = formats::kIndexRecordBytes;
-constexpr std::size_t kIndexNameRoom = formats::kIndexNameWidth;
-constexpr std::size_t kIndexAreaOffset = formats::kIndexAreaOffset;
-constexpr std::size_t kIndexFileOffset = formats::kIndexFileOffset;
+using formats::IndexNameLength;
+using formats::kIndexNameWidth;
+using formats::kIndexRecordBytes;
 
 // The index is read in blocks of whole records; the stream's own 4096-byte
 // buffer is passed by for reads this large.
-constexpr std::size_t kBlockSize = 4096 * kIndexRecordSize;
-
-// The length of a record's name: its bytes up to the first zero byte, all
-// twelve when there is none. No branch depends on the name.
-std::size_t NameLength(const unsigned char* record) {
-#if defined(__SSE2__)
-    static_assert(kIndexRecordSize == 16 && kIndexNameRoom == 12, "the mask below");
-    // A bit per zero byte of the record; bytes 12 to 15 count as zero.
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record));
-    const auto zeros =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
-    return static_cast<std::size_t>(std::countr_zero(zeros | 0xF000u));
-#else
-    // Eight bytes at a time: a zero byte sets its high bit in
-    // (v - 0x01..01) & ~v & 0x80..80, and every bit below the first zero
-    // byte's stays clear.
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kOnes = 0x0101010101010101;
-        constexpr std::uint64_t kHighs = 0x8080808080808080;
-        std::uint64_t front = 0;
-        std::uint32_t back = 0;
-        std::memcpy(&front, record, sizeof front);
-        std::memcpy(&back, record + sizeof front, sizeof back);
-        // Bytes 12 to 15 of rest stand in as zero: the name ends there at
-        // the latest. A count of trailing zeros of 0 is 64: no zero byte.
-        const std::uint64_t rest = back;
-        const auto inFront =
-            static_cast<std::size_t>(std::countr_zero((front - kOnes) & ~front & kHighs)) / 8;
-        const auto inRest =
-            static_cast<std::size_t>(std::countr_zero((rest - kOnes) & ~rest & kHighs)) / 8;
-        return inFront < sizeof front ? inFront : sizeof front + inRest;
-    } else {
-        std::size_t len = 0;
-        while (len < kIndexNameRoom && record[len] != 0) ++len;
-        return len;
-    }
-#endif
-}
+constexpr std::size_t kBlockSize = 4096 * kIndexRecordBytes;
 
 // A name that could leave its area's folder: one with a path separator, a
 // drive colon, or that is the parent folder itself. Such a name is no file of
@@ -94,22 +48,22 @@ template <bool kLiteralsOnly>
 bool OfferRecords(const unsigned char* records, const unsigned char* end, CompiledRequests& reqs,
                   CandidateBatch& batch, IndexReading& reading,
                   std::vector<std::uint32_t>& groups) {
-    for (const unsigned char* record = records; record != end; record += kIndexRecordSize) {
+    for (const unsigned char* record = records; record != end; record += kIndexRecordBytes) {
         std::size_t len = 0;
         if constexpr (kLiteralsOnly) {
             if (!reqs.MayBeLiteral(record)) continue;
-            len = NameLength(record);
+            len = IndexNameLength(record);
         } else {
-            len = NameLength(record);
+            len = IndexNameLength(record);
             if (!reqs.MayMatchPadded(record, len)) continue;
         }
         // Area 65535 marks alias candidates, which the area search passes
         // by: such a record would be sent by its bare name from the run's
         // directory. No area has that number, so the record is no file.
-        const std::uint16_t areaNum = ReadLe16(record + kIndexAreaOffset);
+        const std::uint16_t areaNum = formats::IndexAreaNumber(record);
         if (areaNum == kAliasArea) continue;
-        char name[kIndexNameRoom + 1];
-        std::memcpy(name, record, kIndexNameRoom);
+        char name[kIndexNameWidth + 1];
+        std::memcpy(name, record, kIndexNameWidth);
         name[len] = '\0';
         reqs.MatchGroups(name, len, groups);
         if (groups.empty() && !reqs.AnyRetired()) continue;
@@ -121,7 +75,7 @@ bool OfferRecords(const unsigned char* records, const unsigned char* end, Compil
             continue;
         }
         if (groups.empty()) continue;
-        if (!batch.Offer(reqs, groups, name, areaNum, ReadLe16(record + kIndexFileOffset))) {
+        if (!batch.Offer(reqs, groups, name, areaNum, formats::IndexFileNumber(record))) {
             return false;
         }
     }
@@ -139,7 +93,7 @@ bool OfferIndex(std::FILE* index, CompiledRequests& reqs, CandidateBatch& batch,
         const std::size_t wanted = block.size() - have;
         const std::size_t got = ReadBytes(index, block.data() + have, wanted);
         have += got;
-        const std::size_t whole = have - have % kIndexRecordSize;
+        const std::size_t whole = have - have % kIndexRecordBytes;
         const unsigned char* records = block.data();
         const bool ok =
             reqs.LiteralsOnly()

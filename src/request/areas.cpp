@@ -14,9 +14,8 @@
 
 #include "base/log.h"
 #include "base/text.h"
-#include "formats/maximus.h"
+#include "formats/areas_file.h"
 #include "platform/files.h"
-#include "platform/le_bytes.h"
 #include "request/area_catalogue.h"
 #include "request/request.h"
 
@@ -24,32 +23,10 @@ namespace kavro {
 
 namespace {
 
-// Every areas file record is read as 1120 bytes, whatever its real size; the
-// record size is read from the first record only.
-constexpr std::size_t kAreaReadSize = formats::kAreaRecordBytes;
-constexpr std::size_t kRecordSizeOffset = formats::kAreaRecordSizeOffset;
-constexpr std::size_t kAreaPrivOffset = formats::kAreaPrivOffset;
-
-// A terminated text inside the record, never read beyond its room.
-struct TextField {
-    std::size_t offset;
-    std::size_t room;
-};
-constexpr TextField kFilePathField{formats::kAreaFilePathOffset, formats::kAreaFilePathRoom};
-constexpr TextField kBarricadeField{formats::kAreaBarricadeOffset, formats::kAreaBarricadeRoom};
-constexpr TextField kListPathField{formats::kAreaListPathOffset, formats::kAreaListPathRoom};
-
 // The mailer and DOS take paths of at most 79 characters.
 constexpr std::size_t kMaxFullPath = 79;
 
-using AreaRecord = std::array<unsigned char, kAreaReadSize>;
-
-std::string_view FieldText(const AreaRecord& record, TextField field) {
-    const char* text = reinterpret_cast<const char*>(record.data() + field.offset);
-    const void* end = std::memchr(text, '\0', field.room);
-    return {text,
-            end ? static_cast<std::size_t>(static_cast<const char*>(end) - text) : field.room};
-}
+using formats::AreaRecord;
 
 // The areas file and what its first record tells about the others.
 struct AreasFile {
@@ -117,20 +94,23 @@ bool EnterArea(const Config& cfg, AreasFile& areas, std::uint16_t n, EnteredArea
     AreaRecord record{};
     if (!ReadAreaRecord(areas, n, record)) return false;
     area.number = n;
-    area.filePath = UpperCase(FieldText(record, kFilePathField));
-    area.priv = ReadLeS16(record.data() + kAreaPrivOffset);
+    area.filePath = UpperCase(formats::AreaFilePath(record));
+    area.priv = formats::AreaPriv(record);
 
-    const std::string_view barPath = FieldText(record, kBarricadeField);
+    const std::string_view barPath = formats::AreaBarricadePath(record);
     area.barsUnread = false;
     if (cfg.barricade && !barPath.empty()) {
-        char path[kBarricadeField.room + 1] = {};
+        char path[formats::kAreaBarricadeRoom + 1] = {};
         barPath.copy(path, barPath.size());
         area.barsUnread = !LoadBarList(&area.bars, path);
     }
 
     if (cfg.describe) {
-        std::string listPath(FieldText(record, kListPathField));
-        if (listPath.empty()) listPath = area.filePath + "FILES.BBS";
+        std::string listPath(formats::AreaListPath(record));
+        if (listPath.empty()) {
+            listPath.reserve(area.filePath.size() + formats::kAreaDefaultListName.size());
+            listPath.append(area.filePath).append(formats::kAreaDefaultListName);
+        }
         // A description read where it lies costs a buffer's worth of each
         // file; a file no larger than that for every candidate is read whole.
         const std::size_t wholeLimit =
@@ -162,7 +142,7 @@ int SearchAreas(Config* cfg) {
         LogUnopenable(areasPath);
         return 0;
     }
-    areas.recordSize = ReadLe16(first.data() + kRecordSizeOffset);
+    areas.recordSize = formats::AreaRecordSize(first);
 
     EnteredArea area;
     const char* opName = TrustedOperatorName(*cfg);

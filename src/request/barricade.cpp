@@ -7,22 +7,13 @@
 #include "base/log.h"
 #include "base/privilege.h"
 #include "base/text.h"
+#include "formats/barricade_file.h"
 #include "platform/files.h"
 #include "request/request.h"
 
 namespace kavro {
 
 namespace {
-
-// A barricade file is read in pieces of at most 127 characters.
-constexpr std::size_t kBarLineSize = 128;
-
-// A privilege word that names no level gives the highest ordinary one.
-constexpr Priv kUnknownBarPriv = 10;
-
-bool IsBarComment(std::string_view token) {
-    return token[0] == ';' || token[0] == '%';
-}
 
 void WarnBarricade(const char* text, const char* path) {
     LogErr("%s", text);
@@ -63,17 +54,17 @@ bool LoadBarList(BarList* list, const char* path) {
         return true;
     }
 
-    char line[kBarLineSize];
+    char line[formats::kBarricadePieceSize];
     while (ReadTextLine(file.get(), line, sizeof line, TextMode::Dos)) {
         Tokens tokens(line, kTokenDelims);
         const auto name = tokens.Next();
-        if (!name || IsBarComment(*name)) continue;
+        if (!name || formats::IsBarricadeComment(*name)) continue;
         const auto word = tokens.Next();
-        if (!word || IsBarComment(*word)) continue;
+        if (!word || formats::IsBarricadeComment(*word)) continue;
 
         // Ends the privilege word in place; the name before it stays intact.
         line[word->data() - line + word->size()] = '\0';
-        const Priv priv = StrToPriv(kUnknownBarPriv, word->data());
+        const Priv priv = StrToPriv(formats::kBarricadeUnknownPriv, word->data());
 
         BarInfo* bar = nullptr;
         if (!CreateBarInfo(&bar, *name, priv) || FLinsD(list, &bar) == nullptr) {

@@ -11,6 +11,7 @@
 
 #include "base/log.h"
 #include "base/text.h"
+#include "formats/text_lists.h"
 #include "platform/files.h"
 #include "request/record_list.h"
 #include "request/request.h"
@@ -18,9 +19,6 @@
 namespace kavro {
 
 namespace {
-
-// Lines are taken at most 255 characters at a time.
-constexpr std::size_t kLineBufferSize = 256;
 
 // The update time of a "+" or "-" token: its sign and the digits behind it up
 // to the first other character, no digits giving 0. A value beyond 32 bits is
@@ -120,7 +118,7 @@ int LoadRequests(Config* cfg, RequestListAfter after) {
         LogErr("       %s.\n", path);
         return 0;
     }
-    char line[kLineBufferSize];
+    char line[formats::kListPieceSize];
     bool complete = true;
     while (ReadTextLine(file.get(), line, sizeof line, TextMode::Dos)) {
         const auto request = SplitRequestLine(line);

@@ -170,7 +170,7 @@ void WritePacketStart(std::FILE* pkt, const Config& cfg, const LocalTime& when) 
         return std::string_view(reinterpret_cast<const char*>(array.data()), n);
     };
     PutBytes(pkt, bytes(header, header.size()));
-    PutBytes(pkt, bytes(block, kMessageHeadSize));
+    PutBytes(pkt, bytes(block, kMessageHeaderSize));
     // The packed message carries each text with its NUL, without the padding.
     PutBytes(pkt, std::string_view(toName.c_str(), toName.size() + 1));
     const std::string fromName = FromName();

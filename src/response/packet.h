@@ -11,66 +11,20 @@
 #include <string_view>
 
 #include "base/config.h"
+#include "formats/packet_layout.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 
 namespace kavro {
 
-inline constexpr std::size_t kPacketHeaderSize = 58;
-inline constexpr std::size_t kMessageBlockSize = 178;
-// Only the numeric head of the block goes to the file as it stands; the
-// texts behind it are packed.
-inline constexpr std::size_t kMessageHeadSize = 34;
-inline constexpr std::size_t kToNameMax = 35;
+using formats::kMessageBlockSize;
+using formats::kMessageHeaderSize;
+using formats::kPacketHeaderSize;
+using formats::kToNameMax;
+using formats::PacketText;
+namespace pkthdr = formats::pkthdr;
+namespace msghdr = formats::msghdr;
 
-// A text field of the message block: where it starts and its width with
-// the NUL.
-struct PacketText {
-    std::size_t offset;
-    std::size_t width;
-};
-
-// The packet header's fields: 16-bit little-endian numbers.
-namespace pkthdr {
-inline constexpr std::size_t kOrigNode = 0;
-inline constexpr std::size_t kDestNode = 2;
-inline constexpr std::size_t kYear = 4;   // the full year
-inline constexpr std::size_t kMonth = 6;  // 0 to 11
-inline constexpr std::size_t kDay = 8;
-inline constexpr std::size_t kHour = 10;
-inline constexpr std::size_t kMinute = 12;
-inline constexpr std::size_t kSecond = 14;
-inline constexpr std::size_t kPacketType = 18;
-inline constexpr std::size_t kOrigNet = 20;
-inline constexpr std::size_t kDestNet = 22;
-inline constexpr std::size_t kQmOrigZone = 34;
-inline constexpr std::size_t kQmDestZone = 36;
-inline constexpr std::size_t kCapabilityCopy = 40;  // the capability word, bytes swapped
-inline constexpr std::size_t kCapabilityWord = 44;
-inline constexpr std::size_t kOrigZone = 46;
-inline constexpr std::size_t kDestZone = 48;
-inline constexpr std::size_t kOrigPoint = 50;
-inline constexpr std::size_t kDestPoint = 52;
-inline constexpr std::uint16_t kType2 = 2;
-inline constexpr std::uint16_t kCapabilityType2Plus = 0x0001;
-inline constexpr std::uint16_t kCapabilityType2PlusSwapped = 0x0100;
-}  // namespace pkthdr
-
-// The message block's fields: numbers, then the texts the file packs.
-namespace msghdr {
-inline constexpr std::size_t kType = 0;
-inline constexpr std::size_t kOrigNode = 2;
-inline constexpr std::size_t kDestNode = 4;
-inline constexpr std::size_t kOrigNet = 6;
-inline constexpr std::size_t kDestNet = 8;
-inline constexpr std::size_t kAttribute = 10;
-inline constexpr PacketText kDateTime{14, 20};
-inline constexpr PacketText kToName{34, 36};
-inline constexpr PacketText kFromName{70, 36};
-inline constexpr PacketText kSubject{106, 72};
-inline constexpr std::uint16_t kType2 = 2;
-inline constexpr std::uint16_t kPrivate = 1;
-}  // namespace msghdr
 inline constexpr const char* kSubject = "File request results";
 
 using PacketHeader = std::array<std::uint8_t, kPacketHeaderSize>;

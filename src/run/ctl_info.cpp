@@ -51,11 +51,10 @@ Address PickOurAddress(const SetupImage& image, const Address& req) {
     const Address main = ReadAddress(image, 0);
     if (req.zone == 0) return main;
     for (std::size_t k = 1; k < setup::kMatchingEntries; ++k) {
-        const std::size_t at = setup::kMatching + k * setup::kMatchingEntrySize;
-        const std::uint16_t index = ReadLe16(image, at + 4);
-        if (!Matches(req, ReadLe16(image, at), ReadLe16(image, at + 2))) continue;
-        if (!HasAddressEntry(index)) continue;
-        return ReadAddress(image, index);
+        const SetupMatch match = ReadMatch(image, k);
+        if (!Matches(req, match.zone, match.net)) continue;
+        if (!HasAddressEntry(match.addressIndex)) continue;
+        return ReadAddress(image, match.addressIndex);
     }
     return main;
 }

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "bbs.h"
-#include "formats/config_file.h"
-#include "formats/request_fd.h"
-#include "formats/setup_fd.h"
-#include "formats/text_lists.h"
+#include "config_file_writer.h"
 #include "harness.h"
 #include "mailer.h"
+#include "request_fd_writer.h"
+#include "request_list_writer.h"
+#include "setup_fd_writer.h"
 
 namespace kavro::testing {
 

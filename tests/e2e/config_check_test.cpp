@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/config_file.h"
+#include "config_file_writer.h"
 #include "harness.h"
 #include "mailer.h"
 

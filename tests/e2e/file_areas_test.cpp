@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bbs.h"
-#include "formats/packet_reader.h"
 #include "formats/text_lists.h"
 #include "mailer.h"
+#include "packet_file.h"
 #include "request/request.h"
 #include "test_config.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "formats/text_lists.h"
 #include "log_lines.h"
 #include "mailer.h"
+#include "request_list_writer.h"
 
 namespace kavro::testing {
 

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "bbs.h"
-#include "formats/config_file.h"
-#include "formats/packet_reader.h"
-#include "formats/setup_fd.h"
-#include "formats/text_lists.h"
+#include "config_file_writer.h"
 #include "harness.h"
 #include "log_lines.h"
 #include "mailer.h"
+#include "packet_file.h"
+#include "request_list_writer.h"
+#include "setup_fd_writer.h"
 
 namespace kavro::testing {
 

@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "bbs.h"
-#include "formats/config_file.h"
-#include "formats/maximus.h"
-#include "formats/packet_reader.h"
-#include "formats/text_lists.h"
+#include "bbs_file_writers.h"
+#include "config_file_writer.h"
 #include "harness.h"
 #include "mailer.h"
+#include "packet_file.h"
+#include "request_list_writer.h"
 
 extern char** environ;
 

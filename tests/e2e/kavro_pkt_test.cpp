@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "formats/text_lists.h"
 #include "harness.h"
 #include "mailer.h"
+#include "request_list_writer.h"
 
 namespace kavro::testing {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bbs.h"
-#include "formats/text_lists.h"
 #include "mailer.h"
+#include "request_list_writer.h"
 
 namespace kavro::testing {
 

@@ -23,14 +23,15 @@
 #include <vector>
 
 #include "bbs.h"
-#include "formats/config_file.h"
+#include "bbs_file_writers.h"
+#include "config_file_writer.h"
 #include "formats/packet_reader.h"
-#include "formats/request_fd.h"
-#include "formats/setup_fd.h"
-#include "formats/text_lists.h"
 #include "harness.h"
 #include "log_lines.h"
 #include "mailer.h"
+#include "request_fd_writer.h"
+#include "request_list_writer.h"
+#include "setup_fd_writer.h"
 
 namespace kavro::testing {
 

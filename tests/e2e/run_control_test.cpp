@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/config_file.h"
+#include "config_file_writer.h"
 #include "harness.h"
 
 namespace kavro::testing {

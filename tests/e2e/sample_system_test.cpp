@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "formats/packet_reader.h"
 #include "harness.h"
 #include "log_lines.h"
+#include "packet_file.h"
 
 namespace kavro::testing {
 

@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "formats/maximus.h"
-#include "formats/request_fd.h"
-#include "formats/text_lists.h"
 #include "mailer.h"
+#include "request_fd_writer.h"
+#include "request_list_writer.h"
 
 namespace kavro::testing {
 

@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "bbs.h"
-#include "formats/packet_reader.h"
 #include "formats/text_lists.h"
 #include "harness.h"
 #include "log_lines.h"
 #include "mailer.h"
+#include "packet_file.h"
 
 namespace kavro::testing {
 

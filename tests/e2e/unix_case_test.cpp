@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "bbs.h"
-#include "formats/packet_reader.h"
-#include "formats/setup_fd.h"
-#include "formats/text_lists.h"
 #include "harness.h"
 #include "mailer.h"
+#include "packet_file.h"
+#include "request_list_writer.h"
+#include "setup_fd_writer.h"
 
 namespace kavro::testing {
 

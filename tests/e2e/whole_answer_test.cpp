@@ -18,12 +18,13 @@
 #include <vector>
 
 #include "bbs.h"
-#include "formats/packet_reader.h"
-#include "formats/request_fd.h"
-#include "formats/setup_fd.h"
-#include "formats/text_lists.h"
+#include "bbs_file_writers.h"
 #include "log_lines.h"
 #include "mailer.h"
+#include "packet_file.h"
+#include "request_fd_writer.h"
+#include "request_list_writer.h"
+#include "setup_fd_writer.h"
 
 namespace kavro::testing {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/text_lists.h"
 #include "mailer.h"
+#include "request_list_writer.h"
 
 namespace kavro::testing {
 

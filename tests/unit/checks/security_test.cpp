@@ -14,6 +14,7 @@
 #include "harness.h"
 #include "log_lines.h"
 #include "request/request.h"
+#include "request_fd_writer.h"
 #include "test_config.h"
 
 namespace kavro {

@@ -1,6 +1,7 @@
 // The BBS file writers, byte for byte: the master index and the catalogue
 // pair, as KAVRO reads them.
-#include "formats/maximus.h"
+#include "formats/catalogue.h"
+#include "formats/master_index.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,23 @@ TEST(MaximusWriters, CatalogueRecordsPointIntoTheDescriptions) {
     EXPECT_EQ(c.dat.substr(42, 4), "\x00\x00\x00\x00"s);  // file 0 at 0
     EXPECT_EQ(c.dat.substr(46 + 42, 4), "\x04\x00\x00\x00"s);
     EXPECT_EQ(c.dat.substr(92 + 42, 4), "\x06\x00\x00\x00"s);
+}
+
+TEST(CatalogueName, ReplacesFromTheLastDotOfTheWholePath) {
+    struct Case {
+        const char* list;
+        const char* dat;
+    };
+    const std::vector<Case> cases = {
+        {"C:\\BBS\\UTIL\\FILES.BBS", "C:\\BBS\\UTIL\\FILES.DAT"},
+        {"C:\\BBS\\LISTS\\UTIL.LIST.TXT", "C:\\BBS\\LISTS\\UTIL.LIST.DAT"},
+        {"C:\\BBS\\V1.0\\FILES", "C:\\BBS\\V1.DAT"},  // the directory's "."
+        {"C:\\BBS\\LISTS\\FILES", "C:\\BBS\\LISTS\\FILES.DAT"},
+        {"FILES.", "FILES.DAT"},
+        {"", ".DAT"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CatalogueName(c.list, ".DAT"), c.dat) << c.list;
+    EXPECT_EQ(CatalogueName("C:\\A\\FILES.BBS", ".DMP"), "C:\\A\\FILES.DMP");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Tests of the reply packet reader on hand-built packets: a good one decodes
 // field by field, damaged ones fail with the offset where reading failed.
-#include "formats/packet_reader.h"
+#include "packet_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,4 @@
-// Tests of the catalogue paths and of reading descriptions from FILES.DAT
-// and FILES.DMP.
+// Tests of reading descriptions from FILES.DAT and FILES.DMP.
 #include "request/area_catalogue.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/maximus.h"
+#include "formats/catalogue.h"
 #include "harness.h"
 #include "log_lines.h"
 
@@ -17,23 +16,6 @@ namespace kavro {
 namespace {
 
 using formats::CatalogueFiles;
-
-TEST(CataloguePath, ReplacesFromTheLastDotOfTheWholePath) {
-    struct Case {
-        const char* list;
-        const char* dat;
-    };
-    const std::vector<Case> cases = {
-        {"C:\\BBS\\UTIL\\FILES.BBS", "C:\\BBS\\UTIL\\FILES.DAT"},
-        {"C:\\BBS\\LISTS\\UTIL.LIST.TXT", "C:\\BBS\\LISTS\\UTIL.LIST.DAT"},
-        {"C:\\BBS\\V1.0\\FILES", "C:\\BBS\\V1.DAT"},  // the directory's "."
-        {"C:\\BBS\\LISTS\\FILES", "C:\\BBS\\LISTS\\FILES.DAT"},
-        {"FILES.", "FILES.DAT"},
-        {"", ".DAT"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(CataloguePath(c.list, ".DAT"), c.dat) << c.list;
-    EXPECT_EQ(CataloguePath("C:\\A\\FILES.BBS", ".DMP"), "C:\\A\\FILES.DMP");
-}
 
 class CatalogueTest : public ::testing::Test {
   protected:

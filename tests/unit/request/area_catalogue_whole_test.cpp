@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/maximus.h"
+#include "formats/catalogue.h"
 #include "harness.h"
 #include "request/area_catalogue.h"
 

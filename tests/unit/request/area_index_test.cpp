@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fault_injection.h"
-#include "formats/maximus.h"
+#include "formats/master_index.h"
 #include "harness.h"
 #include "log_lines.h"
 #include "request/request.h"

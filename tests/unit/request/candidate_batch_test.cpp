@@ -20,7 +20,6 @@
 #include "add_candidates.h"
 #include "base/log.h"
 #include "base/text.h"
-#include "formats/maximus.h"
 #include "harness.h"
 #include "log_lines.h"
 #include "platform/files.h"

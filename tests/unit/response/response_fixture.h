@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "base/log.h"
-#include "formats/packet_reader.h"
 #include "harness.h"
+#include "packet_file.h"
 #include "platform/clock.h"
 #include "response/response.h"
 #include "test_config.h"

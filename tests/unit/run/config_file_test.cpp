@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "base/privilege.h"
+#include "config_file_writer.h"
 #include "fault_injection.h"
-#include "formats/config_file.h"
 #include "harness.h"
 #include "log_lines.h"
 #include "run/config_file.h"

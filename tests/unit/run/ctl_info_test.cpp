@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "fault_injection.h"
-#include "formats/setup_fd.h"
 #include "harness.h"
 #include "log_lines.h"
 #include "run/ctl_info.h"
 #include "scoped_env.h"
+#include "setup_fd_writer.h"
 #include "test_config.h"
 
 namespace kavro {

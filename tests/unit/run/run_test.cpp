@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/config_file.h"
+#include "config_file_writer.h"
 #include "harness.h"
 #include "run/run_record.h"
 #include "run/run_sequence.h"

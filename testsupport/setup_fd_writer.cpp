@@ -1,8 +1,10 @@
 // Writer of the mailer's setup file.
-#include "formats/setup_fd.h"
+#include "setup_fd_writer.h"
 
 #include <algorithm>
 #include <stdexcept>
+
+#include "platform/le_bytes.h"
 
 namespace kavro::formats {
 
@@ -10,12 +12,8 @@ namespace {
 
 // Room for everything up to the table behind the address table.
 constexpr std::size_t kAddressTableEnd = kSetupMatchingOffset;
-constexpr std::size_t kMatchingEnd = kSetupMatchingOffset + kSetupMatchingEntries * 6;
-
-void PutLe16(std::string& image, std::size_t at, std::uint16_t value) {
-    image[at] = static_cast<char>(value & 0xFF);
-    image[at + 1] = static_cast<char>(value >> 8);
-}
+constexpr std::size_t kMatchingEnd =
+    kSetupMatchingOffset + kSetupMatchingEntries * setup::kMatchingEntrySize;
 
 void PutText(std::string& image, std::size_t at, std::size_t end, const std::string& text,
              const char* what) {
@@ -34,22 +32,22 @@ std::string SetupFdBytes(const SetupFd& setup) {
     PutText(image, kSetupBadReqPathOffset, kSetupMatchFlagsOffset, setup.badReqPath, "badReqPath");
     image[kSetupMatchFlagsOffset] = static_cast<char>(setup.matchFlags);
     image[kSetupFileLimitOffset] = static_cast<char>(setup.fileLimit);
-    PutLe16(image, kSetupTimeLimitOffset, setup.timeLimit);
-    PutLe16(image, kSetupKbyteLimitOffset, setup.kbyteLimit);
+    PutLe16(image.data() + kSetupTimeLimitOffset, setup.timeLimit);
+    PutLe16(image.data() + kSetupKbyteLimitOffset, setup.kbyteLimit);
     PutText(image, kSetupSecuredAliasPathOffset, kSetupSystemDirOffset, setup.securedAliasPath,
             "securedAliasPath");
     PutText(image, kSetupSystemDirOffset, kSetupAddressesOffset, setup.systemDir, "systemDir");
 
-    if (kSetupAddressesOffset + setup.addresses.size() * 8 > kAddressTableEnd) {
+    if (kSetupAddressesOffset + setup.addresses.size() * setup::kAddressSize > kAddressTableEnd) {
         throw std::length_error("SETUP.FD: too many addresses");
     }
     std::size_t at = kSetupAddressesOffset;
     for (const Address& a : setup.addresses) {
-        PutLe16(image, at, a.zone);
-        PutLe16(image, at + 2, a.net);
-        PutLe16(image, at + 4, a.node);
-        PutLe16(image, at + 6, a.point);
-        at += 8;
+        PutLe16(image.data() + at + setup::kAddressZone, a.zone);
+        PutLe16(image.data() + at + setup::kAddressNet, a.net);
+        PutLe16(image.data() + at + setup::kAddressNode, a.node);
+        PutLe16(image.data() + at + setup::kAddressPoint, a.point);
+        at += setup::kAddressSize;
     }
 
     if (setup.matching.size() > kSetupMatchingEntries) {
@@ -57,10 +55,10 @@ std::string SetupFdBytes(const SetupFd& setup) {
     }
     at = kSetupMatchingOffset;
     for (const SetupMatch& m : setup.matching) {
-        PutLe16(image, at, m.zone);
-        PutLe16(image, at + 2, m.net);
-        PutLe16(image, at + 4, m.addressIndex);
-        at += 6;
+        PutLe16(image.data() + at + setup::kMatchingZone, m.zone);
+        PutLe16(image.data() + at + setup::kMatchingNet, m.net);
+        PutLe16(image.data() + at + setup::kMatchingAddressIndex, m.addressIndex);
+        at += setup::kMatchingEntrySize;
     }
     image.resize(setup.length);
     return image;

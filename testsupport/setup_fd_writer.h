@@ -29,13 +29,7 @@ inline constexpr std::size_t kSetupMatchingEntries = setup::kMatchingEntries;
 // Bit of the match flags: at most one file per requested name.
 inline constexpr std::uint8_t kSetupOneFilePerName = setup::kOneFilePerName;
 
-// One entry of the matching table: a requester of this zone (and this net,
-// or any net when 0) is shown the address-table entry at addressIndex.
-struct SetupMatch {
-    std::uint16_t zone = 0;
-    std::uint16_t net = 0;
-    std::uint16_t addressIndex = 0;
-};
+using kavro::SetupMatch;
 
 struct SetupFd {
     std::string aliasPath;         // alias list for sessions without a password

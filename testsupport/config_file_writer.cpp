@@ -1,5 +1,5 @@
 // Writer of KAVRO configuration files.
-#include "formats/config_file.h"
+#include "config_file_writer.h"
 
 #include <fstream>
 #include <stdexcept>
