@@ -38,13 +38,13 @@ std::optional<AliasLine> SplitAliasLine(const char* line) {
 }
 
 // One alias list: the mailer's, or the list of the file base's long names.
-int LoadAliasList(Config* cfg, const std::optional<std::string>& path) {
-    if (!path || path->empty()) return 1;
+bool LoadAliasList(Config* cfg, const std::optional<std::string>& path) {
+    if (!path || path->empty()) return true;
     File file = OpenFile(*path, "r", Share::DenyNone);
     if (!file) {
         LogErr("Warning: Unable to open alias name list:\n");
         LogErr("         %s.\n", path->c_str());
-        return 1;
+        return true;
     }
     FLsetCompare(cfg->reqList, CmpReqInfoToStr);
     FLsetCompare(cfg->rspList, CmpRspInfoToRspInfo);
@@ -73,23 +73,25 @@ int LoadAliasList(Config* cfg, const std::optional<std::string>& path) {
     }
     if (!added) {
         LogErr("Error: Insufficient memory.\n");
-        return 0;
+        return false;
     }
     // The last line read may be cut short and name another file than the
     // sysop's: the run sends nothing.
     if (ReadFailed(file.get())) {
         LogErr("Error: Unable to read alias name list:\n");
-        LogErr("       %s.\n", cfg->aliasPath->c_str());
-        return 0;
+        LogErr("       %s.\n", path->c_str());
+        return false;
     }
-    return 1;
+    return true;
 }
 
 }  // namespace
 
 int LoadAliases(Config* cfg) {
     return LoadAliasList(cfg, cfg->aliasPath) && LoadAliasList(cfg, cfg->longnamesPath) &&
-           LoadMagicNames(cfg);
+                   LoadMagicNames(cfg)
+               ? 1
+               : 0;
 }
 
 }  // namespace kavro

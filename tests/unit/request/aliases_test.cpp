@@ -143,5 +143,28 @@ TEST_F(LoadAliasesTest, AReadErrorEndsTheRun) {
                                                       "       T:\\ALIAS.LST."}));
 }
 
+// The error names the list that failed: the long names' list is read with
+// no mailer's list at all, and once after the mailer's.
+TEST_F(LoadAliasesTest, AReadErrorInTheLongNamesListNamesThatList) {
+    cfg.AddRequest("*");
+    std::vector<formats::AliasEntry> entries;
+    for (int i = 0; i < 100; ++i) {
+        entries.push_back({"LONG-NAME-" + std::to_string(i) + ".TXT", "T:\\FILES.ZIP.OLD"});
+    }
+    dir.Write("LONGNAME.LST", AliasListText(entries));
+    cfg->longnamesPath = "T:\\LONGNAME.LST";
+    for (const bool withMailersList : {false, true}) {
+        if (withMailersList) WriteList(AliasListText({{"FILES", "T:\\FILES.ZIP"}}));
+        LogCapture log;
+        InjectFault({"LONGNAME.LST", 1000});
+        const int result = LoadAliases(cfg.get());
+        ClearFault();
+        EXPECT_EQ(result, 0) << withMailersList;
+        EXPECT_EQ(log.Finish(), (std::vector<std::string>{"Error: Unable to read alias name list:",
+                                                          "       T:\\LONGNAME.LST."}))
+            << withMailersList;
+    }
+}
+
 }  // namespace
 }  // namespace kavro
