@@ -34,7 +34,7 @@ void DestroyRspInfo(RspInfo* rsp) {
 }
 
 int CreateRspList(RspList** out) {
-    return CreateRecordList(out);
+    return CreateRecordList(out) ? 1 : 0;
 }
 
 void DestroyRspList(RspList* list) {

@@ -101,8 +101,8 @@ std::optional<std::string> ResolveMagicPath(const std::string& path) {
     return chosen;
 }
 
-int LoadMagicNames(Config* cfg) {
-    if (cfg->magicNames.empty()) return 1;
+bool LoadMagicNames(Config* cfg) {
+    if (cfg->magicNames.empty()) return true;
     FLsetCompare(cfg->reqList, CmpReqInfoToStr);
     FLsetCompare(cfg->rspList, CmpRspInfoToRspInfo);
 
@@ -139,9 +139,9 @@ int LoadMagicNames(Config* cfg) {
     }
     if (!added) {
         LogErr("Error: Insufficient memory.\n");
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }
 
 }  // namespace kavro

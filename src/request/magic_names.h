@@ -30,7 +30,7 @@ std::optional<std::string> ResolveMagicPath(const std::string& path);
 // Offers every magic name to the requests, after the alias lists: area and
 // catalogue number as an alias's. A pattern that matches no file gives a
 // candidate of its own path that is Missing, as an alias of a missing file
-// does. 0 when memory runs out.
-int LoadMagicNames(Config* cfg);
+// does. False when memory runs out.
+[[nodiscard]] bool LoadMagicNames(Config* cfg);
 
 }  // namespace kavro

@@ -5,17 +5,17 @@
 
 namespace kavro {
 
-int CreateRecordList(FlexList** out) {
-    if (out == nullptr) return 0;
+bool CreateRecordList(FlexList** out) {
+    if (out == nullptr) return false;
     *out = nullptr;
     auto* list = new (std::nothrow) FlexList{};
-    if (list == nullptr) return 0;
+    if (list == nullptr) return false;
     if (FLfixed(list, sizeof(void*)) == nullptr) {
         delete list;
-        return 0;
+        return false;
     }
     *out = list;
-    return 1;
+    return true;
 }
 
 }  // namespace kavro

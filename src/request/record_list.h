@@ -6,8 +6,8 @@
 
 namespace kavro {
 
-// An empty list of record pointers; 0 on failure (out null).
-int CreateRecordList(FlexList** out);
+// An empty list of record pointers; false on failure (out null).
+[[nodiscard]] bool CreateRecordList(FlexList** out);
 
 // Releases every record with destroyRecord, then the list; accepts null.
 template <typename Record>

@@ -99,7 +99,7 @@ void DestroyReqInfo(ReqInfo* req) {
 }
 
 int CreateReqList(ReqList** out) {
-    return CreateRecordList(out);
+    return CreateRecordList(out) ? 1 : 0;
 }
 
 void DestroyReqList(ReqList* list) {

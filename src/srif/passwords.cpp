@@ -21,15 +21,15 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-int CheckPasswords(Config* cfg, const std::optional<std::string>& path) {
-    if (!path) return 1;
+bool CheckPasswords(Config* cfg, const std::optional<std::string>& path) {
+    if (!path) return true;
     // A passwords file named but not read whole could leave any guarded file
     // without its password: the run ends and sends nothing.
     File file = OpenFile(*path, "r", Share::DenyNone);
     if (!file) {
         LogErr("Error: Unable to open passwords file:\n");
         LogErr("       %s.\n", path->c_str());
-        return 0;
+        return false;
     }
     char line[kLineBufferSize];
     bool first = true;
@@ -52,9 +52,9 @@ int CheckPasswords(Config* cfg, const std::optional<std::string>& path) {
     if (ReadFailed(file.get())) {
         LogErr("Error: Unable to read passwords file:\n");
         LogErr("       %s.\n", path->c_str());
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }
 
 }  // namespace kavro::srif

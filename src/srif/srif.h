@@ -34,9 +34,9 @@ void ApplySrifInfo(const SrifInfo& info, Config& cfg);
 
 // The stage in CheckSecurity's place: the passwords file (lines NAME
 // PASSWORD, ";" comments, a UTF-8 byte-order mark at the start skipped) with
-// the rule of the mailer's security file. 1 without a passwords file; a
-// file that is named but cannot be opened or read whole is an error: 0.
-int CheckPasswords(Config* cfg, const std::optional<std::string>& path);
+// the rule of the mailer's security file. True without a passwords file; a
+// file that is named but cannot be opened or read whole is an error: false.
+[[nodiscard]] bool CheckPasswords(Config* cfg, const std::optional<std::string>& path);
 
 // The absolute host path, as found on disk, of every candidate admitted.
 using HostPaths = std::unordered_map<const RspInfo*, std::string>;
