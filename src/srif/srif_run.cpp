@@ -28,7 +28,7 @@ namespace kavro::srif {
 
 namespace {
 
-constexpr const char* kUsage = "Usage: kavro-srif [-C config] [-L log] SRIF\n";
+constexpr const char* kUsage = "Usage: kavro-srif -C config [-L log] SRIF\n";
 
 struct Arguments {
     std::optional<std::string> cfgPath;

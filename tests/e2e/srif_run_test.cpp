@@ -366,7 +366,7 @@ TEST(SrifRunTest, AMissingSrifOrAWrongCommandLineIsAnError) {
          {Lines{}, Lines{"-C"}, Lines{"-X", "a.srf"}, Lines{"a.srf", "b.srf"}}) {
         const ProcessResult usage = RunKavroSrifProcess(args, sys.Host("work"));
         EXPECT_EQ(usage.exitStatus, 1);
-        EXPECT_EQ(usage.stderrText, "Usage: kavro-srif [-C config] [-L log] SRIF\n");
+        EXPECT_EQ(usage.stderrText, "Usage: kavro-srif -C config [-L log] SRIF\n");
     }
     EXPECT_TRUE(sys.dir().List("work").empty());
 }
