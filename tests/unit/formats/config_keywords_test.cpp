@@ -21,7 +21,7 @@ TEST(ConfigKeywords, EachOnceInLowerCaseAndReadBySomeProgram) {
 }
 
 TEST(ConfigKeywords, FoundWithoutRegardToCase) {
-    static_assert(FindConfigKeyword("SecPriv") != nullptr);
+    EXPECT_NE(FindConfigKeyword("SecPriv"), nullptr);
     EXPECT_EQ(FindConfigKeyword("MAGIC")->value, ConfigValue::Magic);
     EXPECT_EQ(FindConfigKeyword("filearea")->readers, kReadByIndex);
     EXPECT_EQ(FindConfigKeyword("secprive"), nullptr);
