@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/folder_reader.h"
 #include "platform/host_calls.h"
 
 namespace kavro {
@@ -24,12 +25,6 @@ constexpr const char* kScratchOld = ".old";  // the file it replaces, kept to pu
 std::string Why(const std::string& path, int error) {
     return path + ": " + std::strerror(error);
 }
-
-struct DirCloser {
-    void operator()(DIR* d) const noexcept {
-        if (d != nullptr) closedir(d);
-    }
-};
 
 // The kind of an entry whose type the listing did not settle: stat follows
 // a link to what it leads to.
@@ -69,24 +64,9 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 bool ListDirectory(const std::string& hostDir, std::vector<DirEntry>& out, std::string& err) {
     out.clear();
-    std::unique_ptr<DIR, DirCloser> dir(opendir(hostDir.c_str()));
-    if (!dir) {
-        err = Why(hostDir, errno);
-        return false;
-    }
-    const int dirFd = dirfd(dir.get());
-    for (;;) {
-        errno = 0;
-        const dirent* entry = readdir(dir.get());
-        if (entry == nullptr) {
-            if (errno != 0) {
-                err = Why(hostDir, errno);
-                return false;
-            }
-            return true;
-        }
+    FolderReader folder(hostDir);
+    while (const dirent* entry = folder.Next()) {
         const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
         // The listing's own type spares a stat for plain files and folders,
         // which are nearly all of a file base.
         EntryKind kind = EntryKind::Other;
@@ -96,13 +76,18 @@ bool ListDirectory(const std::string& hostDir, std::vector<DirEntry>& out, std::
                 break;
             case DT_LNK:
             case DT_UNKNOWN:
-                kind = KindByStat(dirFd, name);
+                kind = KindByStat(folder.Fd(), name);
                 break;
             default:
                 break;
         }
         out.push_back({name, kind});
     }
+    if (folder.error() != 0) {
+        err = Why(hostDir, folder.error());
+        return false;
+    }
+    return true;
 }
 
 ReadResult ReadWholeFile(const std::string& hostPath, std::string& out, std::string& err) {

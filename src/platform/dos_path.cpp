@@ -2,7 +2,6 @@
 // component is found on the host without regard to case.
 #include "platform/dos_path.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <climits>
@@ -13,6 +12,7 @@
 #include "platform/ascii_case.h"
 #include "platform/env.h"
 #include "platform/folder_maps.h"
+#include "platform/folder_reader.h"
 
 namespace kavro {
 namespace {
@@ -28,10 +28,6 @@ bool IsAsciiLetter(char c) {
 // Host paths longer than this cannot be opened anyway; stopping there keeps
 // the work bounded for absurd input.
 constexpr std::size_t kMaxHostPath = PATH_MAX;
-
-struct DirCloser {
-    void operator()(DIR* d) const noexcept { closedir(d); }
-};
 
 // A host path under construction. An empty path is the current directory.
 class HostPath {
@@ -56,12 +52,10 @@ class HostPath {
     // The directory's entry whose name equals name but for ASCII case; the
     // first in byte order when several do.
     std::optional<std::string> FindNoCase(std::string_view name) const {
-        std::unique_ptr<DIR, DirCloser> dir(opendir(path_.empty() ? "." : path_.c_str()));
-        if (!dir) return std::nullopt;
+        FolderReader folder(path_);
         std::optional<std::string> best;
-        while (const dirent* entry = readdir(dir.get())) {
+        while (const dirent* entry = folder.Next()) {
             const std::string_view entryName(entry->d_name);
-            if (entryName == "." || entryName == "..") continue;
             if (!EqualNoCase(entryName, name)) continue;
             // char_traits<char> compares as unsigned char: byte order.
             if (!best || entryName < *best) best = std::string(entryName);

@@ -1,42 +1,30 @@
 // Regular files of one host folder, links left out.
 #include "platform/folder_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
+
+#include "platform/folder_reader.h"
 
 namespace kavro {
 
-namespace {
-
-struct DirCloser {
-    void operator()(DIR* d) const noexcept {
-        if (d != nullptr) closedir(d);
-    }
-};
-
-}  // namespace
-
 bool RegularFilesIn(const std::string& hostDir, std::vector<FolderFile>& out) {
     out.clear();
-    std::unique_ptr<DIR, DirCloser> dir(opendir(hostDir.c_str()));
-    if (!dir) return false;
-    const int dirFd = dirfd(dir.get());
-    while (const dirent* entry = readdir(dir.get())) {
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    FolderReader folder(hostDir);
+    if (!folder.IsOpen()) return false;
+    while (const dirent* entry = folder.Next()) {
         struct stat st;
-        if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (fstatat(folder.Fd(), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (!S_ISREG(st.st_mode)) continue;
-        out.push_back(FolderFile{name, static_cast<std::int64_t>(st.st_mtim.tv_sec),
+        out.push_back(FolderFile{entry->d_name, static_cast<std::int64_t>(st.st_mtim.tv_sec),
                                  static_cast<std::int64_t>(st.st_mtim.tv_nsec)});
     }
-    return true;
+    // A folder read in part could hide the newest file.
+    return folder.error() == 0;
 }
 
 std::optional<std::string> WhyFolderUnwritable(const std::string& hostDir) {

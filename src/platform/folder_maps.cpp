@@ -1,7 +1,6 @@
 // The run's folder maps (see folder_maps.h).
 #include "platform/folder_maps.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -12,14 +11,11 @@
 #include <unordered_map>
 
 #include "platform/ascii_case.h"
+#include "platform/folder_reader.h"
 
 namespace kavro {
 
 namespace {
-
-struct DirCloser {
-    void operator()(DIR* d) const noexcept { closedir(d); }
-};
 
 // Upper-case spelling first, then the bytes (unsigned, as byte order is):
 // twins that differ only in case stand together, the first in byte order
@@ -83,25 +79,19 @@ std::string_view FolderListing::NameAt(std::uint32_t offset) const {
 bool FolderListing::Read(const std::string& hostDir) {
     names_.clear();
     order_.clear();
-    std::unique_ptr<DIR, DirCloser> dir(opendir(hostDir.empty() ? "." : hostDir.c_str()));
-    if (!dir) return false;
+    FolderReader folder(hostDir);
+    if (!folder.IsOpen()) return false;
     struct stat st;
-    if (fstat(dirfd(dir.get()), &st) != 0) return false;
+    if (fstat(folder.Fd(), &st) != 0) return false;
     device_ = static_cast<std::uint64_t>(st.st_dev);
     inode_ = static_cast<std::uint64_t>(st.st_ino);
-    for (;;) {
-        errno = 0;
-        const dirent* entry = readdir(dir.get());
-        if (entry == nullptr) {
-            if (errno != 0) return false;
-            break;
-        }
+    while (const dirent* entry = folder.Next()) {
         const std::string_view name(entry->d_name);
-        if (name == "." || name == "..") continue;
         order_.push_back(static_cast<std::uint32_t>(names_.size()));
         names_.append(name);
         names_.push_back('\0');
     }
+    if (folder.error() != 0) return false;
     std::sort(order_.begin(), order_.end(), [this](std::uint32_t a, std::uint32_t b) {
         return CompareLookUp(NameAt(a), NameAt(b)) < 0;
     });
