@@ -34,14 +34,6 @@ bool IsDigits(std::string_view text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-// From the root, or on a drive: the same file for a program started in
-// the mailer's folder and for one started anywhere else.
-bool IsAnchored(std::string_view path) {
-    if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return true;
-    return path.size() >= 2 && path[1] == ':' &&
-           ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-}
-
 // The folder part of a path, without its last separator; "." for a bare
 // name.
 std::string FolderOf(std::string_view path) {

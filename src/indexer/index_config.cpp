@@ -23,17 +23,6 @@ constexpr std::size_t kBarricadeRoom = 80;
 // Marks a privilege word that is not in the table; no name has this level.
 constexpr Priv kUnknownPriv = std::numeric_limits<Priv>::min();
 
-// KAVRO runs in the mailer's folder, kavro-index wherever the sysop starts
-// it: a relative path would name different files for the two. A path from
-// the root, or on a drive (whose folder the environment fixes), names the
-// same file for both.
-bool IsAnchored(std::string_view path) {
-    if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return true;
-    const bool letter = path.size() >= 2 &&
-                        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-    return letter && path[1] == ':';
-}
-
 using formats::ConfigHandler;
 using formats::ConfigLine;
 using formats::ConfigWords;
@@ -244,6 +233,13 @@ bool LoadIndexConfig(const std::string& cfgPath, IndexConfig& out,
     std::sort(out.areas.begin(), out.areas.end(),
               [](const AreaConfig& a, const AreaConfig& b) { return a.number < b.number; });
     return errors.size() == errorsBefore;
+}
+
+bool IsAnchored(std::string_view path) {
+    if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return true;
+    const bool letter = path.size() >= 2 &&
+                        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    return letter && path[1] == ':';
 }
 
 }  // namespace kavro::indexer

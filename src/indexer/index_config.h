@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/config.h"
@@ -47,5 +48,11 @@ struct IndexConfig {
 // whole is one such fault.
 [[nodiscard]] bool LoadIndexConfig(const std::string& cfgPath, IndexConfig& out,
                                    std::vector<std::string>& errors);
+
+// KAVRO runs in the mailer's folder, kavro-index wherever the sysop starts
+// it: a relative path would name different files for the two. A path from
+// the root, or on a drive (whose folder the environment fixes), names the
+// same file for both.
+bool IsAnchored(std::string_view path);
 
 }  // namespace kavro::indexer
