@@ -94,7 +94,8 @@ std::optional<std::string> PacketFolder(const SrifSettings& settings, const std:
     if (!absolute || !ListablePath(*absolute + "/" + PacketName(0))) {
         LogErr("Error: The packet folder cannot be named to the mailer:\n");
         LogErr("       %s: %s.\n", folder.c_str(),
-               absolute ? "its path holds a blank or a control character"
+               absolute ? "its path holds a blank or a control character, or is too long "
+                          "for binkd's list"
                         : "the current folder cannot be found");
         return std::nullopt;
     }
