@@ -10,6 +10,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "platform/dos_path.h"
 #include "platform/folder_maps.h"
@@ -61,6 +62,41 @@ bool UsableType(mode_t type, bool writes) {
 
 }  // namespace
 
+namespace {
+
+// Opens the host file of a DOS path with open flags, as OpenFile and
+// OpenFileAtPlaces do; the descriptor and what fstat saw of it, or -1 with
+// errno set.
+int OpenHostFile(std::string_view dosPath, int flags, struct stat& st) {
+    const bool creates = (flags & O_CREAT) != 0;
+    const bool writes = (flags & O_ACCMODE) != O_RDONLY;
+    const std::optional<std::string> host =
+        MapDosPath(dosPath, creates ? PathUse::Create : PathUse::Existing);
+    if (!host) {
+        errno = ENOENT;
+        return -1;
+    }
+    // Opened without blocking: a FIFO with no writer (or, for writing, no
+    // reader) must not hold the run at the open.
+    const int fd = open(host->c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    if (fstat(fd, &st) != 0 || !UsableType(st.st_mode, writes)) {
+        // Linux opens a directory for reading; DOS does not.
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+        close(fd);
+        errno = err;
+        return -1;
+    }
+    // A regular file's reads never wait, whatever the flag says; its writes
+    // take the blocking form, as every other program's do.
+    if (writes && S_ISREG(st.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // The run's map of the folder must know a file it created.
+    if (creates) NoteCreatedEntry(*host);
+    return fd;
+}
+
+}  // namespace
+
 // The share mode is not used: POSIX has no share modes, and the files the
 // program shares are only ever appended to or read whole.
 File OpenFile(std::string_view dosPath, const char* mode, Share /*share*/) {
@@ -73,30 +109,10 @@ File OpenFile(std::string_view dosPath, const char* mode, Share /*share*/) {
         errno = EINVAL;
         return File();
     }
-    const bool creates = (how->flags & O_CREAT) != 0;
-    const bool writes = (how->flags & O_ACCMODE) != O_RDONLY;
     try {
-        const std::optional<std::string> host =
-            MapDosPath(dosPath, creates ? PathUse::Create : PathUse::Existing);
-        if (!host) {
-            errno = ENOENT;
-            return File();
-        }
-        // Opened without blocking: a FIFO with no writer (or, for writing,
-        // no reader) must not hold the run at the open.
-        const int fd = open(host->c_str(), how->flags | O_NONBLOCK | O_CLOEXEC, 0666);
-        if (fd < 0) return File();
         struct stat st {};
-        if (fstat(fd, &st) != 0 || !UsableType(st.st_mode, writes)) {
-            // Linux opens a directory for reading; DOS does not.
-            const int err = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
-            close(fd);
-            errno = err;
-            return File();
-        }
-        if (S_ISREG(st.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        // The run's map of the folder must know a file it created.
-        if (creates) NoteCreatedEntry(*host);
+        const int fd = OpenHostFile(dosPath, how->flags, st);
+        if (fd < 0) return File();
         FileCloser closer{std::make_unique<char[]>(kStreamBufferSize)};
         File file(OpenStream(fd, how->streamMode.c_str(), dosPath), std::move(closer));
         if (!file) {
@@ -111,6 +127,49 @@ File OpenFile(std::string_view dosPath, const char* mode, Share /*share*/) {
     } catch (const std::bad_alloc&) {
         errno = ENOMEM;
         return File();
+    }
+}
+
+FileAtPlaces::~FileAtPlaces() {
+    if (fd_ >= 0) close(fd_);
+}
+
+FileAtPlaces::FileAtPlaces(FileAtPlaces&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), size_(std::exchange(other.size_, 0)) {}
+
+FileAtPlaces& FileAtPlaces::operator=(FileAtPlaces&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+std::size_t FileAtPlaces::ReadAt(std::uint64_t offset, void* buf, std::size_t size) {
+    if (fd_ < 0 || buf == nullptr) return 0;
+    auto* out = static_cast<unsigned char*>(buf);
+    std::size_t total = 0;
+    while (total < size) {
+        const std::uint64_t at = offset + total;
+        if (at > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) break;
+        const ssize_t got = pread(fd_, out + total, size - total, static_cast<off_t>(at));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        total += static_cast<std::size_t>(got);
+    }
+    return total;
+}
+
+FileAtPlaces OpenFileAtPlaces(std::string_view dosPath) {
+    try {
+        struct stat st {};
+        const int fd = OpenHostFile(dosPath, O_RDONLY, st);
+        if (fd < 0) return FileAtPlaces();
+        return FileAtPlaces(fd, static_cast<std::uint64_t>(st.st_size));
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        return FileAtPlaces();
     }
 }
 

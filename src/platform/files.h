@@ -42,12 +42,44 @@ inline constexpr std::size_t kStreamBufferSize = 4096;
 // is created with the name exactly as given. The stream gets a full buffer of
 // 4096 bytes. The open never blocks. A file opened only for reading must be
 // a regular file; a directory never opens (errno EISDIR), nor does a FIFO, a
-// device or a socket (errno ENXIO). A file opened for writing may also be a
+// device or a socket (errno ENXIO); it keeps the non-blocking flag, which a
+// regular file's reads ignore. A file opened for writing may also be a
 // character device or a FIFO with a reader, which stays non-blocking. Null
 // when the path does not map (errno ENOENT) or the open fails (errno tells
 // why).
 // The share mode is only stated, never enforced: POSIX has no share modes.
 File OpenFile(std::string_view dosPath, const char* mode, Share share);
+
+// A regular file opened only for reading at stated places, without a
+// stream: each read is one pread of the bytes asked for, and nothing is
+// buffered or positioned. For files read here and there (the catalogues),
+// where a stream would seek and fill its buffer for every piece.
+class FileAtPlaces {
+  public:
+    FileAtPlaces() = default;
+    FileAtPlaces(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    ~FileAtPlaces();
+    FileAtPlaces(FileAtPlaces&& other) noexcept;
+    FileAtPlaces& operator=(FileAtPlaces&& other) noexcept;
+    FileAtPlaces(const FileAtPlaces&) = delete;
+    FileAtPlaces& operator=(const FileAtPlaces&) = delete;
+
+    explicit operator bool() const { return fd_ >= 0; }
+    // The size the file had when it was opened.
+    [[nodiscard]] std::uint64_t size() const { return size_; }
+
+    // Reads up to size bytes at offset; returns how many were read. Fewer
+    // than size means the end of the file or a read error.
+    std::size_t ReadAt(std::uint64_t offset, void* buf, std::size_t size);
+
+  private:
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+};
+
+// Opens a DOS path for reading at places, by the rules of OpenFile with mode
+// "rb": only a regular file opens. Closed, with errno set, when it does not.
+FileAtPlaces OpenFileAtPlaces(std::string_view dosPath);
 
 enum class TextMode {
     LineEnds,  // LF or CR LF end a line; a CR right before LF is dropped

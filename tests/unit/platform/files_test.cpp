@@ -240,7 +240,17 @@ TEST_F(FilesTest, OpeningNeverBlocksAndReadsOnlyRegularFiles) {
         if (!c.opens) {
             EXPECT_EQ(errno, ENXIO) << c.path << " " << c.mode;
         }
+        // Reading at places takes what "rb" takes.
+        if (c.mode[0] != 'r') continue;
+        errno = 0;
+        EXPECT_FALSE(OpenFileAtPlaces(c.path)) << c.path;
+        EXPECT_EQ(errno, ENXIO) << c.path;
     }
+    tmp_.MakeDir("folder");
+    EXPECT_FALSE(OpenFileAtPlaces("C:\\FOLDER"));
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_FALSE(OpenFileAtPlaces("C:\\NOTHING"));
+    EXPECT_EQ(errno, ENOENT);
 }
 
 TEST_F(FilesTest, AFifoWithAReaderTakesWritesWithoutBlocking) {
@@ -256,6 +266,8 @@ TEST_F(FilesTest, AFifoWithAReaderTakesWritesWithoutBlocking) {
     close(reader);
 }
 
+// A regular file read keeps the non-blocking flag, which its reads ignore:
+// it reads whole, as a blocking one does. One that is written loses it.
 TEST_F(FilesTest, RegularFilesReadAsBeforeAfterTheNonBlockingOpen) {
     tmp_.Write("text.txt", std::string(100000, 'y'));
     File f = OpenFile("C:\\TEXT.TXT", "rb", Share::Plain);
@@ -263,7 +275,19 @@ TEST_F(FilesTest, RegularFilesReadAsBeforeAfterTheNonBlockingOpen) {
     std::string buf(200000, '\0');
     EXPECT_EQ(ReadBytes(f.get(), buf.data(), buf.size()), 100000u);
     EXPECT_FALSE(ReadFailed(f.get()));
-    EXPECT_EQ(fcntl(fileno(f.get()), F_GETFL) & O_NONBLOCK, 0);
+
+    FileAtPlaces at = OpenFileAtPlaces("C:\\TEXT.TXT");
+    ASSERT_TRUE(at);
+    EXPECT_EQ(at.size(), 100000u);
+    EXPECT_EQ(at.ReadAt(0, buf.data(), buf.size()), 100000u);
+    EXPECT_EQ(at.ReadAt(99990, buf.data(), buf.size()), 10u);
+    EXPECT_EQ(at.ReadAt(200000, buf.data(), buf.size()), 0u);
+
+    for (const char* mode : {"ab", "r+b", "wb"}) {
+        File written = OpenFile("C:\\TEXT.TXT", mode, Share::Plain);
+        ASSERT_TRUE(written) << mode;
+        EXPECT_EQ(fcntl(fileno(written.get()), F_GETFL) & O_NONBLOCK, 0) << mode;
+    }
 }
 
 // The fault seam: a read error is told apart from the end of the file.
