@@ -6,6 +6,8 @@
 
 #include <dirent.h>
 
+#include <cstddef>
+#include <memory>
 #include <string>
 
 namespace kavro {
@@ -19,20 +21,35 @@ class FolderReader {
     FolderReader& operator=(const FolderReader&) = delete;
 
     // False when the folder could not be opened (error() says why).
-    [[nodiscard]] bool IsOpen() const { return dir_ != nullptr; }
-    // The open folder's descriptor, for the *at calls on its entries.
-    [[nodiscard]] int Fd() const { return dirfd(dir_); }
+    [[nodiscard]] bool IsOpen() const { return fd_ >= 0; }
+    // The open folder's descriptor, for fstat and the *at calls on its
+    // entries.
+    [[nodiscard]] int Fd() const { return fd_; }
 
     // The next entry, "." and ".." left out; null at the end of the folder
-    // and on a failed read, which error() tells apart.
+    // and on a failed read, which error() tells apart. The entry stays valid
+    // until the next call.
     const dirent* Next();
 
     // The errno of the failed open or read; 0 when there was none.
     [[nodiscard]] int error() const { return error_; }
 
   private:
-    DIR* dir_ = nullptr;
+    // The next entry as the host hands them over, "." and ".." included.
+    const dirent* NextRaw();
+
+    int fd_ = -1;
     int error_ = 0;
+#if defined(__linux__) && defined(__GLIBC__)
+    // Entries as getdents64 returns them, read in large pieces: a folder of
+    // a few hundred entries costs one read and the one that finds its end.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t filled_ = 0;
+    std::size_t next_ = 0;
+    bool ended_ = false;
+#else
+    DIR* dir_ = nullptr;
+#endif
 };
 
 }  // namespace kavro
