@@ -1,13 +1,9 @@
 // Descriptions from an area's catalogue pair FILES.DAT and FILES.DMP.
 #include "request/area_catalogue.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstring>
-#include <limits>
 #include <new>
 
 #include "base/log.h"
@@ -22,29 +18,35 @@ using formats::kDmpLengthSize;
 
 // Reads size bytes at offset; false when the file does not hold them all.
 bool ReadAt(CatalogueFile& f, std::uint64_t offset, void* buf, std::size_t size) {
-    if (f.whole) {
-        if (offset > f.bytes.size() || f.bytes.size() - offset < size) return false;
-        std::memcpy(buf, f.bytes.data() + offset, size);
+    const bool inBytes = offset >= f.bytesAt && offset - f.bytesAt <= f.bytes.size() &&
+                         f.bytes.size() - (offset - f.bytesAt) >= size;
+    if (inBytes) {
+        std::memcpy(buf, f.bytes.data() + (offset - f.bytesAt), size);
         return true;
     }
-    if (offset > static_cast<std::uint64_t>(std::numeric_limits<long>::max())) return false;
-    if (std::fseek(f.file.get(), static_cast<long>(offset), SEEK_SET) != 0) return false;
-    return ReadBytes(f.file.get(), buf, size) == size;
+    if (f.whole) return false;
+    if (size > kCatalogueBlockSize) return f.file.ReadAt(offset, buf, size) == size;
+    // The block the piece starts in, or one starting with the piece when it
+    // runs over that block's end.
+    std::uint64_t start = offset - offset % kCatalogueBlockSize;
+    if (offset + size > start + kCatalogueBlockSize) start = offset;
+    f.bytes.resize(kCatalogueBlockSize);
+    f.bytes.resize(f.file.ReadAt(start, f.bytes.data(), kCatalogueBlockSize));
+    f.bytesAt = start;
+    if (offset - start > f.bytes.size() || f.bytes.size() - (offset - start) < size) return false;
+    std::memcpy(buf, f.bytes.data() + (offset - start), size);
+    return true;
 }
 
 // Opens one file of the pair and reads it whole when it is no longer than
-// limit (one byte more is asked for, to see that it is not).
+// limit (one byte more is asked for, to see that it has not grown since).
 bool OpenPart(CatalogueFile& f, const std::string& path, std::size_t limit) {
-    f.file = OpenFile(path, "rb", Share::DenyNone);
+    f.file = OpenFileAtPlaces(path);
     if (!f.file) return false;
-    struct stat st;
-    if (limit == 0 || fstat(fileno(f.file.get()), &st) != 0 ||
-        static_cast<std::uint64_t>(st.st_size) > limit) {
-        return true;
-    }
-    f.bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
-    const std::size_t got = ReadBytes(f.file.get(), f.bytes.data(), f.bytes.size());
-    if (got > static_cast<std::size_t>(st.st_size)) {
+    if (limit == 0 || f.file.size() > limit) return true;
+    f.bytes.resize(static_cast<std::size_t>(f.file.size()) + 1);
+    const std::size_t got = f.file.ReadAt(0, f.bytes.data(), f.bytes.size());
+    if (got > f.file.size()) {
         // It has grown meanwhile: read where needed after all.
         f.bytes.clear();
         return true;
@@ -55,8 +57,9 @@ bool OpenPart(CatalogueFile& f, const std::string& path, std::size_t limit) {
 }
 
 void ClosePart(CatalogueFile& f) {
-    f.file.reset();
+    f.file = FileAtPlaces();
     f.bytes = std::string();
+    f.bytesAt = 0;
     f.whole = false;
 }
 
@@ -78,11 +81,10 @@ void OpenCatalogue(AreaCatalogue& cat, std::string_view listPath, std::size_t wh
         // A FILES.DAT shorter than this reads as zeros here; its records then
         // cannot be read in full and give no descriptions.
         std::array<unsigned char, kDatReadBytes> first{};
-        if (cat.dat.whole) {
-            std::memcpy(first.data(), cat.dat.bytes.data(),
-                        std::min(first.size(), cat.dat.bytes.size()));
-        } else {
-            ReadBytes(cat.dat.file.get(), first.data(), first.size());
+        if (!ReadAt(cat.dat, 0, first.data(), first.size())) {
+            // Only what the file holds; the rest stays zero.
+            const std::size_t got = std::min(first.size(), cat.dat.bytes.size());
+            std::memcpy(first.data(), cat.dat.bytes.data(), got);
         }
         cat.recordSize = formats::DatRecordSize(first.data());
 

@@ -13,11 +13,17 @@
 
 namespace kavro {
 
+// Bytes read from a catalogue file at a time where it is not read whole: a
+// record and a description nearly always lie in one such block.
+inline constexpr std::size_t kCatalogueBlockSize = 4096;
+
 // One file of the pair: read whole at the opening when it is small (every
-// description then costs no reading from the disk), else read where needed.
+// description then costs no reading from the disk), else read a block at a
+// time where needed, the last block kept for the next piece that lies in it.
 struct CatalogueFile {
-    File file;
-    std::string bytes;  // the whole file, when whole is set
+    FileAtPlaces file;
+    std::string bytes;          // the whole file when whole is set, else the last block read
+    std::uint64_t bytesAt = 0;  // where in the file the block in bytes starts
     bool whole = false;
 
     explicit operator bool() const { return static_cast<bool>(file); }
