@@ -170,6 +170,8 @@ std::optional<std::string> Map(std::string_view dosPath, PathUse use) {
     if (known.say == MapsSay::Absent) return std::nullopt;
 
     HostPath host(std::move(split->start));
+    // Some folder on the way so far is spelt in another case than written.
+    bool otherCase = false;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (host.str().size() > kMaxHostPath) return std::nullopt;
         const std::string_view part = parts[i];
@@ -180,8 +182,12 @@ std::optional<std::string> Map(std::string_view dosPath, PathUse use) {
         }
         // A folder the run has listed answers from its map. Another is asked
         // for the exact name first, which needs no listing; only a name in
-        // another case than written makes the run list it, once.
+        // another case than written makes the run list it, once. Below a
+        // folder spelt in another case the names are most likely so too
+        // (a Unix tree in lower case): that folder is listed at once, and
+        // its map answers the exact name as well.
         const FolderListing* listing = KnownFolder(host.str());
+        if (listing == nullptr && otherCase) listing = MappedFolder(host.str());
         if (listing == nullptr && host.HasExact(part)) {
             host.Append(part);
             continue;
@@ -193,6 +199,7 @@ std::optional<std::string> Map(std::string_view dosPath, PathUse use) {
                                                           ? OptionalCopy(listing->FirstNoCase(part))
                                                           : host.FindNoCase(part)) {
             host.Append(*found);
+            otherCase = true;
         } else if (last && use == PathUse::Create) {
             host.Append(part);
         } else {

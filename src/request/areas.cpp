@@ -28,11 +28,18 @@ constexpr std::size_t kMaxFullPath = 79;
 
 using formats::AreaRecord;
 
+// Bytes of the areas file read at a time: a run that enters many areas
+// (wildcards over a large base) reads the file in a few pieces instead of
+// seeking and reading once or twice per area.
+constexpr std::size_t kAreasWindowSize = 65536;
+
 // The areas file and what its first record tells about the others.
 struct AreasFile {
     File file;
     bool firstWhole;           // the first record could be read in full
     std::uint16_t recordSize;  // from the first record
+    std::string window;        // the piece of the file read last
+    std::uint64_t windowAt;    // where it starts
 };
 
 // Reads area n's record. A file too short for the first record has no known
@@ -42,9 +49,22 @@ bool ReadAreaRecord(AreasFile& areas, std::uint16_t n, AreaRecord& record) {
     if (!areas.firstWhole) return false;
     if (areas.recordSize == 0 && n != 0) return false;
     const std::uint64_t at = std::uint64_t{n} * areas.recordSize;
-    if (at > static_cast<std::uint64_t>(std::numeric_limits<long>::max())) return false;
-    if (std::fseek(areas.file.get(), static_cast<long>(at), SEEK_SET) != 0) return false;
-    return ReadBytes(areas.file.get(), record.data(), record.size()) == record.size();
+    const std::uint64_t end = at + record.size();
+    if (at < areas.windowAt || end > areas.windowAt + areas.window.size()) {
+        // The piece the record starts in, stretched to hold it whole.
+        const std::uint64_t start = at - at % kAreasWindowSize;
+        if (start > static_cast<std::uint64_t>(std::numeric_limits<long>::max())) return false;
+        areas.window.resize(std::max<std::size_t>(kAreasWindowSize, end - start));
+        areas.windowAt = start;
+        std::size_t got = 0;
+        if (std::fseek(areas.file.get(), static_cast<long>(start), SEEK_SET) == 0) {
+            got = ReadBytes(areas.file.get(), areas.window.data(), areas.window.size());
+        }
+        areas.window.resize(got);
+        if (end > start + got) return false;
+    }
+    std::memcpy(record.data(), areas.window.data() + (at - areas.windowAt), record.size());
+    return true;
 }
 
 // The area entered last, with its barricade list and catalogue.
