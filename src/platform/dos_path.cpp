@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <new>
@@ -35,6 +36,14 @@ class HostPath {
     explicit HostPath(std::string start) : path_(std::move(start)) {}
 
     const std::string& str() const { return path_; }
+
+    // Room for the components still to come, so that appending them does
+    // not move the path again and again.
+    void Reserve(const std::vector<std::string_view>& parts) {
+        std::size_t size = path_.size();
+        for (std::string_view part : parts) size += part.size() + 1;
+        path_.reserve(size);
+    }
 
     void Append(std::string_view name) {
         if (!path_.empty() && path_.back() != '/') path_ += '/';
@@ -76,6 +85,8 @@ std::optional<std::string> OptionalCopy(std::optional<std::string_view> text) {
 // "." add nothing.
 std::vector<std::string_view> Components(std::string_view rest) {
     std::vector<std::string_view> parts;
+    parts.reserve(1 +
+                  static_cast<std::size_t>(std::count_if(rest.begin(), rest.end(), IsSeparator)));
     std::size_t pos = 0;
     while (pos < rest.size()) {
         std::size_t end = pos;
@@ -120,6 +131,7 @@ std::optional<SplitPath> Split(std::string_view dosPath) {
 // Every component with exactly the name it is given.
 std::optional<std::string> Exact(const SplitPath& split) {
     HostPath host(split.start);
+    host.Reserve(split.parts);
     for (std::string_view part : split.parts) host.Append(part);
     if (host.str().size() > kMaxHostPath) return std::nullopt;
     return host.str();
@@ -127,6 +139,7 @@ std::optional<std::string> Exact(const SplitPath& split) {
 
 MapsAnswer FromMaps(const SplitPath& split, PathUse use) {
     HostPath host(split.start);
+    host.Reserve(split.parts);
     for (std::size_t i = 0; i < split.parts.size(); ++i) {
         if (host.str().size() > kMaxHostPath) return {MapsSay::Absent, {}};
         const std::string_view part = split.parts[i];
@@ -220,21 +233,15 @@ std::optional<std::string> MapDosPath(std::string_view dosPath, PathUse use) {
     }
 }
 
-MapsAnswer AskFolderMaps(std::string_view dosPath) {
+FirstLook LookFirst(std::string_view dosPath) {
     try {
         const std::optional<SplitPath> split = Split(dosPath);
-        return split ? FromMaps(*split, PathUse::Existing) : MapsAnswer{MapsSay::Absent, {}};
+        if (!split) return {MapsAnswer{MapsSay::Absent, {}}, std::nullopt};
+        FirstLook look{FromMaps(*split, PathUse::Existing), std::nullopt};
+        if (look.maps.say != MapsSay::Found) look.exact = Exact(*split);
+        return look;
     } catch (const std::bad_alloc&) {
         return {};
-    }
-}
-
-std::optional<std::string> ExactHostPath(std::string_view dosPath) {
-    try {
-        const std::optional<SplitPath> split = Split(dosPath);
-        return split ? Exact(*split) : std::nullopt;
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
     }
 }
 

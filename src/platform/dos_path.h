@@ -32,12 +32,6 @@ enum class PathUse {
 // file (unset drive variable, empty path, missing directory).
 std::optional<std::string> MapDosPath(std::string_view dosPath, PathUse use = PathUse::Existing);
 
-// The host path that MapDosPath gives when every component exists with
-// exactly the name written (no entry is looked up); nothing when the path
-// can lead nowhere at all. A caller that finds something there may take it
-// without mapping; otherwise MapDosPath decides.
-std::optional<std::string> ExactHostPath(std::string_view dosPath);
-
 // What the run's folder maps alone (see platform/folder_maps.h) say of a
 // path, without asking the host: Unknown when a folder on the way has not
 // been listed (or no maps are kept), else the host path that MapDosPath
@@ -47,6 +41,16 @@ struct MapsAnswer {
     MapsSay say = MapsSay::Unknown;
     std::string host;  // when Found
 };
-MapsAnswer AskFolderMaps(std::string_view dosPath);
+
+// The first two looks of a look-up, the path read once: what the maps say
+// and, unless they found it, the host path that MapDosPath gives when every
+// component exists with exactly the name written (nothing when the path can
+// lead nowhere at all). A caller that finds a file there may take it without
+// mapping; otherwise MapDosPath decides.
+struct FirstLook {
+    MapsAnswer maps;
+    std::optional<std::string> exact;
+};
+FirstLook LookFirst(std::string_view dosPath);
 
 }  // namespace kavro

@@ -263,15 +263,16 @@ std::optional<FoundFile> FindRegularFile(std::string_view dosPath) {
         // The run's folder maps answer without asking the host; then the
         // path as written, the whole look-up for a base spelt as its DOS
         // paths; only then the walk.
-        MapsAnswer known = AskFolderMaps(dosPath);
+        FirstLook look = LookFirst(dosPath);
+        MapsAnswer& known = look.maps;
         if (known.say == MapsSay::Found) {
             std::optional<RegularFile> file = RegularFileAt(known.host);
             if (!file) return std::nullopt;
             return FoundFile{std::move(known.host), *file};
         }
-        if (const std::optional<std::string> exact = ExactHostPath(dosPath)) {
-            if (std::optional<RegularFile> file = RegularFileAt(*exact)) {
-                return FoundFile{*exact, *file};
+        if (look.exact) {
+            if (std::optional<RegularFile> file = RegularFileAt(*look.exact)) {
+                return FoundFile{std::move(*look.exact), *file};
             }
         }
         if (known.say == MapsSay::Absent) return std::nullopt;
