@@ -76,11 +76,6 @@ class HostPath {
     std::string path_;
 };
 
-std::optional<std::string> OptionalCopy(std::optional<std::string_view> text) {
-    if (!text) return std::nullopt;
-    return std::string(*text);
-}
-
 // The components between separators; empty ones (repeated separators) and
 // "." add nothing.
 std::vector<std::string_view> Components(std::string_view rest) {
@@ -137,6 +132,17 @@ std::optional<std::string> Exact(const SplitPath& split) {
     return host.str();
 }
 
+// The entry a listed folder gives a name: the one of exactly that name, else
+// the first that differs only in case; nothing when none does. Asked in
+// this order, a name that is not there at all (a missing file) costs one
+// search of the map, and so does an exact name without twins.
+std::optional<std::string_view> EntryFor(const FolderListing& listing, std::string_view name) {
+    const std::optional<std::string_view> first = listing.FirstNoCase(name);
+    if (!first || *first == name) return first;
+    if (listing.HasExact(name)) return name;
+    return first;
+}
+
 MapsAnswer FromMaps(const SplitPath& split, PathUse use) {
     HostPath host(split.start);
     host.Reserve(split.parts);
@@ -149,9 +155,7 @@ MapsAnswer FromMaps(const SplitPath& split, PathUse use) {
         }
         const FolderListing* listing = KnownFolder(host.str());
         if (listing == nullptr) return {};
-        if (listing->HasExact(part)) {
-            host.Append(part);
-        } else if (const std::optional<std::string_view> found = listing->FirstNoCase(part)) {
+        if (const std::optional<std::string_view> found = EntryFor(*listing, part)) {
             host.Append(*found);
         } else if (i + 1 == split.parts.size() && use == PathUse::Create) {
             host.Append(part);
@@ -206,18 +210,20 @@ std::optional<std::string> Map(std::string_view dosPath, PathUse use) {
             continue;
         }
         if (listing == nullptr) listing = MappedFolder(host.str());
-        if (listing != nullptr ? listing->HasExact(part) : false) {
-            host.Append(part);
-        } else if (std::optional<std::string> found = listing != nullptr
-                                                          ? OptionalCopy(listing->FirstNoCase(part))
-                                                          : host.FindNoCase(part)) {
-            host.Append(*found);
+        if (listing != nullptr) {
+            if (const std::optional<std::string_view> found = EntryFor(*listing, part)) {
+                otherCase = otherCase || *found != part;
+                host.Append(*found);
+                continue;
+            }
+        } else if (const std::optional<std::string> found = host.FindNoCase(part)) {
+            // The exact name was asked for above: this one differs in case.
             otherCase = true;
-        } else if (last && use == PathUse::Create) {
-            host.Append(part);
-        } else {
-            return std::nullopt;
+            host.Append(*found);
+            continue;
         }
+        if (!last || use != PathUse::Create) return std::nullopt;
+        host.Append(part);
     }
     if (host.str().size() > kMaxHostPath) return std::nullopt;
     return host.str();
