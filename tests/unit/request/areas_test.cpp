@@ -2,8 +2,11 @@
 // descriptions, and the areas file's failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <numeric>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -223,6 +226,48 @@ TEST_F(LoadAreasTest, EachAreaIsEnteredOnceWithItsOwnBarricadeAndCatalogue) {
     EXPECT_EQ(LoadAreas(cfg.get()), 1);
     EXPECT_EQ(cfg.Candidates()[0]->status, NoPrivilege);
     EXPECT_EQ(cfg.Candidates()[1]->status, Okay);
+}
+
+// An areas file of many pieces of the reading: records that start in one
+// piece and end in the next, areas entered in any order, records of sizes
+// below and above what is read of them, and the last record cut short.
+TEST_F(LoadAreasTest, EveryAreaOfALargeAreasFileGetsItsOwnRecord) {
+    std::mt19937 rng(18);
+    for (const std::uint16_t recordSize : {std::uint16_t{1000}, std::uint16_t{1201}}) {
+        SCOPED_TRACE(recordSize);
+        constexpr int kAreas = 300;
+        std::vector<AreaEntry> entries;
+        for (int n = 0; n < kAreas; ++n) {
+            entries.push_back({.filePath = "C:\\A" + std::to_string(n) + "\\"});
+        }
+        std::string bytes = AreasFileBytes(entries, recordSize);
+        // The last area's record no longer holds what is read of it.
+        bytes.resize(std::size_t{kAreas - 1} * recordSize + formats::kAreaRecordBytes - 1);
+        WriteAreas(bytes);
+
+        std::vector<std::uint16_t> order(kAreas - 1);
+        std::iota(order.begin(), order.end(), std::uint16_t{0});
+        std::shuffle(order.begin(), order.end(), rng);
+        testing::TestConfig cfg;
+        cfg->areasPath = std::string(testing::kBbsAreasPath);
+        ReqInfo* req = cfg.AddRequest("*");
+        for (const std::uint16_t n : order) cfg.AddCandidate("F.ZIP", req, n, 0);
+        testing::LogCapture quiet;
+        ASSERT_EQ(LoadAreas(cfg.get()), 1);
+        EXPECT_TRUE(quiet.Finish().empty());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            ASSERT_EQ(cfg.Candidates()[i]->path, "C:\\A" + std::to_string(order[i]) + "\\F.ZIP");
+        }
+
+        testing::TestConfig last;
+        last->areasPath = std::string(testing::kBbsAreasPath);
+        ReqInfo* one = last.AddRequest("*");
+        last.AddCandidate("F.ZIP", one, order.front(), 0);
+        last.AddCandidate("F.ZIP", one, kAreas - 1, 0);
+        testing::LogCapture log;
+        EXPECT_EQ(LoadAreas(last.get()), 0);
+        EXPECT_EQ(log.Finish(), kCorrupt);
+    }
 }
 
 TEST_F(LoadAreasTest, CatalogueIsNamedAfterTheFileList) {
