@@ -30,7 +30,14 @@ bool ReadAt(CatalogueFile& f, std::uint64_t offset, void* buf, std::size_t size)
     // runs over that block's end.
     std::uint64_t start = offset - offset % kCatalogueBlockSize;
     if (offset + size > start + kCatalogueBlockSize) start = offset;
-    f.bytes.resize(kCatalogueBlockSize);
+    try {
+        f.bytes.resize(kCatalogueBlockSize);
+    } catch (const std::bad_alloc&) {
+        // Without room for a block, the piece alone.
+        f.bytes = std::string();
+        f.bytesAt = 0;
+        return f.file.ReadAt(offset, buf, size) == size;
+    }
     f.bytes.resize(f.file.ReadAt(start, f.bytes.data(), kCatalogueBlockSize));
     f.bytesAt = start;
     if (offset - start > f.bytes.size() || f.bytes.size() - (offset - start) < size) return false;
