@@ -54,7 +54,15 @@ bool ReadAreaRecord(AreasFile& areas, std::uint16_t n, AreaRecord& record) {
         // The piece the record starts in, stretched to hold it whole.
         const std::uint64_t start = at - at % kAreasWindowSize;
         if (start > static_cast<std::uint64_t>(std::numeric_limits<long>::max())) return false;
-        areas.window.resize(std::max<std::size_t>(kAreasWindowSize, end - start));
+        try {
+            areas.window.resize(std::max<std::size_t>(kAreasWindowSize, end - start));
+        } catch (const std::bad_alloc&) {
+            // Without room for a piece, the record alone.
+            areas.window = std::string();
+            areas.windowAt = 0;
+            return std::fseek(areas.file.get(), static_cast<long>(at), SEEK_SET) == 0 &&
+                   ReadBytes(areas.file.get(), record.data(), record.size()) == record.size();
+        }
         areas.windowAt = start;
         std::size_t got = 0;
         if (std::fseek(areas.file.get(), static_cast<long>(start), SEEK_SET) == 0) {
