@@ -63,6 +63,9 @@ std::optional<SplitEntry> SplitHostPath(std::string_view hostPath) {
     return SplitEntry{FolderKey(slash == 0 ? "/" : hostPath.substr(0, slash)), std::string(name)};
 }
 
+// The marks hold 32-bit offsets into a folder's block of names.
+constexpr std::size_t kMaxBlock = UINT32_MAX;
+
 // A folder that could not be listed is remembered as null, so that it is
 // not tried again for every look-up.
 using FolderMaps = std::unordered_map<std::string, std::unique_ptr<FolderListing>>;
@@ -72,80 +75,110 @@ int g_scopes = 0;
 
 }  // namespace
 
-std::string_view FolderListing::NameAt(std::uint32_t offset) const {
+std::string_view FolderListing::NameAt(std::size_t offset) const {
     return std::string_view(names_.c_str() + offset);
 }
 
 bool FolderListing::Read(const std::string& hostDir) {
     names_.clear();
-    order_.clear();
+    marks_.clear();
+    count_ = 0;
     FolderReader folder(hostDir);
     if (!folder.IsOpen()) return false;
     struct stat st;
     if (fstat(folder.Fd(), &st) != 0) return false;
     device_ = static_cast<std::uint64_t>(st.st_dev);
     inode_ = static_cast<std::uint64_t>(st.st_ino);
+    // The names as listed, then put in look-up order into a block of their
+    // exact size: the map keeps no slack of the growing.
+    std::string listed;
+    std::vector<std::uint32_t> order;
     while (const dirent* entry = folder.Next()) {
         const std::string_view name(entry->d_name);
-        order_.push_back(static_cast<std::uint32_t>(names_.size()));
-        names_.append(name);
-        names_.push_back('\0');
+        if (listed.size() + name.size() + 1 > kMaxBlock) return false;
+        order.push_back(static_cast<std::uint32_t>(listed.size()));
+        listed.append(name);
+        listed.push_back('\0');
     }
     if (folder.error() != 0) return false;
-    std::sort(order_.begin(), order_.end(), [this](std::uint32_t a, std::uint32_t b) {
-        return CompareLookUp(NameAt(a), NameAt(b)) < 0;
+    auto listedName = [&listed](std::uint32_t offset) {
+        return std::string_view(listed.c_str() + offset);
+    };
+    std::sort(order.begin(), order.end(), [&listedName](std::uint32_t a, std::uint32_t b) {
+        return CompareLookUp(listedName(a), listedName(b)) < 0;
     });
-    // Grown by doubling, each could hold up to twice what it needs; a run
-    // keeps every map of the folders it looked in.
-    names_.shrink_to_fit();
-    order_.shrink_to_fit();
+    names_.reserve(listed.size());
+    for (const std::uint32_t offset : order) {
+        names_.append(listedName(offset));
+        names_.push_back('\0');
+    }
+    count_ = order.size();
+    Mark();
     return true;
 }
 
-std::vector<std::uint32_t>::const_iterator FolderListing::FirstTwin(std::string_view name) const {
-    return std::lower_bound(order_.begin(), order_.end(), name,
-                            [this](std::uint32_t offset, std::string_view wanted) {
-                                return UpperLess(NameAt(offset), wanted);
-                            });
+void FolderListing::Mark() {
+    marks_.clear();
+    marks_.reserve((count_ + kEntriesPerMark - 1) / kEntriesPerMark);
+    std::size_t entry = 0;
+    for (std::size_t offset = 0; offset < names_.size(); offset = After(offset), ++entry) {
+        if (entry % kEntriesPerMark == 0) marks_.push_back(static_cast<std::uint32_t>(offset));
+    }
+}
+
+std::size_t FolderListing::FirstTwin(std::string_view name) const {
+    // The marked entries below name come first; the first entry not below
+    // it lies after the last of them, at most kEntriesPerMark entries on.
+    const auto above = std::partition_point(
+        marks_.begin(), marks_.end(),
+        [this, name](std::uint32_t offset) { return UpperLess(NameAt(offset), name); });
+    std::size_t offset = above == marks_.begin() ? 0 : *(above - 1);
+    while (offset < names_.size() && UpperLess(NameAt(offset), name)) offset = After(offset);
+    return offset;
+}
+
+std::optional<std::size_t> FolderListing::Exact(std::string_view name) const {
+    for (std::size_t offset = FirstTwin(name); offset < names_.size(); offset = After(offset)) {
+        const std::string_view entry = NameAt(offset);
+        if (!EqualNoCase(entry, name)) break;
+        if (entry == name) return offset;
+    }
+    return std::nullopt;
 }
 
 bool FolderListing::HasExact(std::string_view name) const {
-    for (auto it = FirstTwin(name); it != order_.end(); ++it) {
-        const std::string_view entry = NameAt(*it);
-        if (!EqualNoCase(entry, name)) return false;
-        if (entry == name) return true;
-    }
-    return false;
+    return Exact(name).has_value();
 }
 
 std::optional<std::string_view> FolderListing::FirstNoCase(std::string_view name) const {
-    const auto it = FirstTwin(name);
-    if (it == order_.end() || !EqualNoCase(NameAt(*it), name)) return std::nullopt;
-    return NameAt(*it);
+    const std::size_t offset = FirstTwin(name);
+    if (offset == names_.size() || !EqualNoCase(NameAt(offset), name)) return std::nullopt;
+    return NameAt(offset);
 }
 
 void FolderListing::Add(std::string_view name) {
     if (name.empty() || name.find('\0') != std::string_view::npos || HasExact(name)) return;
-    const auto offset = static_cast<std::uint32_t>(names_.size());
-    names_.append(name);
-    names_.push_back('\0');
-    const auto at = std::lower_bound(order_.begin(), order_.end(), name,
-                                     [this](std::uint32_t entry, std::string_view wanted) {
-                                         return CompareLookUp(NameAt(entry), wanted) < 0;
-                                     });
-    order_.insert(at, offset);
+    if (names_.size() + name.size() + 1 > kMaxBlock) throw std::bad_alloc();
+    std::size_t offset = FirstTwin(name);
+    while (offset < names_.size() && CompareLookUp(NameAt(offset), name) < 0) {
+        offset = After(offset);
+    }
+    // A run creates a few files: the block and its marks are made afresh.
+    std::string names;
+    names.reserve(names_.size() + name.size() + 1);
+    names.append(names_, 0, offset).append(name).push_back('\0');
+    names.append(names_, offset);
+    names_.swap(names);
+    ++count_;
+    Mark();
 }
 
 void FolderListing::Remove(std::string_view name) {
-    // The name's bytes stay in names_; only its place in the order goes.
-    for (auto it = FirstTwin(name); it != order_.end(); ++it) {
-        const std::string_view entry = NameAt(*it);
-        if (!EqualNoCase(entry, name)) return;
-        if (entry == name) {
-            order_.erase(it);
-            return;
-        }
-    }
+    const std::optional<std::size_t> offset = Exact(name);
+    if (!offset) return;
+    names_.erase(*offset, name.size() + 1);
+    --count_;
+    Mark();
 }
 
 FolderMapScope::FolderMapScope() {

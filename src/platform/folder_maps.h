@@ -24,6 +24,9 @@ namespace kavro {
 // the case-blind rule takes.
 class FolderListing {
   public:
+    // How many entries a look-up may walk past after a binary search.
+    static constexpr std::size_t kEntriesPerMark = 16;
+
     // Lists the folder at a host path ("" is the current folder); false when
     // it cannot be listed.
     bool Read(const std::string& hostDir);
@@ -37,7 +40,7 @@ class FolderListing {
     void Add(std::string_view name);
     void Remove(std::string_view name);
 
-    std::size_t size() const { return order_.size(); }
+    std::size_t size() const { return count_; }
     // The folder listed: one folder reached by several paths (through a
     // link) has several maps, which must all learn of a change.
     bool SameFolder(std::uint64_t device, std::uint64_t inode) const {
@@ -45,11 +48,23 @@ class FolderListing {
     }
 
   private:
-    std::string_view NameAt(std::uint32_t offset) const;
-    std::vector<std::uint32_t>::const_iterator FirstTwin(std::string_view name) const;
+    // Offsets into names_: an entry's name, and the entry after it.
+    std::string_view NameAt(std::size_t offset) const;
+    std::size_t After(std::size_t offset) const { return offset + NameAt(offset).size() + 1; }
+    // The first entry not below name in the case-blind order; names_.size()
+    // when there is none.
+    std::size_t FirstTwin(std::string_view name) const;
+    // The entry with exactly this name; nothing when there is none.
+    std::optional<std::size_t> Exact(std::string_view name) const;
+    void Mark();
 
-    std::string names_;                 // every name with its NUL, as listed
-    std::vector<std::uint32_t> order_;  // offsets into names_, in look-up order
+    // Every name with its NUL, in look-up order: no table of offsets is
+    // needed but the marks, and a folder costs little more than its names.
+    std::string names_;
+    // The offset of every kEntriesPerMark-th entry, the first included: a
+    // look-up searches the marks, then walks at most that many names.
+    std::vector<std::uint32_t> marks_;
+    std::size_t count_ = 0;
     std::uint64_t device_ = 0;
     std::uint64_t inode_ = 0;
 };
