@@ -67,11 +67,6 @@ class HostPath {
     std::string path_;
 };
 
-std::optional<std::string> OptionalCopy(std::optional<std::string_view> text) {
-    if (!text) return std::nullopt;
-    return std::string(*text);
-}
-
 // The components between separators; empty ones (repeated separators) and
 // "." add nothing.
 std::vector<std::string_view> Components(std::string_view rest) {
@@ -136,9 +131,7 @@ MapsAnswer FromMaps(const SplitPath& split, PathUse use) {
         }
         const FolderListing* listing = KnownFolder(host.str());
         if (listing == nullptr) return {};
-        if (listing->HasExact(part)) {
-            host.Append(part);
-        } else if (const std::optional<std::string_view> found = listing->FirstNoCase(part)) {
+        if (const std::optional<std::string> found = listing->EntryFor(part)) {
             host.Append(*found);
         } else if (i + 1 == split.parts.size() && use == PathUse::Create) {
             host.Append(part);
@@ -187,11 +180,8 @@ std::optional<std::string> Map(std::string_view dosPath, PathUse use) {
             continue;
         }
         if (listing == nullptr) listing = MappedFolder(host.str());
-        if (listing != nullptr ? listing->HasExact(part) : false) {
-            host.Append(part);
-        } else if (std::optional<std::string> found = listing != nullptr
-                                                          ? OptionalCopy(listing->FirstNoCase(part))
-                                                          : host.FindNoCase(part)) {
+        if (std::optional<std::string> found =
+                listing != nullptr ? listing->EntryFor(part) : host.FindNoCase(part)) {
             host.Append(*found);
         } else if (last && use == PathUse::Create) {
             host.Append(part);

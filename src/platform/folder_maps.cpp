@@ -65,6 +65,9 @@ std::optional<SplitEntry> SplitHostPath(std::string_view hostPath) {
 
 // The marks hold 32-bit offsets into a folder's block of names.
 constexpr std::size_t kMaxBlock = UINT32_MAX;
+// An entry says in one byte how much of its name it shares with the one
+// before it.
+constexpr std::size_t kMostShared = 255;
 
 // A folder that could not be listed is remembered as null, so that it is
 // not tried again for every look-up.
@@ -74,10 +77,6 @@ FolderMaps* g_maps = nullptr;
 int g_scopes = 0;
 
 }  // namespace
-
-std::string_view FolderListing::NameAt(std::size_t offset) const {
-    return std::string_view(names_.c_str() + offset);
-}
 
 bool FolderListing::Read(const std::string& hostDir) {
     names_.clear();
@@ -89,96 +88,142 @@ bool FolderListing::Read(const std::string& hostDir) {
     if (fstat(folder.Fd(), &st) != 0) return false;
     device_ = static_cast<std::uint64_t>(st.st_dev);
     inode_ = static_cast<std::uint64_t>(st.st_ino);
-    // The names as listed, then put in look-up order into a block of their
-    // exact size: the map keeps no slack of the growing.
+    // The names as listed, then put in look-up order into the block.
     std::string listed;
-    std::vector<std::uint32_t> order;
+    std::vector<std::uint32_t> offsets;
     while (const dirent* entry = folder.Next()) {
         const std::string_view name(entry->d_name);
         if (listed.size() + name.size() + 1 > kMaxBlock) return false;
-        order.push_back(static_cast<std::uint32_t>(listed.size()));
+        offsets.push_back(static_cast<std::uint32_t>(listed.size()));
         listed.append(name);
         listed.push_back('\0');
     }
     if (folder.error() != 0) return false;
-    auto listedName = [&listed](std::uint32_t offset) {
-        return std::string_view(listed.c_str() + offset);
+    std::vector<std::string_view> names;
+    names.reserve(offsets.size());
+    for (const std::uint32_t offset : offsets) names.emplace_back(listed.c_str() + offset);
+    std::sort(names.begin(), names.end(),
+              [](std::string_view a, std::string_view b) { return CompareLookUp(a, b) < 0; });
+    return Encode(names);
+}
+
+bool FolderListing::Encode(const std::vector<std::string_view>& names) {
+    // Two passes: the block is made of its exact size, without the slack of
+    // growing; a run keeps every map of the folders it looked in.
+    auto shared = [&names](std::size_t i) -> std::size_t {
+        if (i % kEntriesPerMark == 0) return 0;
+        const std::string_view a = names[i - 1];
+        const std::string_view b = names[i];
+        const std::size_t most = std::min({a.size(), b.size(), kMostShared});
+        std::size_t n = 0;
+        while (n < most && a[n] == b[n]) ++n;
+        return n;
     };
-    std::sort(order.begin(), order.end(), [&listedName](std::uint32_t a, std::uint32_t b) {
-        return CompareLookUp(listedName(a), listedName(b)) < 0;
-    });
-    names_.reserve(listed.size());
-    for (const std::uint32_t offset : order) {
-        names_.append(listedName(offset));
-        names_.push_back('\0');
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) size += names[i].size() - shared(i) + 2;
+    if (size > kMaxBlock) return false;
+    std::string block;
+    block.reserve(size);
+    std::vector<std::uint32_t> marks;
+    marks.reserve((names.size() + kEntriesPerMark - 1) / kEntriesPerMark);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i % kEntriesPerMark == 0) marks.push_back(static_cast<std::uint32_t>(block.size()));
+        const std::size_t n = shared(i);
+        block.push_back(static_cast<char>(n));
+        block.append(names[i].substr(n));
+        block.push_back('\0');
     }
-    count_ = order.size();
-    Mark();
+    names_.swap(block);
+    marks_.swap(marks);
+    count_ = names.size();
     return true;
 }
 
-void FolderListing::Mark() {
-    marks_.clear();
-    marks_.reserve((count_ + kEntriesPerMark - 1) / kEntriesPerMark);
-    std::size_t entry = 0;
-    for (std::size_t offset = 0; offset < names_.size(); offset = After(offset), ++entry) {
-        if (entry % kEntriesPerMark == 0) marks_.push_back(static_cast<std::uint32_t>(offset));
-    }
+std::size_t FolderListing::Spell(std::size_t offset, std::string& name) const {
+    const auto shared = static_cast<unsigned char>(names_[offset]);
+    const std::string_view rest(names_.c_str() + offset + 1);
+    name.resize(shared);
+    name.append(rest);
+    return offset + 1 + rest.size() + 1;
 }
 
-std::size_t FolderListing::FirstTwin(std::string_view name) const {
-    // The marked entries below name come first; the first entry not below
+template <typename Visit>
+void FolderListing::EachFrom(std::string_view wanted, Visit visit) const {
+    // The marked entries below wanted come first; the first entry not below
     // it lies after the last of them, at most kEntriesPerMark entries on.
-    const auto above = std::partition_point(
-        marks_.begin(), marks_.end(),
-        [this, name](std::uint32_t offset) { return UpperLess(NameAt(offset), name); });
+    const auto above =
+        std::partition_point(marks_.begin(), marks_.end(), [this, wanted](std::uint32_t offset) {
+            return UpperLess(std::string_view(names_.c_str() + offset + 1), wanted);
+        });
     std::size_t offset = above == marks_.begin() ? 0 : *(above - 1);
-    while (offset < names_.size() && UpperLess(NameAt(offset), name)) offset = After(offset);
-    return offset;
-}
-
-std::optional<std::size_t> FolderListing::Exact(std::string_view name) const {
-    for (std::size_t offset = FirstTwin(name); offset < names_.size(); offset = After(offset)) {
-        const std::string_view entry = NameAt(offset);
-        if (!EqualNoCase(entry, name)) break;
-        if (entry == name) return offset;
+    std::string name;
+    while (offset < names_.size()) {
+        offset = Spell(offset, name);
+        if (!UpperLess(name, wanted) && !visit(std::string_view(name))) return;
     }
-    return std::nullopt;
 }
 
 bool FolderListing::HasExact(std::string_view name) const {
-    return Exact(name).has_value();
+    bool found = false;
+    EachFrom(name, [name, &found](std::string_view entry) {
+        found = entry == name;
+        return !found && EqualNoCase(entry, name);
+    });
+    return found;
 }
 
-std::optional<std::string_view> FolderListing::FirstNoCase(std::string_view name) const {
-    const std::size_t offset = FirstTwin(name);
-    if (offset == names_.size() || !EqualNoCase(NameAt(offset), name)) return std::nullopt;
-    return NameAt(offset);
+std::optional<std::string> FolderListing::FirstNoCase(std::string_view name) const {
+    std::optional<std::string> first;
+    EachFrom(name, [name, &first](std::string_view entry) {
+        if (EqualNoCase(entry, name)) first = std::string(entry);
+        return false;
+    });
+    return first;
+}
+
+std::optional<std::string> FolderListing::EntryFor(std::string_view name) const {
+    std::optional<std::string> taken;
+    EachFrom(name, [name, &taken](std::string_view entry) {
+        if (!EqualNoCase(entry, name)) return false;
+        if (entry == name || !taken) taken = std::string(entry);
+        return entry != name;
+    });
+    return taken;
+}
+
+std::vector<std::string> FolderListing::Names() const {
+    std::vector<std::string> names;
+    names.reserve(count_);
+    std::string name;
+    for (std::size_t offset = 0; offset < names_.size();) {
+        offset = Spell(offset, name);
+        names.push_back(name);
+    }
+    return names;
 }
 
 void FolderListing::Add(std::string_view name) {
     if (name.empty() || name.find('\0') != std::string_view::npos || HasExact(name)) return;
-    if (names_.size() + name.size() + 1 > kMaxBlock) throw std::bad_alloc();
-    std::size_t offset = FirstTwin(name);
-    while (offset < names_.size() && CompareLookUp(NameAt(offset), name) < 0) {
-        offset = After(offset);
-    }
     // A run creates a few files: the block and its marks are made afresh.
-    std::string names;
-    names.reserve(names_.size() + name.size() + 1);
-    names.append(names_, 0, offset).append(name).push_back('\0');
-    names.append(names_, offset);
-    names_.swap(names);
-    ++count_;
-    Mark();
+    const std::vector<std::string> names = Names();
+    std::vector<std::string_view> added(names.begin(), names.end());
+    added.insert(std::lower_bound(added.begin(), added.end(), name,
+                                  [](std::string_view entry, std::string_view wanted) {
+                                      return CompareLookUp(entry, wanted) < 0;
+                                  }),
+                 name);
+    if (!Encode(added)) throw std::bad_alloc();
 }
 
 void FolderListing::Remove(std::string_view name) {
-    const std::optional<std::size_t> offset = Exact(name);
-    if (!offset) return;
-    names_.erase(*offset, name.size() + 1);
-    --count_;
-    Mark();
+    if (!HasExact(name)) return;
+    const std::vector<std::string> names = Names();
+    std::vector<std::string_view> kept;
+    kept.reserve(names.size());
+    for (const std::string& entry : names) {
+        if (entry != name) kept.emplace_back(entry);
+    }
+    Encode(kept);
 }
 
 FolderMapScope::FolderMapScope() {

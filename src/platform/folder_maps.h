@@ -35,7 +35,10 @@ class FolderListing {
     bool HasExact(std::string_view name) const;
     // The entry whose name equals name but for ASCII case, the first in byte
     // order when several do; nothing when none does.
-    std::optional<std::string_view> FirstNoCase(std::string_view name) const;
+    std::optional<std::string> FirstNoCase(std::string_view name) const;
+    // The entry the case-blind rule takes for name: the one of exactly this
+    // name, else FirstNoCase.
+    std::optional<std::string> EntryFor(std::string_view name) const;
 
     void Add(std::string_view name);
     void Remove(std::string_view name);
@@ -48,21 +51,25 @@ class FolderListing {
     }
 
   private:
-    // Offsets into names_: an entry's name, and the entry after it.
-    std::string_view NameAt(std::size_t offset) const;
-    std::size_t After(std::size_t offset) const { return offset + NameAt(offset).size() + 1; }
-    // The first entry not below name in the case-blind order; names_.size()
-    // when there is none.
-    std::size_t FirstTwin(std::string_view name) const;
-    // The entry with exactly this name; nothing when there is none.
-    std::optional<std::size_t> Exact(std::string_view name) const;
-    void Mark();
+    // Calls visit with the name of each entry from the first one not below
+    // wanted in the case-blind order, while visit returns true.
+    template <typename Visit>
+    void EachFrom(std::string_view wanted, Visit visit) const;
+    // Spells out the entry at offset into name, which holds the name of the
+    // entry before it (or anything, at a mark); returns the next offset.
+    std::size_t Spell(std::size_t offset, std::string& name) const;
+    // Makes the block and the marks afresh from names in look-up order.
+    bool Encode(const std::vector<std::string_view>& names);
+    std::vector<std::string> Names() const;
 
-    // Every name with its NUL, in look-up order: no table of offsets is
-    // needed but the marks, and a folder costs little more than its names.
+    // Every entry in look-up order, front-coded: the count of leading bytes
+    // it shares with the entry before it (one byte), then the rest of its
+    // name and a NUL. Sorted names share much (NODELIST.Z47, NODELIST.Z48),
+    // so a folder costs less than its names.
     std::string names_;
-    // The offset of every kEntriesPerMark-th entry, the first included: a
-    // look-up searches the marks, then walks at most that many names.
+    // The offset of every kEntriesPerMark-th entry, the first included; such
+    // an entry shares nothing and is spelt whole. A look-up searches the
+    // marks, then spells out at most that many entries.
     std::vector<std::uint32_t> marks_;
     std::size_t count_ = 0;
     std::uint64_t device_ = 0;
