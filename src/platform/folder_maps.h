@@ -25,7 +25,7 @@ namespace kavro {
 class FolderListing {
   public:
     // How many entries a look-up may walk past after a binary search.
-    static constexpr std::size_t kEntriesPerMark = 16;
+    static constexpr std::size_t kEntriesPerMark = 8;
 
     // Lists the folder at a host path ("" is the current folder); false when
     // it cannot be listed.
