@@ -172,15 +172,6 @@ bool FolderListing::HasExact(std::string_view name) const {
     return found;
 }
 
-std::optional<std::string> FolderListing::FirstNoCase(std::string_view name) const {
-    std::optional<std::string> first;
-    EachFrom(name, [name, &first](std::string_view entry) {
-        if (EqualNoCase(entry, name)) first = std::string(entry);
-        return false;
-    });
-    return first;
-}
-
 std::optional<std::string> FolderListing::EntryFor(std::string_view name) const {
     std::optional<std::string> taken;
     EachFrom(name, [name, &taken](std::string_view entry) {

@@ -33,11 +33,9 @@ class FolderListing {
 
     // True when an entry has exactly this name.
     bool HasExact(std::string_view name) const;
-    // The entry whose name equals name but for ASCII case, the first in byte
-    // order when several do; nothing when none does.
-    std::optional<std::string> FirstNoCase(std::string_view name) const;
     // The entry the case-blind rule takes for name: the one of exactly this
-    // name, else FirstNoCase.
+    // name, else of all whose names equal it but for ASCII case the first in
+    // byte order; nothing when none does.
     std::optional<std::string> EntryFor(std::string_view name) const;
 
     void Add(std::string_view name);

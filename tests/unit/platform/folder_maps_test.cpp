@@ -48,22 +48,22 @@ TEST(FolderListingTest, TakesTheExactNameElseTheFirstTwinInByteOrder) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(listing.HasExact(c.wanted), c.exact) << c.wanted;
-        const std::optional<std::string_view> first = listing.FirstNoCase(c.wanted);
+        const std::optional<std::string> taken = listing.EntryFor(c.wanted);
         if (c.first == nullptr) {
-            EXPECT_FALSE(first.has_value()) << c.wanted;
+            EXPECT_FALSE(taken.has_value()) << c.wanted;
         } else {
-            ASSERT_TRUE(first.has_value()) << c.wanted;
-            EXPECT_EQ(*first, c.first) << c.wanted;
+            ASSERT_TRUE(taken.has_value()) << c.wanted;
+            EXPECT_EQ(*taken, c.exact ? c.wanted : c.first) << c.wanted;
         }
     }
 
     listing.Add("AAA");
     listing.Add("ABC");  // there already: no second entry
     EXPECT_EQ(listing.size(), 8u);
-    EXPECT_EQ(listing.FirstNoCase("aaa"), "AAA");
+    EXPECT_EQ(listing.EntryFor("aaa"), "AAA");
     listing.Remove("ABC");
     EXPECT_FALSE(listing.HasExact("ABC"));
-    EXPECT_EQ(listing.FirstNoCase("abc"), "Abc");
+    EXPECT_EQ(listing.EntryFor("ABc"), "Abc");
     listing.Remove("nothing");
     EXPECT_EQ(listing.size(), 7u);
 }
@@ -90,7 +90,6 @@ void ExpectSameAnswers(const FolderListing& listing, const PlainFolder& plain,
     for (const std::string& name : asked) {
         EXPECT_EQ(listing.HasExact(name), plain.HasExact(name)) << name;
         const std::optional<std::string> first = plain.FirstNoCase(name);
-        EXPECT_EQ(listing.FirstNoCase(name), first) << name;
         EXPECT_EQ(listing.EntryFor(name), plain.HasExact(name) ? name : first) << name;
     }
 }
