@@ -78,6 +78,39 @@ int g_scopes = 0;
 
 }  // namespace
 
+template <typename NameAt>
+bool FolderListing::Encode(std::size_t count, NameAt nameAt) {
+    // Two passes: the block is made of its exact size, without the slack of
+    // growing; a run keeps every map of the folders it looked in.
+    auto shared = [&nameAt](std::size_t i) -> std::size_t {
+        if (i % kEntriesPerMark == 0) return 0;
+        const std::string_view a = nameAt(i - 1);
+        const std::string_view b = nameAt(i);
+        const std::size_t most = std::min({a.size(), b.size(), kMostShared});
+        std::size_t n = 0;
+        while (n < most && a[n] == b[n]) ++n;
+        return n;
+    };
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < count; ++i) size += nameAt(i).size() - shared(i) + 2;
+    if (size > kMaxBlock) return false;
+    std::string block;
+    block.reserve(size);
+    std::vector<std::uint32_t> marks;
+    marks.reserve((count + kEntriesPerMark - 1) / kEntriesPerMark);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i % kEntriesPerMark == 0) marks.push_back(static_cast<std::uint32_t>(block.size()));
+        const std::size_t n = shared(i);
+        block.push_back(static_cast<char>(n));
+        block.append(nameAt(i).substr(n));
+        block.push_back('\0');
+    }
+    names_.swap(block);
+    marks_.swap(marks);
+    count_ = count;
+    return true;
+}
+
 bool FolderListing::Read(const std::string& hostDir) {
     names_.clear();
     marks_.clear();
@@ -99,44 +132,13 @@ bool FolderListing::Read(const std::string& hostDir) {
         listed.push_back('\0');
     }
     if (folder.error() != 0) return false;
-    std::vector<std::string_view> names;
-    names.reserve(offsets.size());
-    for (const std::uint32_t offset : offsets) names.emplace_back(listed.c_str() + offset);
-    std::sort(names.begin(), names.end(),
-              [](std::string_view a, std::string_view b) { return CompareLookUp(a, b) < 0; });
-    return Encode(names);
-}
-
-bool FolderListing::Encode(const std::vector<std::string_view>& names) {
-    // Two passes: the block is made of its exact size, without the slack of
-    // growing; a run keeps every map of the folders it looked in.
-    auto shared = [&names](std::size_t i) -> std::size_t {
-        if (i % kEntriesPerMark == 0) return 0;
-        const std::string_view a = names[i - 1];
-        const std::string_view b = names[i];
-        const std::size_t most = std::min({a.size(), b.size(), kMostShared});
-        std::size_t n = 0;
-        while (n < most && a[n] == b[n]) ++n;
-        return n;
+    auto listedName = [&listed](std::uint32_t offset) {
+        return std::string_view(listed.c_str() + offset);
     };
-    std::size_t size = 0;
-    for (std::size_t i = 0; i < names.size(); ++i) size += names[i].size() - shared(i) + 2;
-    if (size > kMaxBlock) return false;
-    std::string block;
-    block.reserve(size);
-    std::vector<std::uint32_t> marks;
-    marks.reserve((names.size() + kEntriesPerMark - 1) / kEntriesPerMark);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i % kEntriesPerMark == 0) marks.push_back(static_cast<std::uint32_t>(block.size()));
-        const std::size_t n = shared(i);
-        block.push_back(static_cast<char>(n));
-        block.append(names[i].substr(n));
-        block.push_back('\0');
-    }
-    names_.swap(block);
-    marks_.swap(marks);
-    count_ = names.size();
-    return true;
+    std::sort(offsets.begin(), offsets.end(), [&listedName](std::uint32_t a, std::uint32_t b) {
+        return CompareLookUp(listedName(a), listedName(b)) < 0;
+    });
+    return Encode(offsets.size(), [&](std::size_t i) { return listedName(offsets[i]); });
 }
 
 std::size_t FolderListing::Spell(std::size_t offset, std::string& name) const {
@@ -203,7 +205,9 @@ void FolderListing::Add(std::string_view name) {
                                       return CompareLookUp(entry, wanted) < 0;
                                   }),
                  name);
-    if (!Encode(added)) throw std::bad_alloc();
+    if (!Encode(added.size(), [&added](std::size_t i) { return added[i]; })) {
+        throw std::bad_alloc();
+    }
 }
 
 void FolderListing::Remove(std::string_view name) {
@@ -214,7 +218,7 @@ void FolderListing::Remove(std::string_view name) {
     for (const std::string& entry : names) {
         if (entry != name) kept.emplace_back(entry);
     }
-    Encode(kept);
+    Encode(kept.size(), [&kept](std::size_t i) { return kept[i]; });
 }
 
 FolderMapScope::FolderMapScope() {

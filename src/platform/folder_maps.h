@@ -56,8 +56,10 @@ class FolderListing {
     // Spells out the entry at offset into name, which holds the name of the
     // entry before it (or anything, at a mark); returns the next offset.
     std::size_t Spell(std::size_t offset, std::string& name) const;
-    // Makes the block and the marks afresh from names in look-up order.
-    bool Encode(const std::vector<std::string_view>& names);
+    // Makes the block and the marks afresh from count names in look-up
+    // order, nameAt(i) giving the i-th; false when they do not fit.
+    template <typename NameAt>
+    bool Encode(std::size_t count, NameAt nameAt);
     std::vector<std::string> Names() const;
 
     // Every entry in look-up order, front-coded: the count of leading bytes
