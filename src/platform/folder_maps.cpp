@@ -69,6 +69,32 @@ constexpr std::size_t kMaxBlock = UINT32_MAX;
 // before it.
 constexpr std::size_t kMostShared = 255;
 
+// Names one after another, each with its NUL, and where each begins: a
+// folder's names while they are put in order or changed.
+struct NameBlock {
+    std::string bytes;
+    std::vector<std::uint32_t> offsets;
+
+    [[nodiscard]] bool Append(std::string_view name) {
+        if (bytes.size() + name.size() + 1 > kMaxBlock) return false;
+        offsets.push_back(static_cast<std::uint32_t>(bytes.size()));
+        bytes.append(name);
+        bytes.push_back('\0');
+        return true;
+    }
+    std::string_view At(std::size_t i) const {
+        return std::string_view(bytes.c_str() + offsets[i]);
+    }
+    // The place of the first name not below name in look-up order.
+    std::size_t PlaceOf(std::string_view name) const {
+        const auto at = std::partition_point(
+            offsets.begin(), offsets.end(), [this, name](std::uint32_t offset) {
+                return CompareLookUp(std::string_view(bytes.c_str() + offset), name) < 0;
+            });
+        return static_cast<std::size_t>(at - offsets.begin());
+    }
+};
+
 // A folder that could not be listed is remembered as null, so that it is
 // not tried again for every look-up.
 using FolderMaps = std::unordered_map<std::string, std::unique_ptr<FolderListing>>;
@@ -122,23 +148,16 @@ bool FolderListing::Read(const std::string& hostDir) {
     device_ = static_cast<std::uint64_t>(st.st_dev);
     inode_ = static_cast<std::uint64_t>(st.st_ino);
     // The names as listed, then put in look-up order into the block.
-    std::string listed;
-    std::vector<std::uint32_t> offsets;
+    NameBlock listed;
     while (const dirent* entry = folder.Next()) {
-        const std::string_view name(entry->d_name);
-        if (listed.size() + name.size() + 1 > kMaxBlock) return false;
-        offsets.push_back(static_cast<std::uint32_t>(listed.size()));
-        listed.append(name);
-        listed.push_back('\0');
+        if (!listed.Append(entry->d_name)) return false;
     }
     if (folder.error() != 0) return false;
-    auto listedName = [&listed](std::uint32_t offset) {
-        return std::string_view(listed.c_str() + offset);
-    };
-    std::sort(offsets.begin(), offsets.end(), [&listedName](std::uint32_t a, std::uint32_t b) {
-        return CompareLookUp(listedName(a), listedName(b)) < 0;
-    });
-    return Encode(offsets.size(), [&](std::size_t i) { return listedName(offsets[i]); });
+    std::sort(listed.offsets.begin(), listed.offsets.end(),
+              [&listed](std::uint32_t a, std::uint32_t b) {
+                  return CompareLookUp(listed.bytes.c_str() + a, listed.bytes.c_str() + b) < 0;
+              });
+    return Encode(listed.offsets.size(), [&listed](std::size_t i) { return listed.At(i); });
 }
 
 std::size_t FolderListing::Spell(std::size_t offset, std::string& name) const {
@@ -184,41 +203,44 @@ std::optional<std::string> FolderListing::EntryFor(std::string_view name) const 
     return taken;
 }
 
-std::vector<std::string> FolderListing::Names() const {
-    std::vector<std::string> names;
-    names.reserve(count_);
+template <typename Take>
+void FolderListing::SpellEach(Take take) const {
     std::string name;
     for (std::size_t offset = 0; offset < names_.size();) {
         offset = Spell(offset, name);
-        names.push_back(name);
+        take(std::string_view(name));
     }
-    return names;
 }
 
 void FolderListing::Add(std::string_view name) {
     if (name.empty() || name.find('\0') != std::string_view::npos || HasExact(name)) return;
     // A run creates a few files: the block and its marks are made afresh.
-    const std::vector<std::string> names = Names();
-    std::vector<std::string_view> added(names.begin(), names.end());
-    added.insert(std::lower_bound(added.begin(), added.end(), name,
-                                  [](std::string_view entry, std::string_view wanted) {
-                                      return CompareLookUp(entry, wanted) < 0;
-                                  }),
-                 name);
-    if (!Encode(added.size(), [&added](std::size_t i) { return added[i]; })) {
+    // A map that cannot take the change must not answer: the caller drops
+    // the maps when this throws.
+    NameBlock all;
+    all.offsets.reserve(count_ + 1);
+    bool fits = true;
+    SpellEach([&all, &fits](std::string_view entry) { fits = all.Append(entry) && fits; });
+    const std::size_t place = all.PlaceOf(name);
+    if (!fits || !all.Append(name)) throw std::bad_alloc();
+    std::rotate(all.offsets.begin() + static_cast<std::ptrdiff_t>(place), all.offsets.end() - 1,
+                all.offsets.end());
+    if (!Encode(all.offsets.size(), [&all](std::size_t i) { return all.At(i); })) {
         throw std::bad_alloc();
     }
 }
 
 void FolderListing::Remove(std::string_view name) {
     if (!HasExact(name)) return;
-    const std::vector<std::string> names = Names();
-    std::vector<std::string_view> kept;
-    kept.reserve(names.size());
-    for (const std::string& entry : names) {
-        if (entry != name) kept.emplace_back(entry);
+    NameBlock all;
+    all.offsets.reserve(count_);
+    bool fits = true;
+    SpellEach([&all, &fits, name](std::string_view entry) {
+        if (entry != name) fits = all.Append(entry) && fits;
+    });
+    if (!fits || !Encode(all.offsets.size(), [&all](std::size_t i) { return all.At(i); })) {
+        throw std::bad_alloc();
     }
-    Encode(kept.size(), [&kept](std::size_t i) { return kept[i]; });
 }
 
 FolderMapScope::FolderMapScope() {

@@ -38,6 +38,9 @@ class FolderListing {
     // byte order; nothing when none does.
     std::optional<std::string> EntryFor(std::string_view name) const;
 
+    // What the run created or removed in the folder. Both make the map
+    // afresh; std::bad_alloc when it cannot take the change (the map must
+    // then not be asked again).
     void Add(std::string_view name);
     void Remove(std::string_view name);
 
@@ -60,7 +63,9 @@ class FolderListing {
     // order, nameAt(i) giving the i-th; false when they do not fit.
     template <typename NameAt>
     bool Encode(std::size_t count, NameAt nameAt);
-    std::vector<std::string> Names() const;
+    // Calls take with the name of every entry, in look-up order.
+    template <typename Take>
+    void SpellEach(Take take) const;
 
     // Every entry in look-up order, front-coded: the count of leading bytes
     // it shares with the entry before it (one byte), then the rest of its
