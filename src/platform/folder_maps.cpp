@@ -65,33 +65,38 @@ std::optional<SplitEntry> SplitHostPath(std::string_view hostPath) {
 
 // The marks hold 32-bit offsets into a folder's block of names.
 constexpr std::size_t kMaxBlock = UINT32_MAX;
-// An entry says in one byte how much of its name it shares with the one
-// before it.
-constexpr std::size_t kMostShared = 255;
 
-// Names one after another, each with its NUL, and where each begins: a
-// folder's names while they are put in order or changed.
+// Names one after another, and where each lies: a folder's names while
+// they are put in order or changed.
 struct NameBlock {
+    struct Span {
+        std::uint32_t offset;
+        std::uint32_t size;
+    };
     std::string bytes;
-    std::vector<std::uint32_t> offsets;
+    std::vector<Span> spans;
 
     [[nodiscard]] bool Append(std::string_view name) {
-        if (bytes.size() + name.size() + 1 > kMaxBlock) return false;
-        offsets.push_back(static_cast<std::uint32_t>(bytes.size()));
+        if (bytes.size() + name.size() > kMaxBlock) return false;
+        spans.push_back(Span{static_cast<std::uint32_t>(bytes.size()),
+                             static_cast<std::uint32_t>(name.size())});
         bytes.append(name);
-        bytes.push_back('\0');
         return true;
     }
-    std::string_view At(std::size_t i) const {
-        return std::string_view(bytes.c_str() + offsets[i]);
+    std::string_view Name(Span span) const {
+        return std::string_view(bytes.data() + span.offset, span.size);
+    }
+    std::string_view At(std::size_t i) const { return Name(spans[i]); }
+    void Sort() {
+        std::sort(spans.begin(), spans.end(),
+                  [this](Span a, Span b) { return CompareLookUp(Name(a), Name(b)) < 0; });
     }
     // The place of the first name not below name in look-up order.
     std::size_t PlaceOf(std::string_view name) const {
-        const auto at = std::partition_point(
-            offsets.begin(), offsets.end(), [this, name](std::uint32_t offset) {
-                return CompareLookUp(std::string_view(bytes.c_str() + offset), name) < 0;
-            });
-        return static_cast<std::size_t>(at - offsets.begin());
+        const auto at = std::partition_point(spans.begin(), spans.end(), [this, name](Span span) {
+            return CompareLookUp(Name(span), name) < 0;
+        });
+        return static_cast<std::size_t>(at - spans.begin());
     }
 };
 
@@ -112,13 +117,16 @@ bool FolderListing::Encode(std::size_t count, NameAt nameAt) {
         if (i % kEntriesPerMark == 0) return 0;
         const std::string_view a = nameAt(i - 1);
         const std::string_view b = nameAt(i);
-        const std::size_t most = std::min({a.size(), b.size(), kMostShared});
+        const std::size_t most = std::min(a.size(), b.size());
         std::size_t n = 0;
         while (n < most && a[n] == b[n]) ++n;
         return n;
     };
     std::size_t size = 0;
-    for (std::size_t i = 0; i < count; ++i) size += nameAt(i).size() - shared(i) + 2;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (nameAt(i).size() > kMaxName) return false;
+        size += nameAt(i).size() - shared(i) + 2;
+    }
     if (size > kMaxBlock) return false;
     std::string block;
     block.reserve(size);
@@ -127,9 +135,10 @@ bool FolderListing::Encode(std::size_t count, NameAt nameAt) {
     for (std::size_t i = 0; i < count; ++i) {
         if (i % kEntriesPerMark == 0) marks.push_back(static_cast<std::uint32_t>(block.size()));
         const std::size_t n = shared(i);
+        const std::string_view rest = nameAt(i).substr(n);
         block.push_back(static_cast<char>(n));
-        block.append(nameAt(i).substr(n));
-        block.push_back('\0');
+        block.push_back(static_cast<char>(rest.size()));
+        block.append(rest);
     }
     names_.swap(block);
     marks_.swap(marks);
@@ -153,19 +162,16 @@ bool FolderListing::Read(const std::string& hostDir) {
         if (!listed.Append(entry->d_name)) return false;
     }
     if (folder.error() != 0) return false;
-    std::sort(listed.offsets.begin(), listed.offsets.end(),
-              [&listed](std::uint32_t a, std::uint32_t b) {
-                  return CompareLookUp(listed.bytes.c_str() + a, listed.bytes.c_str() + b) < 0;
-              });
-    return Encode(listed.offsets.size(), [&listed](std::size_t i) { return listed.At(i); });
+    listed.Sort();
+    return Encode(listed.spans.size(), [&listed](std::size_t i) { return listed.At(i); });
 }
 
-std::size_t FolderListing::Spell(std::size_t offset, std::string& name) const {
+std::size_t FolderListing::Spell(std::size_t offset, Spelling& name) const {
     const auto shared = static_cast<unsigned char>(names_[offset]);
-    const std::string_view rest(names_.c_str() + offset + 1);
-    name.resize(shared);
-    name.append(rest);
-    return offset + 1 + rest.size() + 1;
+    const auto rest = static_cast<unsigned char>(names_[offset + 1]);
+    std::memcpy(name.bytes.data() + shared, names_.data() + offset + 2, rest);
+    name.size = shared + rest;
+    return offset + 2 + rest;
 }
 
 template <typename Visit>
@@ -174,13 +180,15 @@ void FolderListing::EachFrom(std::string_view wanted, Visit visit) const {
     // it lies after the last of them, at most kEntriesPerMark entries on.
     const auto above =
         std::partition_point(marks_.begin(), marks_.end(), [this, wanted](std::uint32_t offset) {
-            return UpperLess(std::string_view(names_.c_str() + offset + 1), wanted);
+            // A marked entry shares nothing: its rest is its name.
+            const auto size = static_cast<unsigned char>(names_[offset + 1]);
+            return UpperLess(std::string_view(names_.data() + offset + 2, size), wanted);
         });
     std::size_t offset = above == marks_.begin() ? 0 : *(above - 1);
-    std::string name;
+    Spelling name;
     while (offset < names_.size()) {
         offset = Spell(offset, name);
-        if (!UpperLess(name, wanted) && !visit(std::string_view(name))) return;
+        if (!UpperLess(name.View(), wanted) && !visit(name.View())) return;
     }
 }
 
@@ -205,10 +213,10 @@ std::optional<std::string> FolderListing::EntryFor(std::string_view name) const 
 
 template <typename Take>
 void FolderListing::SpellEach(Take take) const {
-    std::string name;
+    Spelling name;
     for (std::size_t offset = 0; offset < names_.size();) {
         offset = Spell(offset, name);
-        take(std::string_view(name));
+        take(name.View());
     }
 }
 
@@ -218,14 +226,14 @@ void FolderListing::Add(std::string_view name) {
     // A map that cannot take the change must not answer: the caller drops
     // the maps when this throws.
     NameBlock all;
-    all.offsets.reserve(count_ + 1);
+    all.spans.reserve(count_ + 1);
     bool fits = true;
     SpellEach([&all, &fits](std::string_view entry) { fits = all.Append(entry) && fits; });
     const std::size_t place = all.PlaceOf(name);
     if (!fits || !all.Append(name)) throw std::bad_alloc();
-    std::rotate(all.offsets.begin() + static_cast<std::ptrdiff_t>(place), all.offsets.end() - 1,
-                all.offsets.end());
-    if (!Encode(all.offsets.size(), [&all](std::size_t i) { return all.At(i); })) {
+    std::rotate(all.spans.begin() + static_cast<std::ptrdiff_t>(place), all.spans.end() - 1,
+                all.spans.end());
+    if (!Encode(all.spans.size(), [&all](std::size_t i) { return all.At(i); })) {
         throw std::bad_alloc();
     }
 }
@@ -233,12 +241,12 @@ void FolderListing::Add(std::string_view name) {
 void FolderListing::Remove(std::string_view name) {
     if (!HasExact(name)) return;
     NameBlock all;
-    all.offsets.reserve(count_);
+    all.spans.reserve(count_);
     bool fits = true;
     SpellEach([&all, &fits, name](std::string_view entry) {
         if (entry != name) fits = all.Append(entry) && fits;
     });
-    if (!fits || !Encode(all.offsets.size(), [&all](std::size_t i) { return all.At(i); })) {
+    if (!fits || !Encode(all.spans.size(), [&all](std::size_t i) { return all.At(i); })) {
         throw std::bad_alloc();
     }
 }

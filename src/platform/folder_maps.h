@@ -10,6 +10,7 @@
 // written into the maps.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,9 +57,17 @@ class FolderListing {
     // wanted in the case-blind order, while visit returns true.
     template <typename Visit>
     void EachFrom(std::string_view wanted, Visit visit) const;
+    // A name spelt out from the block. A host's names are at most kMaxName
+    // bytes long; a folder with a longer one is not mapped.
+    static constexpr std::size_t kMaxName = 255;
+    struct Spelling {
+        std::array<char, kMaxName> bytes;
+        std::size_t size = 0;
+        std::string_view View() const { return std::string_view(bytes.data(), size); }
+    };
     // Spells out the entry at offset into name, which holds the name of the
     // entry before it (or anything, at a mark); returns the next offset.
-    std::size_t Spell(std::size_t offset, std::string& name) const;
+    std::size_t Spell(std::size_t offset, Spelling& name) const;
     // Makes the block and the marks afresh from count names in look-up
     // order, nameAt(i) giving the i-th; false when they do not fit.
     template <typename NameAt>
@@ -68,9 +77,9 @@ class FolderListing {
     void SpellEach(Take take) const;
 
     // Every entry in look-up order, front-coded: the count of leading bytes
-    // it shares with the entry before it (one byte), then the rest of its
-    // name and a NUL. Sorted names share much (NODELIST.Z47, NODELIST.Z48),
-    // so a folder costs less than its names.
+    // it shares with the entry before it and the count of the rest (one
+    // byte each), then the rest of its name. Sorted names share much
+    // (NODELIST.Z47, NODELIST.Z48), so a folder costs less than its names.
     std::string names_;
     // The offset of every kEntriesPerMark-th entry, the first included; such
     // an entry shares nothing and is spelt whole. A look-up searches the

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <random>
 #include <string>
@@ -161,6 +162,9 @@ TEST(FolderListingTest, ALargeFolderAnswersAsItsNames) {
     listing.Remove("not there");
     plain.names = kept;
     ExpectSameAnswers(listing, plain, asked);
+
+    // No host names an entry so long; a map told of one must not answer.
+    EXPECT_THROW(listing.Add(std::string(256, 'x')), std::bad_alloc);
 }
 
 TEST(FolderListingTest, AFolderThatCannotBeListedSaysSo) {
