@@ -29,7 +29,7 @@ class FolderListing {
     static constexpr std::size_t kEntriesPerMark = 8;
 
     // Lists the folder at a host path ("" is the current folder); false when
-    // it cannot be listed.
+    // it cannot be listed, or holds a name too long for a map.
     bool Read(const std::string& hostDir);
 
     // True when an entry has exactly this name.
