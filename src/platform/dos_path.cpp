@@ -132,17 +132,6 @@ std::optional<std::string> Exact(const SplitPath& split) {
     return host.str();
 }
 
-// The entry a listed folder gives a name: the one of exactly that name, else
-// the first that differs only in case; nothing when none does. Asked in
-// this order, a name that is not there at all (a missing file) costs one
-// search of the map, and so does an exact name without twins.
-std::optional<std::string_view> EntryFor(const FolderListing& listing, std::string_view name) {
-    const std::optional<std::string_view> first = listing.FirstNoCase(name);
-    if (!first || *first == name) return first;
-    if (listing.HasExact(name)) return name;
-    return first;
-}
-
 MapsAnswer FromMaps(const SplitPath& split, PathUse use) {
     HostPath host(split.start);
     host.Reserve(split.parts);
@@ -155,7 +144,7 @@ MapsAnswer FromMaps(const SplitPath& split, PathUse use) {
         }
         const FolderListing* listing = KnownFolder(host.str());
         if (listing == nullptr) return {};
-        if (const std::optional<std::string_view> found = EntryFor(*listing, part)) {
+        if (const std::optional<std::string> found = listing->EntryFor(part)) {
             host.Append(*found);
         } else if (i + 1 == split.parts.size() && use == PathUse::Create) {
             host.Append(part);
@@ -211,7 +200,7 @@ std::optional<std::string> Map(std::string_view dosPath, PathUse use) {
         }
         if (listing == nullptr) listing = MappedFolder(host.str());
         if (listing != nullptr) {
-            if (const std::optional<std::string_view> found = EntryFor(*listing, part)) {
+            if (const std::optional<std::string> found = listing->EntryFor(part)) {
                 otherCase = otherCase || *found != part;
                 host.Append(*found);
                 continue;

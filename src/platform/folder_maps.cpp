@@ -63,6 +63,43 @@ std::optional<SplitEntry> SplitHostPath(std::string_view hostPath) {
     return SplitEntry{FolderKey(slash == 0 ? "/" : hostPath.substr(0, slash)), std::string(name)};
 }
 
+// The marks hold 32-bit offsets into a folder's block of names.
+constexpr std::size_t kMaxBlock = UINT32_MAX;
+
+// Names one after another, and where each lies: a folder's names while
+// they are put in order or changed.
+struct NameBlock {
+    struct Span {
+        std::uint32_t offset;
+        std::uint32_t size;
+    };
+    std::string bytes;
+    std::vector<Span> spans;
+
+    [[nodiscard]] bool Append(std::string_view name) {
+        if (bytes.size() + name.size() > kMaxBlock) return false;
+        spans.push_back(Span{static_cast<std::uint32_t>(bytes.size()),
+                             static_cast<std::uint32_t>(name.size())});
+        bytes.append(name);
+        return true;
+    }
+    std::string_view Name(Span span) const {
+        return std::string_view(bytes.data() + span.offset, span.size);
+    }
+    std::string_view At(std::size_t i) const { return Name(spans[i]); }
+    void Sort() {
+        std::sort(spans.begin(), spans.end(),
+                  [this](Span a, Span b) { return CompareLookUp(Name(a), Name(b)) < 0; });
+    }
+    // The place of the first name not below name in look-up order.
+    std::size_t PlaceOf(std::string_view name) const {
+        const auto at = std::partition_point(spans.begin(), spans.end(), [this, name](Span span) {
+            return CompareLookUp(Name(span), name) < 0;
+        });
+        return static_cast<std::size_t>(at - spans.begin());
+    }
+};
+
 // A folder that could not be listed is remembered as null, so that it is
 // not tried again for every look-up.
 using FolderMaps = std::unordered_map<std::string, std::unique_ptr<FolderListing>>;
@@ -72,79 +109,145 @@ int g_scopes = 0;
 
 }  // namespace
 
-std::string_view FolderListing::NameAt(std::uint32_t offset) const {
-    return std::string_view(names_.c_str() + offset);
+template <typename NameAt>
+bool FolderListing::Encode(std::size_t count, NameAt nameAt) {
+    // Two passes: the block is made of its exact size, without the slack of
+    // growing; a run keeps every map of the folders it looked in.
+    auto shared = [&nameAt](std::size_t i) -> std::size_t {
+        if (i % kEntriesPerMark == 0) return 0;
+        const std::string_view a = nameAt(i - 1);
+        const std::string_view b = nameAt(i);
+        const std::size_t most = std::min(a.size(), b.size());
+        std::size_t n = 0;
+        while (n < most && a[n] == b[n]) ++n;
+        return n;
+    };
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (nameAt(i).size() > kMaxName) return false;
+        size += nameAt(i).size() - shared(i) + 2;
+    }
+    if (size > kMaxBlock) return false;
+    std::string block;
+    block.reserve(size);
+    std::vector<std::uint32_t> marks;
+    marks.reserve((count + kEntriesPerMark - 1) / kEntriesPerMark);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i % kEntriesPerMark == 0) marks.push_back(static_cast<std::uint32_t>(block.size()));
+        const std::size_t n = shared(i);
+        const std::string_view rest = nameAt(i).substr(n);
+        block.push_back(static_cast<char>(n));
+        block.push_back(static_cast<char>(rest.size()));
+        block.append(rest);
+    }
+    names_.swap(block);
+    marks_.swap(marks);
+    count_ = count;
+    return true;
 }
 
 bool FolderListing::Read(const std::string& hostDir) {
     names_.clear();
-    order_.clear();
+    marks_.clear();
+    count_ = 0;
     FolderReader folder(hostDir);
     if (!folder.IsOpen()) return false;
     struct stat st;
     if (fstat(folder.Fd(), &st) != 0) return false;
     device_ = static_cast<std::uint64_t>(st.st_dev);
     inode_ = static_cast<std::uint64_t>(st.st_ino);
+    // The names as listed, then put in look-up order into the block.
+    NameBlock listed;
     while (const dirent* entry = folder.Next()) {
-        const std::string_view name(entry->d_name);
-        order_.push_back(static_cast<std::uint32_t>(names_.size()));
-        names_.append(name);
-        names_.push_back('\0');
+        if (!listed.Append(entry->d_name)) return false;
     }
     if (folder.error() != 0) return false;
-    std::sort(order_.begin(), order_.end(), [this](std::uint32_t a, std::uint32_t b) {
-        return CompareLookUp(NameAt(a), NameAt(b)) < 0;
-    });
-    // Grown by doubling, each could hold up to twice what it needs; a run
-    // keeps every map of the folders it looked in.
-    names_.shrink_to_fit();
-    order_.shrink_to_fit();
-    return true;
+    listed.Sort();
+    return Encode(listed.spans.size(), [&listed](std::size_t i) { return listed.At(i); });
 }
 
-std::vector<std::uint32_t>::const_iterator FolderListing::FirstTwin(std::string_view name) const {
-    return std::lower_bound(order_.begin(), order_.end(), name,
-                            [this](std::uint32_t offset, std::string_view wanted) {
-                                return UpperLess(NameAt(offset), wanted);
-                            });
+std::size_t FolderListing::Spell(std::size_t offset, Spelling& name) const {
+    const auto shared = static_cast<unsigned char>(names_[offset]);
+    const auto rest = static_cast<unsigned char>(names_[offset + 1]);
+    std::memcpy(name.bytes.data() + shared, names_.data() + offset + 2, rest);
+    name.size = shared + rest;
+    return offset + 2 + rest;
+}
+
+template <typename Visit>
+void FolderListing::EachFrom(std::string_view wanted, Visit visit) const {
+    // The marked entries below wanted come first; the first entry not below
+    // it lies after the last of them, at most kEntriesPerMark entries on.
+    const auto above =
+        std::partition_point(marks_.begin(), marks_.end(), [this, wanted](std::uint32_t offset) {
+            // A marked entry shares nothing: its rest is its name.
+            const auto size = static_cast<unsigned char>(names_[offset + 1]);
+            return UpperLess(std::string_view(names_.data() + offset + 2, size), wanted);
+        });
+    std::size_t offset = above == marks_.begin() ? 0 : *(above - 1);
+    Spelling name;
+    while (offset < names_.size()) {
+        offset = Spell(offset, name);
+        if (!UpperLess(name.View(), wanted) && !visit(name.View())) return;
+    }
 }
 
 bool FolderListing::HasExact(std::string_view name) const {
-    for (auto it = FirstTwin(name); it != order_.end(); ++it) {
-        const std::string_view entry = NameAt(*it);
-        if (!EqualNoCase(entry, name)) return false;
-        if (entry == name) return true;
-    }
-    return false;
+    bool found = false;
+    EachFrom(name, [name, &found](std::string_view entry) {
+        found = entry == name;
+        return !found && EqualNoCase(entry, name);
+    });
+    return found;
 }
 
-std::optional<std::string_view> FolderListing::FirstNoCase(std::string_view name) const {
-    const auto it = FirstTwin(name);
-    if (it == order_.end() || !EqualNoCase(NameAt(*it), name)) return std::nullopt;
-    return NameAt(*it);
+std::optional<std::string> FolderListing::EntryFor(std::string_view name) const {
+    std::optional<std::string> taken;
+    EachFrom(name, [name, &taken](std::string_view entry) {
+        if (!EqualNoCase(entry, name)) return false;
+        if (entry == name || !taken) taken = std::string(entry);
+        return entry != name;
+    });
+    return taken;
+}
+
+template <typename Take>
+void FolderListing::SpellEach(Take take) const {
+    Spelling name;
+    for (std::size_t offset = 0; offset < names_.size();) {
+        offset = Spell(offset, name);
+        take(name.View());
+    }
 }
 
 void FolderListing::Add(std::string_view name) {
     if (name.empty() || name.find('\0') != std::string_view::npos || HasExact(name)) return;
-    const auto offset = static_cast<std::uint32_t>(names_.size());
-    names_.append(name);
-    names_.push_back('\0');
-    const auto at = std::lower_bound(order_.begin(), order_.end(), name,
-                                     [this](std::uint32_t entry, std::string_view wanted) {
-                                         return CompareLookUp(NameAt(entry), wanted) < 0;
-                                     });
-    order_.insert(at, offset);
+    // A run creates a few files: the block and its marks are made afresh.
+    // A map that cannot take the change must not answer: the caller drops
+    // the maps when this throws.
+    NameBlock all;
+    all.spans.reserve(count_ + 1);
+    bool fits = true;
+    SpellEach([&all, &fits](std::string_view entry) { fits = all.Append(entry) && fits; });
+    const std::size_t place = all.PlaceOf(name);
+    if (!fits || !all.Append(name)) throw std::bad_alloc();
+    std::rotate(all.spans.begin() + static_cast<std::ptrdiff_t>(place), all.spans.end() - 1,
+                all.spans.end());
+    if (!Encode(all.spans.size(), [&all](std::size_t i) { return all.At(i); })) {
+        throw std::bad_alloc();
+    }
 }
 
 void FolderListing::Remove(std::string_view name) {
-    // The name's bytes stay in names_; only its place in the order goes.
-    for (auto it = FirstTwin(name); it != order_.end(); ++it) {
-        const std::string_view entry = NameAt(*it);
-        if (!EqualNoCase(entry, name)) return;
-        if (entry == name) {
-            order_.erase(it);
-            return;
-        }
+    if (!HasExact(name)) return;
+    NameBlock all;
+    all.spans.reserve(count_);
+    bool fits = true;
+    SpellEach([&all, &fits, name](std::string_view entry) {
+        if (entry != name) fits = all.Append(entry) && fits;
+    });
+    if (!fits || !Encode(all.spans.size(), [&all](std::size_t i) { return all.At(i); })) {
+        throw std::bad_alloc();
     }
 }
 

@@ -10,6 +10,7 @@
 // written into the maps.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,20 +25,27 @@ namespace kavro {
 // the case-blind rule takes.
 class FolderListing {
   public:
+    // How many entries a look-up may walk past after a binary search.
+    static constexpr std::size_t kEntriesPerMark = 8;
+
     // Lists the folder at a host path ("" is the current folder); false when
-    // it cannot be listed.
+    // it cannot be listed, or holds a name too long for a map.
     bool Read(const std::string& hostDir);
 
     // True when an entry has exactly this name.
     bool HasExact(std::string_view name) const;
-    // The entry whose name equals name but for ASCII case, the first in byte
-    // order when several do; nothing when none does.
-    std::optional<std::string_view> FirstNoCase(std::string_view name) const;
+    // The entry the case-blind rule takes for name: the one of exactly this
+    // name, else of all whose names equal it but for ASCII case the first in
+    // byte order; nothing when none does.
+    std::optional<std::string> EntryFor(std::string_view name) const;
 
+    // What the run created or removed in the folder. Both make the map
+    // afresh; std::bad_alloc when it cannot take the change (the map must
+    // then not be asked again).
     void Add(std::string_view name);
     void Remove(std::string_view name);
 
-    std::size_t size() const { return order_.size(); }
+    std::size_t size() const { return count_; }
     // The folder listed: one folder reached by several paths (through a
     // link) has several maps, which must all learn of a change.
     bool SameFolder(std::uint64_t device, std::uint64_t inode) const {
@@ -45,11 +53,39 @@ class FolderListing {
     }
 
   private:
-    std::string_view NameAt(std::uint32_t offset) const;
-    std::vector<std::uint32_t>::const_iterator FirstTwin(std::string_view name) const;
+    // Calls visit with the name of each entry from the first one not below
+    // wanted in the case-blind order, while visit returns true.
+    template <typename Visit>
+    void EachFrom(std::string_view wanted, Visit visit) const;
+    // A name spelt out from the block. A host's names are at most kMaxName
+    // bytes long; a folder with a longer one is not mapped.
+    static constexpr std::size_t kMaxName = 255;
+    struct Spelling {
+        std::array<char, kMaxName> bytes;
+        std::size_t size = 0;
+        std::string_view View() const { return std::string_view(bytes.data(), size); }
+    };
+    // Spells out the entry at offset into name, which holds the name of the
+    // entry before it (or anything, at a mark); returns the next offset.
+    std::size_t Spell(std::size_t offset, Spelling& name) const;
+    // Makes the block and the marks afresh from count names in look-up
+    // order, nameAt(i) giving the i-th; false when they do not fit.
+    template <typename NameAt>
+    bool Encode(std::size_t count, NameAt nameAt);
+    // Calls take with the name of every entry, in look-up order.
+    template <typename Take>
+    void SpellEach(Take take) const;
 
-    std::string names_;                 // every name with its NUL, as listed
-    std::vector<std::uint32_t> order_;  // offsets into names_, in look-up order
+    // Every entry in look-up order, front-coded: the count of leading bytes
+    // it shares with the entry before it and the count of the rest (one
+    // byte each), then the rest of its name. Sorted names share much
+    // (NODELIST.Z47, NODELIST.Z48), so a folder costs less than its names.
+    std::string names_;
+    // The offset of every kEntriesPerMark-th entry, the first included; such
+    // an entry shares nothing and is spelt whole. A look-up searches the
+    // marks, then spells out at most that many entries.
+    std::vector<std::uint32_t> marks_;
+    std::size_t count_ = 0;
     std::uint64_t device_ = 0;
     std::uint64_t inode_ = 0;
 };

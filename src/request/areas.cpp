@@ -191,7 +191,10 @@ int SearchAreas(Config* cfg) {
             return false;
         }
 
-        std::string fullPath = area.filePath + rsp->path;
+        // Of its exact size: a path kept for every candidate of the run.
+        std::string fullPath;
+        fullPath.reserve(area.filePath.size() + rsp->path.size());
+        fullPath.append(area.filePath).append(rsp->path);
         if (fullPath.size() > kMaxFullPath) {
             // A shortened path could name another file; under its real name
             // the file cannot be reached, so it counts as not there.

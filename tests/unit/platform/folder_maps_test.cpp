@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <new>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "harness.h"
+#include "platform/ascii_case.h"
 #include "platform/dos_path.h"
 #include "platform/files.h"
 #include "scoped_env.h"
@@ -45,24 +49,122 @@ TEST(FolderListingTest, TakesTheExactNameElseTheFirstTwinInByteOrder) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(listing.HasExact(c.wanted), c.exact) << c.wanted;
-        const std::optional<std::string_view> first = listing.FirstNoCase(c.wanted);
+        const std::optional<std::string> taken = listing.EntryFor(c.wanted);
         if (c.first == nullptr) {
-            EXPECT_FALSE(first.has_value()) << c.wanted;
+            EXPECT_FALSE(taken.has_value()) << c.wanted;
         } else {
-            ASSERT_TRUE(first.has_value()) << c.wanted;
-            EXPECT_EQ(*first, c.first) << c.wanted;
+            ASSERT_TRUE(taken.has_value()) << c.wanted;
+            EXPECT_EQ(*taken, c.exact ? c.wanted : c.first) << c.wanted;
         }
     }
 
     listing.Add("AAA");
     listing.Add("ABC");  // there already: no second entry
     EXPECT_EQ(listing.size(), 8u);
-    EXPECT_EQ(listing.FirstNoCase("aaa"), "AAA");
+    EXPECT_EQ(listing.EntryFor("aaa"), "AAA");
     listing.Remove("ABC");
     EXPECT_FALSE(listing.HasExact("ABC"));
-    EXPECT_EQ(listing.FirstNoCase("abc"), "Abc");
+    EXPECT_EQ(listing.EntryFor("ABc"), "Abc");
     listing.Remove("nothing");
     EXPECT_EQ(listing.size(), 7u);
+}
+
+// What a listing must answer, from the names themselves.
+struct PlainFolder {
+    std::vector<std::string> names;
+
+    bool HasExact(std::string_view name) const {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+    std::optional<std::string> FirstNoCase(std::string_view name) const {
+        std::optional<std::string> first;
+        for (const std::string& entry : names) {
+            if (EqualNoCase(entry, name) && (!first || entry < *first)) first = entry;
+        }
+        return first;
+    }
+};
+
+void ExpectSameAnswers(const FolderListing& listing, const PlainFolder& plain,
+                       const std::vector<std::string>& asked) {
+    EXPECT_EQ(listing.size(), plain.names.size());
+    for (const std::string& name : asked) {
+        EXPECT_EQ(listing.HasExact(name), plain.HasExact(name)) << name;
+        const std::optional<std::string> first = plain.FirstNoCase(name);
+        EXPECT_EQ(listing.EntryFor(name), plain.HasExact(name) ? name : first) << name;
+    }
+}
+
+// Many entries, so that a look-up crosses marks: runs of twins, names that
+// share long beginnings (up to the longest a name can be) and names that
+// are beginnings of others, asked in every case, then added and removed.
+TEST(FolderListingTest, ALargeFolderAnswersAsItsNames) {
+    TempDir tmp;
+    std::mt19937 rng(18);
+    PlainFolder plain;
+    const std::string longStem(240, 'n');
+    for (int i = 0; i < 150; ++i) {
+        std::string name;
+        switch (i % 5) {
+            case 0:
+                name = "nodelist.z" + std::to_string(i);
+                break;
+            case 1:
+                name = "NODELIST.Z" + std::to_string(i - 1).substr(0, 1);
+                break;
+            case 2:
+                name = longStem + std::to_string(i);
+                break;
+            case 3:
+                name = std::string(1 + i % 7, 'a');
+                break;
+            default:
+                name = "f" + std::to_string(rng() % 100000) + ".ZiP";
+                break;
+        }
+        if (plain.HasExact(name)) continue;
+        tmp.Write(name, "");
+        plain.names.push_back(name);
+    }
+    FolderListing listing;
+    ASSERT_TRUE(listing.Read(tmp.root()));
+    ASSERT_GT(listing.size(), 4 * FolderListing::kEntriesPerMark);
+
+    std::vector<std::string> asked = {"", "0", "~", "nodelist", longStem, longStem + "x"};
+    for (const std::string& name : plain.names) {
+        asked.push_back(name);
+        std::string upper = name;
+        std::string lower = name;
+        for (char& c : upper) c = UpperChar(c);
+        for (char& c : lower) c = LowerChar(c);
+        asked.push_back(upper);
+        asked.push_back(lower);
+        asked.push_back(name + "x");
+        asked.push_back(name.substr(0, name.size() - 1));
+    }
+    ExpectSameAnswers(listing, plain, asked);
+
+    for (const std::string name : {"aaaa", "AAAA", "nodelist.Z10", "0", "~~", "aaaa"}) {
+        listing.Add(name);
+        if (!plain.HasExact(name)) plain.names.push_back(name);
+        asked.push_back(name);
+    }
+    ExpectSameAnswers(listing, plain, asked);
+
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < plain.names.size(); ++i) {
+        if (i % 3 == 0) {
+            listing.Remove(plain.names[i]);
+        } else {
+            kept.push_back(plain.names[i]);
+        }
+    }
+    listing.Remove("not there");
+    plain.names = kept;
+    ExpectSameAnswers(listing, plain, asked);
+
+    // No host names an entry so long; a map told of one must not answer.
+    EXPECT_THROW(listing.Add(std::string(256, 'x')), std::bad_alloc);
 }
 
 TEST(FolderListingTest, AFolderThatCannotBeListedSaysSo) {
