@@ -15,6 +15,11 @@ int AddCandidates(Config* cfg, const char* name, const char* path, std::uint16_t
             req->status = MatchLimit;
             continue;
         }
+        // A full list refuses a match as the match limit does.
+        if (cfg->rspList->count >= cfg->rspList->maxNodes) {
+            req->status = MatchLimit;
+            continue;
+        }
         RspInfo* rsp = nullptr;
         if (!CreateRspInfo(&rsp, path, req, areaNum, fileNum)) return 0;
         if (FLinsSortD(cfg->rspList, &rsp) == nullptr) {

@@ -26,7 +26,7 @@ bool CandidateBatch::Make(ReqInfo* req, const char* path, std::uint16_t areaNum,
     if (!CreateRspInfo(&rsp, path, req, areaNum, fileNum)) return false;
     // The node is made now, as the ordered insertion would make it, so that
     // linking it in later cannot fail.
-    FlexNode* node = made_.size() < room_ ? FLmakeN(cfg_->rspList, &rsp) : nullptr;
+    FlexNode* node = FLmakeN(cfg_->rspList, &rsp);
     if (node == nullptr) {
         DestroyRspInfo(rsp);
         return false;
@@ -51,20 +51,33 @@ bool CandidateBatch::Offer(CompiledRequests& reqs, const std::vector<std::uint32
             req->status = MatchLimit;
             continue;
         }
+        // The RspList holds at most its node limit of candidates. A match
+        // beyond it is refused as one beyond the match limit is, so that the
+        // call is still answered with the candidates made and the request
+        // tells the caller that it matched more files than one reply holds.
+        if (Full()) {
+            req->status = MatchLimit;
+            continue;
+        }
         if (!Make(req, path, areaNum, fileNum)) return false;
         req->status = Matched;
         ++req->matches;
     }
-    // A group whose every request is at the limit and says so would only be
-    // told so again by every later name: its matching can stop. This bounds
-    // a list of many copies of one pattern by the limit, not by the index.
-    if (cfg_->matchLimit != 0) {
+    // A group whose every request is stopped and says so would only be told
+    // so again by every later name: its matching can stop. A request is
+    // stopped by the match limit, or by the full list, which no later name
+    // can enter. This bounds a list of many copies of one pattern by the
+    // limit, not by the index.
+    const bool full = Full();
+    if (cfg_->matchLimit != 0 || full) {
         for (const std::uint32_t group : groups) {
             const std::vector<std::uint32_t>& members = reqs.Members(group);
             const bool stopped =
                 std::all_of(members.begin(), members.end(), [&](std::uint32_t position) {
                     const ReqInfo* req = reqs.Request(position);
-                    return req->status == MatchLimit && req->matches + 1 > cfg_->matchLimit;
+                    const bool atLimit =
+                        cfg_->matchLimit != 0 && req->matches + 1 > cfg_->matchLimit;
+                    return req->status == MatchLimit && (full || atLimit);
                 });
             if (stopped) reqs.Retire(group);
         }

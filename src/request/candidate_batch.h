@@ -5,8 +5,8 @@
 // test support as the reference of these batches) inserts every candidate
 // into the RspList at once, and an ordered insertion at a random place of a long
 // linked list costs a walk along it. Here each matching request is treated
-// exactly as AddCandidates treats it (match limit, status, count of matches,
-// the point where memory or the list's node limit runs out), but the new
+// exactly as AddCandidates treats it (match limit and the list's node limit,
+// status, count of matches, the point where memory runs out), but the new
 // candidates wait and go in highest area first, each then landing at the
 // list's tail. Under CmpRspInfoToRspInfo the list ends up the same: the
 // same candidates, each area's in the order they were made, and the cursors
@@ -32,9 +32,11 @@ class CandidateBatch {
     CandidateBatch& operator=(const CandidateBatch&) = delete;
 
     // What AddCandidates does for a name that the requests of groups match
-    // (as MatchGroups gives them): false when memory runs out or the RspList
-    // can take no more; the offering then ends. A group that the match limit
-    // has stopped for good is retired from reqs.
+    // (as MatchGroups gives them): false when memory runs out; the offering
+    // then ends. A match that the RspList has no room for sets the request's
+    // status to MatchLimit, as a match beyond the match limit does. A group
+    // that the match limit or the full list has stopped for good is retired
+    // from reqs.
     bool Offer(CompiledRequests& reqs, const std::vector<std::uint32_t>& groups, const char* path,
                std::uint16_t areaNum, std::uint16_t fileNum);
 
@@ -44,6 +46,7 @@ class CandidateBatch {
     void Finish();
 
   private:
+    bool Full() const { return made_.size() >= room_; }
     bool Make(ReqInfo* req, const char* path, std::uint16_t areaNum, std::uint16_t fileNum);
 
     Config* cfg_;

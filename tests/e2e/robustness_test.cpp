@@ -737,7 +737,19 @@ const Row kIndexRows[] = {
                          IndexFileBytes(std::vector<IndexEntry>(65536, {"GONE.ZIP", 0, 0})));
          d.requestList = "GONE.ZIP\r\n";
      },
-     1, Lines{kRequester, "Error: Insufficient memory."}},
+     // The list holds 65535 candidates; the match beyond them is refused as
+     // the match limit refuses one, and the call is answered all the same.
+     0, kSound,
+     [](const DamagedSystem&, const Outcome& out) {
+         const Lines results = Results(out);
+         ASSERT_EQ(results.size(), 65536u);
+         EXPECT_EQ(results.front(), "GONE.ZIP - Match limit.");
+         EXPECT_EQ(std::count(results.begin(), results.end(),
+                              "C:\\MAX\\FILES\\MISC\\GONE.ZIP - Missing."),
+                   65535);
+         EXPECT_TRUE(Contains(Report(out), "GONE.ZIP       [ Wildcard match limit exceeded ]."));
+         EXPECT_EQ(out.response.size(), 1u);
+     }},
 };
 
 // ---- Areas file -----------------------------------------------------------------------------

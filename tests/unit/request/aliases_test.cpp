@@ -117,14 +117,15 @@ TEST_F(LoadAliasesTest, ANameWithoutAPathMakesNoCandidate) {
     EXPECT_EQ(req->matches, 1);
 }
 
-TEST_F(LoadAliasesTest, RunningOutOfRoomEndsTheRunKeepingEarlierCandidates) {
+TEST_F(LoadAliasesTest, AFullCandidateListRefusesTheRestAsTheMatchLimitDoes) {
     ReqInfo* req = cfg.AddRequest("*");
     ASSERT_EQ(FLsetMaxNodes(cfg->rspList, 1), 1);
     WriteList(AliasListText({{"A", "C:\\A"}, {"B", "C:\\B"}, {"C", "C:\\C"}}));
     LogCapture log;
-    EXPECT_EQ(LoadAliases(cfg.get()), 0);
-    EXPECT_EQ(log.Finish(), (std::vector<std::string>{"Error: Insufficient memory."}));
+    EXPECT_EQ(LoadAliases(cfg.get()), 1);
+    EXPECT_EQ(log.Finish(), (std::vector<std::string>{}));
     EXPECT_EQ(Candidates(), (std::vector<Seen>{{"C:\\A", req}}));
+    EXPECT_EQ(req->status, MatchLimit);
 }
 
 // The last line read before a failed read may be cut short and name another

@@ -163,15 +163,18 @@ TEST_F(AddCandidatesTest, MatchLimitZeroMeansNoLimit) {
     EXPECT_EQ(req->status, Matched);
 }
 
-TEST_F(AddCandidatesTest, AFullCandidateListIsAMemoryFailure) {
+TEST_F(AddCandidatesTest, AFullCandidateListRefusesAsTheMatchLimitDoes) {
     ReqInfo* first = cfg.AddRequest("*");
     ReqInfo* second = cfg.AddRequest("*");
     ASSERT_EQ(FLsetMaxNodes(cfg->rspList, 1), 1);
-    EXPECT_EQ(AddCandidates(cfg.get(), "A", "A", 1, 0), 0);
-    // The first request got its candidate before the list ran full.
+    EXPECT_EQ(AddCandidates(cfg.get(), "A", "A", 1, 0), 1);
+    EXPECT_EQ(AddCandidates(cfg.get(), "B", "B", 1, 0), 1);
+    // The first request got its candidate before the list ran full; every
+    // later match is refused and says so.
     EXPECT_EQ(List(), (std::vector<Seen>{{"A", 1, first}}));
-    EXPECT_EQ(first->status, Matched);
-    EXPECT_EQ(second->status, NoFiles);
+    EXPECT_EQ(first->status, MatchLimit);
+    EXPECT_EQ(first->matches, 1);
+    EXPECT_EQ(second->status, MatchLimit);
     EXPECT_EQ(second->matches, 0);
 }
 
