@@ -1,8 +1,12 @@
 // The log file and the two message channels. Each call builds its whole line
-// in one 256-byte buffer, stamp first, and writes it to the log as DOS text
-// with one write: the log is opened for appending, so runs that share a log
-// never interleave inside a line, and a run killed halfway keeps every line
-// it wrote.
+// in one 256-byte buffer, stamp first. The start line and LogErr's lines go
+// to the log at once; Log's outcome lines (one per file of a large answer)
+// are gathered, whole, in a 4096-byte buffer that goes out in one write when
+// the next line would not fit, before any other line and when the log ends.
+// The log is opened for appending and every write holds whole lines, so runs
+// that share a log never interleave inside a line, and the lines stand in
+// the order of the calls; a run killed halfway loses at most the outcome
+// lines still in the buffer.
 #include "base/log.h"
 
 #include <unistd.h>
@@ -23,10 +27,42 @@ namespace kavro {
 namespace {
 
 constexpr std::size_t kLineSize = 256;
+constexpr std::size_t kGatherSize = 4096;
 
-// The log of the run; absent before StartLogging, after EndLogging, and when
-// the file could not be opened.
-File logFile;
+// A line as it goes to the file: DOS text at most doubles it.
+constexpr std::size_t kFileLineSize = 2 * kLineSize;
+static_assert(kFileLineSize <= kGatherSize, "a gathered line always fits an empty buffer");
+
+// Writes all of bytes to the descriptor, taking up where a short write
+// stopped. Errors are ignored; the run goes on without its log.
+void WriteAll(int fd, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+// The log of the run, absent before StartLogging, after EndLogging, and when
+// the file could not be opened; and the outcome lines not yet written to it.
+struct RunLog {
+    File file;
+    char gathered[kGatherSize];
+    std::size_t used = 0;
+
+    // Whatever way the process ends, lines gathered are not lost with it.
+    ~RunLog() { Flush(); }
+
+    void Flush() {
+        if (used == 0) return;
+        if (file) WriteAll(fileno(file.get()), gathered, used);
+        used = 0;
+    }
+};
+
+RunLog runLog;
 
 LogText logText = LogText::Dos;
 
@@ -72,46 +108,41 @@ std::size_t FormatStamp(char* line) {
         std::snprintf(line, kLineSize, "  %02d:%02d:%02d  ", t.hour, t.minute, t.second));
 }
 
-// Writes all of bytes to the descriptor, taking up where a short write
-// stopped. Errors are ignored; the run goes on without its log.
-void WriteAll(int fd, const char* bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
+// The line as it goes to the file: as DOS text (every line feed becomes
+// CR LF) unless Unix text was asked for. Returns its length.
+std::size_t FileForm(std::string_view line, char* out) {
+    std::size_t n = 0;
+    for (const char c : line) {
+        if (c == '\n' && logText == LogText::Dos) out[n++] = '\r';
+        out[n++] = c;
     }
+    return n;
 }
 
-// The log is written as DOS text (every line feed becomes CR LF) unless Unix
-// text was asked for. Each piece (a whole line: lines are shorter than a
-// piece) goes out in one write of its own, past the stream's buffer.
-void WriteToLog(std::string_view text) {
-    if (!logFile) return;
-    const int fd = fileno(logFile.get());
-    if (fd < 0) return;
-    if (logText == LogText::Unix) {
-        WriteAll(fd, text.data(), text.size());
-        return;
-    }
-    char dos[2 * kLineSize];
-    while (!text.empty()) {
-        std::size_t n = 0;
-        const std::string_view piece = text.substr(0, kLineSize);
-        for (const char c : piece) {
-            if (c == '\n') dos[n++] = '\r';
-            dos[n++] = c;
-        }
-        WriteAll(fd, dos, n);
-        text.remove_prefix(piece.size());
-    }
+// Writes the line to the log at once, behind the lines gathered before it.
+void WriteToLog(std::string_view line) {
+    if (!runLog.file) return;
+    runLog.Flush();
+    char out[kFileLineSize];
+    WriteAll(fileno(runLog.file.get()), out, FileForm(line, out));
+}
+
+// Adds the line to the gathered ones, writing those out first when it would
+// not fit behind them.
+void GatherForLog(std::string_view line) {
+    if (!runLog.file) return;
+    char out[kFileLineSize];
+    const std::size_t n = FileForm(line, out);
+    if (kGatherSize - runLog.used < n) runLog.Flush();
+    std::memcpy(runLog.gathered + runLog.used, out, n);
+    runLog.used += n;
 }
 
 }  // namespace
 
 void StartLogging(const std::optional<std::string>& path, const char* fmt, ...) {
-    logFile = path ? OpenFile(*path, "a", Share::Plain) : File{};
+    runLog.Flush();
+    runLog.file = path ? OpenFile(*path, "a", Share::Plain) : File{};
 
     const LocalTime t = ToLocalTime(ClockNow());
     // Our own name tables, not the C locale's, and the year as two digits.
@@ -134,7 +165,8 @@ void SetLogText(LogText form) {
 }
 
 void EndLogging() {
-    logFile.reset();
+    runLog.Flush();
+    runLog.file.reset();
     // The form belongs to the log just ended: the next run starts from DOS text.
     logText = LogText::Dos;
 }
@@ -161,7 +193,7 @@ void Log(const char* fmt, ...) {
     va_start(args, fmt);
     const std::size_t len = AppendMessage(line, stamp, fmt, args);
     va_end(args);
-    WriteToLog(std::string_view(line, len));
+    GatherForLog(std::string_view(line, len));
 }
 
 }  // namespace kavro
