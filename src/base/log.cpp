@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -101,11 +102,30 @@ std::size_t Written(int n) {
     return static_cast<std::size_t>(n) < kLineSize ? static_cast<std::size_t>(n) : kLineSize - 1;
 }
 
+// The stamp of the last second a line was stamped in: a large answer logs
+// thousands of lines a second, and the zone rule of the clock (which looks
+// at TZ) need not be asked again for each. A new log starts afresh.
+struct StampOfSecond {
+    std::int64_t second = 0;
+    bool known = false;
+    std::size_t len = 0;
+    char text[kLineSize];
+};
+
+StampOfSecond lastStamp;
+
 // "  HH:MM:SS  ", 12 characters.
 std::size_t FormatStamp(char* line) {
-    const LocalTime t = ToLocalTime(ClockNow());
-    return Written(
-        std::snprintf(line, kLineSize, "  %02d:%02d:%02d  ", t.hour, t.minute, t.second));
+    const std::int64_t now = ClockNow();
+    if (!lastStamp.known || lastStamp.second != now) {
+        const LocalTime t = ToLocalTime(now);
+        lastStamp.len = Written(std::snprintf(lastStamp.text, kLineSize, "  %02d:%02d:%02d  ",
+                                              t.hour, t.minute, t.second));
+        lastStamp.second = now;
+        lastStamp.known = true;
+    }
+    std::memcpy(line, lastStamp.text, lastStamp.len);
+    return lastStamp.len;
 }
 
 // The line as it goes to the file: as DOS text (every line feed becomes
@@ -143,6 +163,7 @@ void GatherForLog(std::string_view line) {
 void StartLogging(const std::optional<std::string>& path, const char* fmt, ...) {
     runLog.Flush();
     runLog.file = path ? OpenFile(*path, "a", Share::Plain) : File{};
+    lastStamp.known = false;
 
     const LocalTime t = ToLocalTime(ClockNow());
     // Our own name tables, not the C locale's, and the year as two digits.

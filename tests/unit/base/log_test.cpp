@@ -231,6 +231,31 @@ TEST_F(LogTest, TwoProcessesSharingALogNeverTearALine) {
     EXPECT_EQ(next[1], kLines);
 }
 
+std::int64_t movingNow = 0;
+
+// Each line has the stamp of its own second, also when many lines share one;
+// a new log follows a zone changed since the last.
+TEST_F(LogTest, StampsFollowTheClockAndTheZoneOfEachLog) {
+    movingNow = FixedClock();
+    SetClockSource([] { return movingNow; });
+    StartLogging(LogPath(), "x\n");
+    Log("a\n");
+    Log("b\n");
+    movingNow += 1;
+    Log("c\n");
+    movingNow += 3600;
+    Log("d\n");
+    EndLogging();
+    setenv("TZ", "CET-1", 1);
+    StartLogging(LogPath(), "y\n");
+    Log("e\n");
+    EndLogging();
+    EXPECT_EQ(LogText(),
+              "\r\n----------  Wed 15 Dec 93, x\r\n"
+              "  09:05:07  a\r\n  09:05:07  b\r\n  09:05:08  c\r\n  10:05:08  d\r\n"
+              "\r\n----------  Wed 15 Dec 93, y\r\n  11:05:08  e\r\n");
+}
+
 // Names the caller chose reach the log and the console: their control bytes
 // (an ESC sequence, a bell) become blanks; CR, LF and code page bytes stay.
 TEST_F(LogTest, ControlBytesOfMessagesBecomeBlanks) {
