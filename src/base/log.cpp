@@ -11,12 +11,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -91,6 +93,26 @@ std::size_t AppendMessage(char* line, std::size_t used, const char* fmt, std::va
     }
     BlankControlBytes(line + used, std::strlen(line + used));
     if (static_cast<std::size_t>(n) < room) return used + static_cast<std::size_t>(n);
+    line[kLineSize - 2] = '\n';
+    line[kLineSize - 1] = '\0';
+    return kLineSize - 1;
+}
+
+// Appends the pieces of a message behind the `used` characters already in
+// the line, as AppendMessage does with the text the format makes of them.
+std::size_t AppendPieces(char* line, std::size_t used,
+                         std::initializer_list<std::string_view> pieces) {
+    const std::size_t room = kLineSize - used;
+    std::size_t n = 0;
+    for (const std::string_view piece : pieces) {
+        if (n < room - 1)
+            std::memcpy(line + used + n, piece.data(), std::min(piece.size(), room - 1 - n));
+        n += piece.size();
+    }
+    const std::size_t kept = std::min(n, room - 1);
+    line[used + kept] = '\0';
+    BlankControlBytes(line + used, std::strlen(line + used));
+    if (n < room) return used + n;
     line[kLineSize - 2] = '\n';
     line[kLineSize - 1] = '\0';
     return kLineSize - 1;
@@ -214,6 +236,13 @@ void Log(const char* fmt, ...) {
     va_start(args, fmt);
     const std::size_t len = AppendMessage(line, stamp, fmt, args);
     va_end(args);
+    GatherForLog(std::string_view(line, len));
+}
+
+void LogOutcome(std::string_view name, std::string_view outcome) {
+    char line[kLineSize];
+    const std::size_t stamp = FormatStamp(line);
+    const std::size_t len = AppendPieces(line, stamp, {name, " - ", outcome, ".\n"});
     GatherForLog(std::string_view(line, len));
 }
 

@@ -68,6 +68,10 @@ class NameFinder {
             const std::string_view rest = path.substr(at);
             for (std::uint32_t k = from_[b]; k < from_[b + 1]; ++k) {
                 const FilePassword& p = *byFirst_[k];
+                // The second byte first: most places a first byte matches
+                // are not the start of a name.
+                const std::size_t n = p.name.size();
+                if (n > rest.size() || (n > 1 && rest[1] != p.name[1])) continue;
                 if (rest.starts_with(p.name) && test(p)) return true;
             }
         }

@@ -23,10 +23,6 @@ std::string_view CText(const std::string& text) {
     return std::string_view(text.c_str());
 }
 
-std::string Bracketed(std::string_view result) {
-    return "[ " + std::string(result) + " ]";
-}
-
 std::string_view CandidateResult(RspStatus status) {
     switch (status) {
         case Okay:
@@ -71,42 +67,46 @@ std::string_view BareName(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-std::string TableLine(std::string_view name, std::string_view result) {
-    std::string line(name);
+void TableLine(std::string& line, std::string_view name, std::string_view result, ResultForm form) {
+    line.assign(name);
     if (line.size() < kNameColumn) line.append(kNameColumn - line.size(), ' ');
     line += "   ";
+    if (form == ResultForm::Bracketed) line += "[ ";
     line += result;
+    if (form == ResultForm::Bracketed) line += " ]";
     // Names and descriptions come from the caller and from the BBS's files:
     // no byte of theirs may open a control line of the message.
     BlankControlBytes(line);
     line += ".\r";
-    return line;
 }
 
-std::string RequestLine(const ReqInfo& req) {
+void RequestLine(const ReqInfo& req, std::string& line) {
     switch (req.status) {
         case NoFiles:
-            return TableLine(CText(req.name), Bracketed("No file(s)"));
+            return TableLine(line, CText(req.name), "No file(s)", ResultForm::Bracketed);
         case MatchLimit:
-            return TableLine(CText(req.name), Bracketed("Wildcard match limit exceeded"));
+            return TableLine(line, CText(req.name), "Wildcard match limit exceeded",
+                             ResultForm::Bracketed);
         case WildcardLimit:
-            return TableLine(CText(req.name), Bracketed("Too many wildcard requests"));
+            return TableLine(line, CText(req.name), "Too many wildcard requests",
+                             ResultForm::Bracketed);
         case Matched:
             break;  // reported through its candidates
     }
-    return {};
+    line.clear();
 }
 
-std::string CandidateLine(const RspInfo& rsp) {
+void CandidateLine(const RspInfo& rsp, std::string& line) {
     const std::string_view bare = BareName(CText(rsp.path));
     if (rsp.status == Okay) {
-        return TableLine(bare, rsp.desc ? CText(*rsp.desc) : std::string_view("Ok"));
+        return TableLine(line, bare, rsp.desc ? CText(*rsp.desc) : std::string_view("Ok"),
+                         ResultForm::Plain);
     }
     // Refusals for a password or for privilege name what was asked for, so
     // that the requester can tell which of his requests to correct.
     const bool byRequest = rsp.status == BadPassword || rsp.status == NoPrivilege;
     const std::string_view name = byRequest && rsp.req != nullptr ? CText(rsp.req->name) : bare;
-    return TableLine(name, Bracketed(CandidateResult(rsp.status)));
+    TableLine(line, name, CandidateResult(rsp.status), ResultForm::Bracketed);
 }
 
 void WriteReportHeading(std::FILE* pkt) {

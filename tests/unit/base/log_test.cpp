@@ -231,6 +231,29 @@ TEST_F(LogTest, TwoProcessesSharingALogNeverTearALine) {
     EXPECT_EQ(next[1], kLines);
 }
 
+// The outcome line without formatting is the formatted one: names of every
+// length about the end of the line, control bytes, Unix and DOS text.
+TEST_F(LogTest, OutcomeLinesAreTheFormattedLines) {
+    std::vector<std::string> names = {"", "C:\\FILES\\A.ZIP", "\x1b[2J\x07A\x7f\xe4.ZIP"};
+    for (std::size_t len = 225; len < 250; ++len) names.push_back(std::string(len, 'N'));
+    for (const kavro::LogText form : {kavro::LogText::Dos, kavro::LogText::Unix}) {
+        for (const std::string& name : names) {
+            for (const char* outcome : {"Okay", "Unknown error"}) {
+                SCOPED_TRACE(name.size());
+                SetLogText(form);
+                StartLogging(dir_.Path("formatted.log"), "x\n");
+                Log("%s - %s.\n", name.c_str(), outcome);
+                EndLogging();
+                SetLogText(form);
+                StartLogging(dir_.Path("outcome.log"), "x\n");
+                LogOutcome(name, outcome);
+                EndLogging();
+                EXPECT_EQ(dir_.Read("outcome.log"), dir_.Read("formatted.log"));
+            }
+        }
+    }
+}
+
 std::int64_t movingNow = 0;
 
 // Each line has the stamp of its own second, also when many lines share one;
