@@ -46,10 +46,13 @@ struct FileKey {
     bool operator==(const FileKey&) const = default;
 };
 
+// Device and inode alone: they tell files apart but for the links of one
+// file under other names, which the name then tells apart in the bucket.
 struct FileKeyHash {
     std::size_t operator()(const FileKey& key) const noexcept {
-        return std::hash<std::uint64_t>{}(key.inode * 0x9E3779B97F4A7C15ull ^ key.device) ^
-               std::hash<std::string>{}(key.name);
+        const std::uint64_t mixed =
+            (key.inode ^ (key.device << 32 | key.device >> 32)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(mixed ^ (mixed >> 29));
     }
 };
 
@@ -112,6 +115,15 @@ int CheckLimits(Config* cfg) {
 int CheckLimits(Config* cfg, const HostPathHooks& hooks) {
     const std::int64_t rate = TransferRate(cfg->baudRate);
     Usage used;
+    // Room for every file that can be admitted, so the set is not rebuilt
+    // as it grows.
+    std::size_t admissible = cfg->rspList->count;
+    if (cfg->fileLimit != 0 && cfg->fileLimit < admissible) admissible = cfg->fileLimit;
+    try {
+        used.admitted.reserve(admissible);
+    } catch (const std::bad_alloc&) {
+        // the set grows as files are admitted instead
+    }
     FLwalk<RspInfo>(cfg->rspList, [&](RspInfo* rsp) {
         if (rsp->status != Okay) return;  // refused earlier: neither examined nor counted
         try {
