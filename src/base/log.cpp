@@ -154,11 +154,16 @@ std::size_t FormatStamp(char* line) {
 // CR LF) unless Unix text was asked for. Returns its length.
 std::size_t FileForm(std::string_view line, char* out) {
     std::size_t n = 0;
-    for (const char c : line) {
-        if (c == '\n' && logText == LogText::Dos) out[n++] = '\r';
-        out[n++] = c;
+    for (;;) {
+        const std::size_t lf = logText == LogText::Dos ? line.find('\n') : std::string_view::npos;
+        const std::size_t run = lf == std::string_view::npos ? line.size() : lf;
+        std::memcpy(out + n, line.data(), run);
+        n += run;
+        if (lf == std::string_view::npos) return n;
+        out[n++] = '\r';
+        out[n++] = '\n';
+        line.remove_prefix(lf + 1);
     }
-    return n;
 }
 
 // Writes the line to the log at once, behind the lines gathered before it.
