@@ -18,7 +18,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
+#include <limits>
+#include <optional>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -80,39 +81,63 @@ void BlankControlBytes(char* text, std::size_t len) {
     }
 }
 
+// Formats with no conversion but %s and %%, the formats of nearly every
+// line (one a file of a large answer), without vsnprintf's machinery: the
+// same bytes in out, cut to room with its NUL, and the same result, the
+// length of the whole text. Absent for any other format and for a null
+// text; args is read through a copy, so the caller can still hand it on.
+std::optional<std::size_t> FormatPlain(char* out, std::size_t room, const char* fmt,
+                                       std::va_list args) {
+    std::size_t n = 0;
+    const auto put = [&](const char* text, std::size_t len) {
+        if (n + 1 < room) std::memcpy(out + n, text, std::min(len, room - 1 - n));
+        n += len;
+    };
+    std::va_list texts;
+    va_copy(texts, args);
+    bool plain = true;
+    for (const char* p = fmt; plain && *p != '\0';) {
+        const char* percent = std::strchr(p, '%');
+        if (percent == nullptr) {
+            put(p, std::strlen(p));
+            break;
+        }
+        put(p, static_cast<std::size_t>(percent - p));
+        if (percent[1] == 's') {
+            const char* text = va_arg(texts, const char*);
+            if (text == nullptr)
+                plain = false;
+            else
+                put(text, std::strlen(text));
+        } else if (percent[1] == '%') {
+            put("%", 1);
+        } else {
+            plain = false;
+        }
+        p = percent + 2;
+    }
+    va_end(texts);
+    if (!plain || n > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        return std::nullopt;
+    }
+    if (room > 0) out[std::min(n, room - 1)] = '\0';
+    return n;
+}
+
 // Formats the message behind the `used` characters already in the line. A
 // message too long for the line is cut, and its last character becomes the
 // line end, so that the next line still starts on a line of its own.
 // Returns the length of the whole line.
 std::size_t AppendMessage(char* line, std::size_t used, const char* fmt, std::va_list args) {
     const std::size_t room = kLineSize - used;
-    const int n = std::vsnprintf(line + used, room, fmt, args);
+    const std::optional<std::size_t> plain = FormatPlain(line + used, room, fmt, args);
+    const int n = plain ? static_cast<int>(*plain) : std::vsnprintf(line + used, room, fmt, args);
     if (n < 0) {
         line[used] = '\0';
         return used;
     }
     BlankControlBytes(line + used, std::strlen(line + used));
     if (static_cast<std::size_t>(n) < room) return used + static_cast<std::size_t>(n);
-    line[kLineSize - 2] = '\n';
-    line[kLineSize - 1] = '\0';
-    return kLineSize - 1;
-}
-
-// Appends the pieces of a message behind the `used` characters already in
-// the line, as AppendMessage does with the text the format makes of them.
-std::size_t AppendPieces(char* line, std::size_t used,
-                         std::initializer_list<std::string_view> pieces) {
-    const std::size_t room = kLineSize - used;
-    std::size_t n = 0;
-    for (const std::string_view piece : pieces) {
-        if (n < room - 1)
-            std::memcpy(line + used + n, piece.data(), std::min(piece.size(), room - 1 - n));
-        n += piece.size();
-    }
-    const std::size_t kept = std::min(n, room - 1);
-    line[used + kept] = '\0';
-    BlankControlBytes(line + used, std::strlen(line + used));
-    if (n < room) return used + n;
     line[kLineSize - 2] = '\n';
     line[kLineSize - 1] = '\0';
     return kLineSize - 1;
@@ -241,13 +266,6 @@ void Log(const char* fmt, ...) {
     va_start(args, fmt);
     const std::size_t len = AppendMessage(line, stamp, fmt, args);
     va_end(args);
-    GatherForLog(std::string_view(line, len));
-}
-
-void LogOutcome(std::string_view name, std::string_view outcome) {
-    char line[kLineSize];
-    const std::size_t stamp = FormatStamp(line);
-    const std::size_t len = AppendPieces(line, stamp, {name, " - ", outcome, ".\n"});
     GatherForLog(std::string_view(line, len));
 }
 

@@ -4,7 +4,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace kavro {
 
@@ -28,9 +27,5 @@ void LogErr(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // Appends the stamped message to the log only.
 void Log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-
-// The outcome line of a request or a file, as Log("%s - %s.\n", name,
-// outcome) writes it, without formatting: a large answer logs one a file.
-void LogOutcome(std::string_view name, std::string_view outcome);
 
 }  // namespace kavro

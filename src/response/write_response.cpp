@@ -91,7 +91,7 @@ void RequestPass(Config& cfg, std::FILE* pkt, std::string& line, bool& failed) {
             RequestLine(*req, line);
             PutBytes(pkt, line);
         }
-        LogOutcome(req->name.c_str(), outcome);
+        Log("%s - %s.\n", req->name.c_str(), outcome);
         failed = true;
     });
 }
@@ -120,7 +120,7 @@ void CandidatePass(Config& cfg, const ResponseForm& form, std::FILE* pkt, std::F
                 PutListLine(list, "+", *listed, form.lineEnd);
             }
         }
-        LogOutcome(rsp->path.c_str(), CandidateOutcome(rsp->status));
+        Log("%s - %s.\n", rsp->path.c_str(), CandidateOutcome(rsp->status));
         if (CandidateFails(rsp->status)) failed = true;
     });
 }

@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -231,27 +233,48 @@ TEST_F(LogTest, TwoProcessesSharingALogNeverTearALine) {
     EXPECT_EQ(next[1], kLines);
 }
 
-// The outcome line without formatting is the formatted one: names of every
-// length about the end of the line, control bytes, Unix and DOS text.
-TEST_F(LogTest, OutcomeLinesAreTheFormattedLines) {
-    std::vector<std::string> names = {"", "C:\\FILES\\A.ZIP", "\x1b[2J\x07A\x7f\xe4.ZIP"};
-    for (std::size_t len = 225; len < 250; ++len) names.push_back(std::string(len, 'N'));
-    for (const kavro::LogText form : {kavro::LogText::Dos, kavro::LogText::Unix}) {
-        for (const std::string& name : names) {
-            for (const char* outcome : {"Okay", "Unknown error"}) {
-                SCOPED_TRACE(name.size());
-                SetLogText(form);
-                StartLogging(dir_.Path("formatted.log"), "x\n");
-                Log("%s - %s.\n", name.c_str(), outcome);
-                EndLogging();
-                SetLogText(form);
-                StartLogging(dir_.Path("outcome.log"), "x\n");
-                LogOutcome(name, outcome);
-                EndLogging();
-                EXPECT_EQ(dir_.Read("outcome.log"), dir_.Read("formatted.log"));
-            }
-        }
+// A line's message is what snprintf makes of its format, whether the format
+// has only %s and %% (put together without snprintf) or anything else: texts
+// of every length about the end of the line, none, a null one, numbers.
+TEST_F(LogTest, MessagesAreWhatTheFormatMakes) {
+    std::vector<std::string> texts = {"", "C:\\FILES\\A.ZIP", "100%"};
+    for (std::size_t len = 225; len < 250; ++len) texts.push_back(std::string(len, 'N'));
+    struct Line {
+        std::string message;
+        bool cut;
+        std::function<void()> log;
+    };
+    std::vector<Line> lines;
+    auto add = [&lines](auto... args) {
+        char message[244];
+        const int n = std::snprintf(message, sizeof message, args...);
+        lines.push_back({message, n >= 244, [args...] { Log(args...); }});
+    };
+    for (const std::string& text : texts) {
+        const char* t = text.c_str();
+        add("%s - %s.\n", t, "Okay");
+        add("%s\n", t);
+        add("%s%s\n", t, t);
+        add("%s 100%% - %d.\n", t, 7);
+        add("no conversion %s at the end", t);
     }
+    add("%%s is %s\n", "not read");
+    add("%5s|%-3s|\n", "ab", "c");
+    add("null: %s\n", static_cast<const char*>(nullptr));
+    add("only literal text\n");
+
+    StartLogging(LogPath(), "x\n");
+    std::string expected = "\r\n----------  Wed 15 Dec 93, x\r\n";
+    for (const Line& line : lines) {
+        line.log();
+        std::string message = line.message;
+        if (line.cut) message.back() = '\n';  // the line end stays
+        std::string dos;
+        for (const char c : message) dos += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        expected += "  09:05:07  " + dos;
+    }
+    EndLogging();
+    EXPECT_EQ(LogText(), expected);
 }
 
 std::int64_t movingNow = 0;
