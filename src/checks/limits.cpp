@@ -48,11 +48,12 @@ struct FileKey {
 
 // Device and inode alone: they tell files apart but for the links of one
 // file under other names, which the name then tells apart in the bucket.
+// The inode is taken as it is: the files of a folder mostly have inodes
+// close together, so the candidates of an area, taken in turn, look at
+// buckets close together too instead of all over the table.
 struct FileKeyHash {
     std::size_t operator()(const FileKey& key) const noexcept {
-        const std::uint64_t mixed =
-            (key.inode ^ (key.device << 32 | key.device >> 32)) * 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>(mixed ^ (mixed >> 29));
+        return static_cast<std::size_t>(key.inode + key.device * 0x9E3779B97F4A7C15ull);
     }
 };
 
