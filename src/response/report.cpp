@@ -58,13 +58,16 @@ char* FixLinefeeds(char* text) {
 void BlankControlBytes(std::string& text) {
     for (char& c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if ((byte != 0 && byte < 0x20 && c != '\r' && c != '\n') || byte == 0x7F) c = ' ';
+        // Most bytes are printable: one compare lets them pass.
+        if (byte >= 0x20 && byte != 0x7F) continue;
+        if ((byte != 0 && c != '\r' && c != '\n') || byte == 0x7F) c = ' ';
     }
 }
 
 std::string_view BareName(std::string_view path) {
-    const std::size_t slash = path.find_last_of("\\/");
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+    std::size_t start = path.size();
+    while (start > 0 && path[start - 1] != '\\' && path[start - 1] != '/') --start;
+    return path.substr(start);
 }
 
 void TableLine(std::string& line, std::string_view name, std::string_view result, ResultForm form) {
