@@ -229,5 +229,27 @@ TEST_F(ReportTest, WithoutAPacketTheAppendFileIsNotOpened) {
     EXPECT_EQ(LogMessages(), std::vector<std::string>{"NONE.ZIP - No file(s)."});
 }
 
+// Every byte value at every place of lines of 1 to 24 bytes (words of
+// eight and the bytes behind them), beside printable and code page text:
+// bytes 0x01 to 0x1F but CR and LF, and 0x7F, become blanks; nothing else
+// changes.
+TEST(ReportLines, ControlBytesBecomeBlanksWherever) {
+    for (std::size_t size = 1; size <= 24; ++size) {
+        for (std::size_t at = 0; at < size; ++at) {
+            for (int value = 0; value < 256; ++value) {
+                const char filler = static_cast<char>(size % 2 == 0 ? 'A' : 0xE4);
+                std::string text(size, filler);
+                text[at] = static_cast<char>(value);
+                std::string expected = text;
+                const bool blanked =
+                    (value > 0 && value < 0x20 && value != '\r' && value != '\n') || value == 0x7F;
+                if (blanked) expected[at] = ' ';
+                BlankControlBytes(text);
+                ASSERT_EQ(text, expected) << "size " << size << " at " << at << " byte " << value;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kavro::testing
