@@ -22,6 +22,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/text.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -75,7 +76,7 @@ LogText logText = LogText::Dos;
 // sysop's terminal or the log as it stands. Bytes from 0x80 up are code page
 // text and stay.
 void BlankControlBytes(char* text, std::size_t len) {
-    for (std::size_t i = 0; i < len; ++i) {
+    for (std::size_t i = ControlFreeWords(std::string_view(text, len)); i < len; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if ((c < 0x20 && c != '\r' && c != '\n') || c == 0x7F) text[i] = ' ';
     }

@@ -2,10 +2,8 @@
 // the closing text.
 #include "response/report.h"
 
-#include <cstdint>
-#include <cstring>
-
 #include "base/log.h"
+#include "base/text.h"
 #include "platform/files.h"
 #include "response/packet.h"
 #include "response/response.h"
@@ -59,20 +57,7 @@ char* FixLinefeeds(char* text) {
 }
 
 void BlankControlBytes(std::string& text) {
-    // Eight bytes at a time up to the first word that holds a byte below
-    // 0x20 or a 0x7F: the common line has none.
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-    std::size_t from = 0;
-    for (; from + 8 <= text.size(); from += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + from, sizeof word);
-        const std::uint64_t del = word ^ (0x7F * kOnes);
-        const std::uint64_t below = (word - 0x20 * kOnes) & ~word & kHighs;
-        const std::uint64_t isDel = (del - kOnes) & ~del & kHighs;
-        if ((below | isDel) != 0) break;
-    }
-    for (std::size_t i = from; i < text.size(); ++i) {
+    for (std::size_t i = ControlFreeWords(text); i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if ((byte != 0 && byte < 0x20 && byte != '\r' && byte != '\n') || byte == 0x7F) {
             text[i] = ' ';
