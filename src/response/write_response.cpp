@@ -96,12 +96,14 @@ void RequestPass(Config& cfg, std::FILE* pkt, std::string& line, bool& failed) {
     });
 }
 
-// A line of the response list: the mark, the path and the line end.
-void PutListLine(std::FILE* list, std::string_view mark, std::string_view path,
+// A line of the response list: the mark, the path and the line end, put
+// together in line (room kept from one to the next) and written at once.
+void PutListLine(std::FILE* list, std::string& line, std::string_view mark, std::string_view path,
                  std::string_view lineEnd) {
-    PutBytes(list, mark);
-    PutBytes(list, path);
-    PutBytes(list, lineEnd);
+    line.assign(mark);
+    line += path;
+    line += lineEnd;
+    PutBytes(list, line);
 }
 
 void CandidatePass(Config& cfg, const ResponseForm& form, std::FILE* pkt, std::FILE* list,
@@ -115,9 +117,9 @@ void CandidatePass(Config& cfg, const ResponseForm& form, std::FILE* pkt, std::F
         // A file already listed for an earlier candidate is sent once.
         if (rsp->status == Okay && !rsp->again) {
             if (!form.listedPath) {
-                PutListLine(list, "+", rsp->path.c_str(), form.lineEnd);
+                PutListLine(list, line, "+", rsp->path.c_str(), form.lineEnd);
             } else if (const std::optional<std::string> listed = form.listedPath(*rsp)) {
-                PutListLine(list, "+", *listed, form.lineEnd);
+                PutListLine(list, line, "+", *listed, form.lineEnd);
             }
         }
         Log("%s - %s.\n", rsp->path.c_str(), CandidateOutcome(rsp->status));
@@ -184,7 +186,7 @@ int WriteResponseSteps(Config& cfg, const ResponseForm& form, std::string* liste
     if (pkt != nullptr) {
         packetPath = form.packetDir ? *form.packetDir + "/" + packet.name : packet.name;
         if (FinishPacket(packet.file, cfg, failed)) {
-            PutListLine(list.get(), "-", packetPath, form.lineEnd);
+            PutListLine(list.get(), line, "-", packetPath, form.lineEnd);
             packetListed = true;
         } else {
             RemoveFile(packetPath);
