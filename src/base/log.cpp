@@ -1,19 +1,28 @@
 // The log file and the two message channels. Each call builds its whole line
-// in one 256-byte buffer, stamp first, and writes it to the log as DOS text
-// with one write: the log is opened for appending, so runs that share a log
-// never interleave inside a line, and a run killed halfway keeps every line
-// it wrote.
+// in one 256-byte buffer, stamp first. The start line and LogErr's lines go
+// to the log at once; Log's outcome lines (one per file of a large answer)
+// are gathered, whole, in a 4096-byte buffer that goes out in one write when
+// the next line would not fit, before any other line and when the log ends.
+// The log is opened for appending and every write holds whole lines, so runs
+// that share a log never interleave inside a line, and the lines stand in
+// the order of the calls; a run killed halfway loses at most the outcome
+// lines still in the buffer.
 #include "base/log.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <string_view>
 
+#include "base/text.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -23,10 +32,42 @@ namespace kavro {
 namespace {
 
 constexpr std::size_t kLineSize = 256;
+constexpr std::size_t kGatherSize = 4096;
 
-// The log of the run; absent before StartLogging, after EndLogging, and when
-// the file could not be opened.
-File logFile;
+// A line as it goes to the file: DOS text at most doubles it.
+constexpr std::size_t kFileLineSize = 2 * kLineSize;
+static_assert(kFileLineSize <= kGatherSize, "a gathered line always fits an empty buffer");
+
+// Writes all of bytes to the descriptor, taking up where a short write
+// stopped. Errors are ignored; the run goes on without its log.
+void WriteAll(int fd, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+// The log of the run, absent before StartLogging, after EndLogging, and when
+// the file could not be opened; and the outcome lines not yet written to it.
+struct RunLog {
+    File file;
+    char gathered[kGatherSize];
+    std::size_t used = 0;
+
+    // Whatever way the process ends, lines gathered are not lost with it.
+    ~RunLog() { Flush(); }
+
+    void Flush() {
+        if (used == 0) return;
+        if (file) WriteAll(fileno(file.get()), gathered, used);
+        used = 0;
+    }
+};
+
+RunLog runLog;
 
 LogText logText = LogText::Dos;
 
@@ -35,10 +76,53 @@ LogText logText = LogText::Dos;
 // sysop's terminal or the log as it stands. Bytes from 0x80 up are code page
 // text and stay.
 void BlankControlBytes(char* text, std::size_t len) {
-    for (std::size_t i = 0; i < len; ++i) {
+    for (std::size_t i = ControlFreeWords(std::string_view(text, len)); i < len; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if ((c < 0x20 && c != '\r' && c != '\n') || c == 0x7F) text[i] = ' ';
     }
+}
+
+// Formats with no conversion but %s and %%, the formats of nearly every
+// line (one a file of a large answer), without vsnprintf's machinery: the
+// same bytes in out, cut to room with its NUL, and the same result, the
+// length of the whole text. Absent for any other format and for a null
+// text; args is read through a copy, so the caller can still hand it on.
+std::optional<std::size_t> FormatPlain(char* out, std::size_t room, const char* fmt,
+                                       std::va_list args) {
+    std::size_t n = 0;
+    const auto put = [&](const char* text, std::size_t len) {
+        if (n + 1 < room) std::memcpy(out + n, text, std::min(len, room - 1 - n));
+        n += len;
+    };
+    std::va_list texts;
+    va_copy(texts, args);
+    bool plain = true;
+    for (const char* p = fmt; plain && *p != '\0';) {
+        const char* percent = std::strchr(p, '%');
+        if (percent == nullptr) {
+            put(p, std::strlen(p));
+            break;
+        }
+        put(p, static_cast<std::size_t>(percent - p));
+        if (percent[1] == 's') {
+            const char* text = va_arg(texts, const char*);
+            if (text == nullptr)
+                plain = false;
+            else
+                put(text, std::strlen(text));
+        } else if (percent[1] == '%') {
+            put("%", 1);
+        } else {
+            plain = false;
+        }
+        p = percent + 2;
+    }
+    va_end(texts);
+    if (!plain || n > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        return std::nullopt;
+    }
+    if (room > 0) out[std::min(n, room - 1)] = '\0';
+    return n;
 }
 
 // Formats the message behind the `used` characters already in the line. A
@@ -47,7 +131,8 @@ void BlankControlBytes(char* text, std::size_t len) {
 // Returns the length of the whole line.
 std::size_t AppendMessage(char* line, std::size_t used, const char* fmt, std::va_list args) {
     const std::size_t room = kLineSize - used;
-    const int n = std::vsnprintf(line + used, room, fmt, args);
+    const std::optional<std::size_t> plain = FormatPlain(line + used, room, fmt, args);
+    const int n = plain ? static_cast<int>(*plain) : std::vsnprintf(line + used, room, fmt, args);
     if (n < 0) {
         line[used] = '\0';
         return used;
@@ -65,53 +150,73 @@ std::size_t Written(int n) {
     return static_cast<std::size_t>(n) < kLineSize ? static_cast<std::size_t>(n) : kLineSize - 1;
 }
 
+// The stamp of the last second a line was stamped in: a large answer logs
+// thousands of lines a second, and the zone rule of the clock (which looks
+// at TZ) need not be asked again for each. A new log starts afresh.
+struct StampOfSecond {
+    std::int64_t second = 0;
+    bool known = false;
+    std::size_t len = 0;
+    char text[kLineSize];
+};
+
+StampOfSecond lastStamp;
+
 // "  HH:MM:SS  ", 12 characters.
 std::size_t FormatStamp(char* line) {
-    const LocalTime t = ToLocalTime(ClockNow());
-    return Written(
-        std::snprintf(line, kLineSize, "  %02d:%02d:%02d  ", t.hour, t.minute, t.second));
+    const std::int64_t now = ClockNow();
+    if (!lastStamp.known || lastStamp.second != now) {
+        const LocalTime t = ToLocalTime(now);
+        lastStamp.len = Written(std::snprintf(lastStamp.text, kLineSize, "  %02d:%02d:%02d  ",
+                                              t.hour, t.minute, t.second));
+        lastStamp.second = now;
+        lastStamp.known = true;
+    }
+    std::memcpy(line, lastStamp.text, lastStamp.len);
+    return lastStamp.len;
 }
 
-// Writes all of bytes to the descriptor, taking up where a short write
-// stopped. Errors are ignored; the run goes on without its log.
-void WriteAll(int fd, const char* bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, bytes, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
+// The line as it goes to the file: as DOS text (every line feed becomes
+// CR LF) unless Unix text was asked for. Returns its length.
+std::size_t FileForm(std::string_view line, char* out) {
+    std::size_t n = 0;
+    for (;;) {
+        const std::size_t lf = logText == LogText::Dos ? line.find('\n') : std::string_view::npos;
+        const std::size_t run = lf == std::string_view::npos ? line.size() : lf;
+        std::memcpy(out + n, line.data(), run);
+        n += run;
+        if (lf == std::string_view::npos) return n;
+        out[n++] = '\r';
+        out[n++] = '\n';
+        line.remove_prefix(lf + 1);
     }
 }
 
-// The log is written as DOS text (every line feed becomes CR LF) unless Unix
-// text was asked for. Each piece (a whole line: lines are shorter than a
-// piece) goes out in one write of its own, past the stream's buffer.
-void WriteToLog(std::string_view text) {
-    if (!logFile) return;
-    const int fd = fileno(logFile.get());
-    if (fd < 0) return;
-    if (logText == LogText::Unix) {
-        WriteAll(fd, text.data(), text.size());
-        return;
-    }
-    char dos[2 * kLineSize];
-    while (!text.empty()) {
-        std::size_t n = 0;
-        const std::string_view piece = text.substr(0, kLineSize);
-        for (const char c : piece) {
-            if (c == '\n') dos[n++] = '\r';
-            dos[n++] = c;
-        }
-        WriteAll(fd, dos, n);
-        text.remove_prefix(piece.size());
-    }
+// Writes the line to the log at once, behind the lines gathered before it.
+void WriteToLog(std::string_view line) {
+    if (!runLog.file) return;
+    runLog.Flush();
+    char out[kFileLineSize];
+    WriteAll(fileno(runLog.file.get()), out, FileForm(line, out));
+}
+
+// Adds the line to the gathered ones, writing those out first when it would
+// not fit behind them.
+void GatherForLog(std::string_view line) {
+    if (!runLog.file) return;
+    char out[kFileLineSize];
+    const std::size_t n = FileForm(line, out);
+    if (kGatherSize - runLog.used < n) runLog.Flush();
+    std::memcpy(runLog.gathered + runLog.used, out, n);
+    runLog.used += n;
 }
 
 }  // namespace
 
 void StartLogging(const std::optional<std::string>& path, const char* fmt, ...) {
-    logFile = path ? OpenFile(*path, "a", Share::Plain) : File{};
+    runLog.Flush();
+    runLog.file = path ? OpenFile(*path, "a", Share::Plain) : File{};
+    lastStamp.known = false;
 
     const LocalTime t = ToLocalTime(ClockNow());
     // Our own name tables, not the C locale's, and the year as two digits.
@@ -134,7 +239,8 @@ void SetLogText(LogText form) {
 }
 
 void EndLogging() {
-    logFile.reset();
+    runLog.Flush();
+    runLog.file.reset();
     // The form belongs to the log just ended: the next run starts from DOS text.
     logText = LogText::Dos;
 }
@@ -161,7 +267,7 @@ void Log(const char* fmt, ...) {
     va_start(args, fmt);
     const std::size_t len = AppendMessage(line, stamp, fmt, args);
     va_end(args);
-    WriteToLog(std::string_view(line, len));
+    GatherForLog(std::string_view(line, len));
 }
 
 }  // namespace kavro

@@ -4,6 +4,7 @@
 // splitting of a line into tokens.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,12 @@ namespace kavro {
 
 // Letters a to z become A to Z; nothing else changes.
 std::string UpperCase(std::string_view text);
+
+// The length of the leading part of text, in words of eight bytes, that
+// holds no byte below 0x20 and no 0x7F: a blanker of control bytes need look
+// at each byte only from there on. Most lines have none, so one compare
+// passes eight bytes.
+std::size_t ControlFreeWords(std::string_view text);
 
 // How a text field takes its value.
 enum class TextCase { Keep, Upper };

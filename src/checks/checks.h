@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/config.h"
 
@@ -31,10 +32,23 @@ struct HostPathHooks {
 };
 int CheckLimits(Config* cfg, const HostPathHooks& hooks);
 
-// The rule of one file password: every candidate still Okay whose path
-// contains name (upper case) becomes BadPassword unless its request carried
-// password (case ignored). The search names its own compare function
-// (CmpRspInfoToPath), so the list keeps the order it was built in.
+// One file password: every candidate whose path contains name is sent only
+// when its request carried password.
+struct FilePassword {
+    std::string name;  // upper case
+    std::string password;
+};
+
+// The rule of the file passwords, all in one pass over the candidates: every
+// candidate still Okay whose path contains the name of one of passwords
+// becomes BadPassword unless its request carried that one's password (case
+// ignored). A status only goes from Okay to BadPassword, so this is the
+// same as applying the passwords one after another, in any order. The list
+// is read by its links: its order, compare function and cursor stay.
+void ApplyFilePasswords(RspList* list, const std::vector<FilePassword>& passwords);
+
+// The rule of one file password, by a search that names its own compare
+// function (CmpRspInfoToPath), so the list keeps the order it was built in.
 void ApplyFilePassword(RspList* list, const char* name, std::string_view password);
 
 }  // namespace kavro

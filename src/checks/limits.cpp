@@ -46,10 +46,14 @@ struct FileKey {
     bool operator==(const FileKey&) const = default;
 };
 
+// Device and inode alone: they tell files apart but for the links of one
+// file under other names, which the name then tells apart in the bucket.
+// The inode is taken as it is: the files of a folder mostly have inodes
+// close together, so the candidates of an area, taken in turn, look at
+// buckets close together too instead of all over the table.
 struct FileKeyHash {
     std::size_t operator()(const FileKey& key) const noexcept {
-        return std::hash<std::uint64_t>{}(key.inode * 0x9E3779B97F4A7C15ull ^ key.device) ^
-               std::hash<std::string>{}(key.name);
+        return static_cast<std::size_t>(key.inode + key.device * 0x9E3779B97F4A7C15ull);
     }
 };
 
@@ -112,6 +116,15 @@ int CheckLimits(Config* cfg) {
 int CheckLimits(Config* cfg, const HostPathHooks& hooks) {
     const std::int64_t rate = TransferRate(cfg->baudRate);
     Usage used;
+    // Room for every file that can be admitted, so the set is not rebuilt
+    // as it grows.
+    std::size_t admissible = cfg->rspList->count;
+    if (cfg->fileLimit != 0 && cfg->fileLimit < admissible) admissible = cfg->fileLimit;
+    try {
+        used.admitted.reserve(admissible);
+    } catch (const std::bad_alloc&) {
+        // the set grows as files are admitted instead
+    }
     FLwalk<RspInfo>(cfg->rspList, [&](RspInfo* rsp) {
         if (rsp->status != Okay) return;  // refused earlier: neither examined nor counted
         try {

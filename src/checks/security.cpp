@@ -1,14 +1,18 @@
 // File passwords from the mailer's security file REQUEST.FD: a candidate
 // whose path contains the name of a record in force is sent only when its
 // request carried that record's password.
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "base/log.h"
 #include "base/text.h"
 #include "checks/checks.h"
+#include "flexlist/flexlist.h"
 #include "formats/request_fd.h"
 #include "platform/files.h"
 #include "request/request.h"
@@ -31,7 +35,72 @@ File OpenSecurityFile(const Config& cfg) {
     }
 }
 
+// The names of the passwords by their first byte, so that one pass over a
+// path finds every name it contains.
+class NameFinder {
+  public:
+    explicit NameFinder(const std::vector<FilePassword>& passwords) {
+        for (const FilePassword& p : passwords) {
+            if (p.name.empty()) {
+                everywhere_.push_back(&p);
+            } else {
+                ++from_[FirstByte(p.name) + 1];
+            }
+        }
+        for (std::size_t b = 1; b < from_.size(); ++b) from_[b] += from_[b - 1];
+        byFirst_.resize(passwords.size() - everywhere_.size());
+        std::array<std::uint32_t, 256> next;
+        std::copy_n(from_.begin(), next.size(), next.begin());
+        for (const FilePassword& p : passwords) {
+            if (!p.name.empty()) byFirst_[next[FirstByte(p.name)]++] = &p;
+        }
+    }
+
+    // True when test is true for one of the passwords whose name path
+    // contains (an empty name is contained in every path).
+    template <typename Test>
+    bool AnyContained(std::string_view path, Test&& test) const {
+        for (const FilePassword* p : everywhere_) {
+            if (test(*p)) return true;
+        }
+        for (std::size_t at = 0; at < path.size(); ++at) {
+            const std::size_t b = static_cast<unsigned char>(path[at]);
+            const std::string_view rest = path.substr(at);
+            for (std::uint32_t k = from_[b]; k < from_[b + 1]; ++k) {
+                const FilePassword& p = *byFirst_[k];
+                // The second byte first: most places a first byte matches
+                // are not the start of a name.
+                const std::size_t n = p.name.size();
+                if (n > rest.size() || (n > 1 && rest[1] != p.name[1])) continue;
+                if (rest.starts_with(p.name) && test(p)) return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    static std::size_t FirstByte(const std::string& name) {
+        return static_cast<unsigned char>(name.front());
+    }
+
+    std::vector<const FilePassword*> everywhere_;
+    std::vector<const FilePassword*> byFirst_;
+    // The names starting with byte b are byFirst_[from_[b]] to byFirst_[from_[b + 1]].
+    std::array<std::uint32_t, 257> from_{};
+};
+
 }  // namespace
+
+void ApplyFilePasswords(RspList* list, const std::vector<FilePassword>& passwords) {
+    if (passwords.empty()) return;
+    const NameFinder names(passwords);
+    FLeach<RspInfo>(list, [&names](RspInfo* rsp) {
+        if (rsp->status != Okay) return;
+        const bool refused = names.AnyContained(
+            rsp->path, [rsp](const FilePassword& p) { return !PasswordFits(*rsp, p.password); });
+        if (refused) rsp->status = BadPassword;
+    });
+}
 
 // Applies one record in force to every candidate whose path contains name.
 // An empty name is contained in every path, so such a record guards every
@@ -52,18 +121,27 @@ int CheckSecurity(Config* cfg) {
         return 1;
     }
 
-    std::array<char, formats::kRequestFdRecordSize> record;
-    while (ReadBytes(file.get(), record.data(), record.size()) == record.size()) {
-        const formats::RequestFdEntry entry = formats::DecodeRequestFdRecord(record.data());
-        if (!entry.inForce) continue;
-        // The name, upper-cased and terminated, as the search key.
-        std::array<char, formats::kRequestFdNameWidth + 1> name{};
-        for (std::size_t i = 0; i < entry.name.size(); ++i) name[i] = UpperChar(entry.name[i]);
-        ApplyFilePassword(cfg->rspList, name.data(), entry.password);
+    // The records in force first, then one pass over the candidates.
+    bool readWhole = false;
+    try {
+        std::vector<FilePassword> inForce;
+        std::array<char, formats::kRequestFdRecordSize> record;
+        while (ReadBytes(file.get(), record.data(), record.size()) == record.size()) {
+            const formats::RequestFdEntry entry = formats::DecodeRequestFdRecord(record.data());
+            if (!entry.inForce) continue;
+            FilePassword& p = inForce.emplace_back();
+            p.name.reserve(entry.name.size());
+            for (const char c : entry.name) p.name.push_back(UpperChar(c));
+            p.password = entry.password;
+        }
+        readWhole = !ReadFailed(file.get());
+        ApplyFilePasswords(cfg->rspList, inForce);
+    } catch (const std::bad_alloc&) {
+        readWhole = false;  // records not taken in are as records not read
     }
     // A record that could not be read may guard any candidate: none may go
     // out, so the run ends here and sends nothing.
-    if (ReadFailed(file.get())) {
+    if (!readWhole) {
         LogErr("Error: Unable to read security file:\n");
         LogErr("       %s.\n", cfg->securityPath->c_str());
         return 0;

@@ -107,9 +107,25 @@ bool VisitEnds(Visit& visit, T* record) {
     }
 }
 
+// Asks the memory for the record of the node after node and for the node
+// after that one. A walk over a long list of records otherwise waits for
+// memory at every step: its nodes and records lie all over the heap, and a
+// visit that asks the host (a stat) leaves the caches cold. Each node is
+// asked for one step ahead, so it is there when its record is asked for.
+template <typename T>
+void FetchAhead(FlexNode* node) {
+    FlexNode* ahead = node->next;
+    if (ahead == nullptr) return;
+#if defined(__GNUC__)
+    __builtin_prefetch(FLrecordOf<T>(ahead));
+    __builtin_prefetch(ahead->next);
+#endif
+}
+
 template <typename T, typename Visit>
 T* WalkLinks(FlexNode* node, Visit& visit) {
     for (; node != nullptr; node = node->next) {
+        FetchAhead<T>(node);
         T* record = FLrecordOf<T>(node);
         if (VisitEnds(visit, record)) return record;
     }
@@ -125,8 +141,10 @@ T* WalkLinks(FlexNode* node, Visit& visit) {
 template <typename T, typename Visit>
 T* FLwalk(FlexList* list, Visit&& visit) {
     FLmkcur(list, 0);
-    T* record = nullptr;
-    while (FLnextD(list, &record) != nullptr) {
+    // The record pointer is read where the item lies, not copied out.
+    for (void* item = FLnextD(list, nullptr); item != nullptr; item = FLnextD(list, nullptr)) {
+        flex::FetchAhead<T>(list->cur);
+        T* record = FLrecordOf<T>(item);
         if (flex::VisitEnds(visit, record)) return record;
     }
     return nullptr;

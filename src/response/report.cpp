@@ -3,6 +3,7 @@
 #include "response/report.h"
 
 #include "base/log.h"
+#include "base/text.h"
 #include "platform/files.h"
 #include "response/packet.h"
 #include "response/response.h"
@@ -21,10 +22,6 @@ constexpr const char* kClosing = "This message created automatically by the\rKAV
 // A record's text as C would print it: up to its first NUL.
 std::string_view CText(const std::string& text) {
     return std::string_view(text.c_str());
-}
-
-std::string Bracketed(std::string_view result) {
-    return "[ " + std::string(result) + " ]";
 }
 
 std::string_view CandidateResult(RspStatus status) {
@@ -60,53 +57,60 @@ char* FixLinefeeds(char* text) {
 }
 
 void BlankControlBytes(std::string& text) {
-    for (char& c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte != 0 && byte < 0x20 && c != '\r' && c != '\n') || byte == 0x7F) c = ' ';
+    for (std::size_t i = ControlFreeWords(text); i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte != 0 && byte < 0x20 && byte != '\r' && byte != '\n') || byte == 0x7F) {
+            text[i] = ' ';
+        }
     }
 }
 
 std::string_view BareName(std::string_view path) {
-    const std::size_t slash = path.find_last_of("\\/");
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+    std::size_t start = path.size();
+    while (start > 0 && path[start - 1] != '\\' && path[start - 1] != '/') --start;
+    return path.substr(start);
 }
 
-std::string TableLine(std::string_view name, std::string_view result) {
-    std::string line(name);
+void TableLine(std::string& line, std::string_view name, std::string_view result, ResultForm form) {
+    line.assign(name);
     if (line.size() < kNameColumn) line.append(kNameColumn - line.size(), ' ');
     line += "   ";
+    if (form == ResultForm::Bracketed) line += "[ ";
     line += result;
+    if (form == ResultForm::Bracketed) line += " ]";
     // Names and descriptions come from the caller and from the BBS's files:
     // no byte of theirs may open a control line of the message.
     BlankControlBytes(line);
     line += ".\r";
-    return line;
 }
 
-std::string RequestLine(const ReqInfo& req) {
+void RequestLine(const ReqInfo& req, std::string& line) {
     switch (req.status) {
         case NoFiles:
-            return TableLine(CText(req.name), Bracketed("No file(s)"));
+            return TableLine(line, CText(req.name), "No file(s)", ResultForm::Bracketed);
         case MatchLimit:
-            return TableLine(CText(req.name), Bracketed("Wildcard match limit exceeded"));
+            return TableLine(line, CText(req.name), "Wildcard match limit exceeded",
+                             ResultForm::Bracketed);
         case WildcardLimit:
-            return TableLine(CText(req.name), Bracketed("Too many wildcard requests"));
+            return TableLine(line, CText(req.name), "Too many wildcard requests",
+                             ResultForm::Bracketed);
         case Matched:
             break;  // reported through its candidates
     }
-    return {};
+    line.clear();
 }
 
-std::string CandidateLine(const RspInfo& rsp) {
+void CandidateLine(const RspInfo& rsp, std::string& line) {
     const std::string_view bare = BareName(CText(rsp.path));
     if (rsp.status == Okay) {
-        return TableLine(bare, rsp.desc ? CText(*rsp.desc) : std::string_view("Ok"));
+        return TableLine(line, bare, rsp.desc ? CText(*rsp.desc) : std::string_view("Ok"),
+                         ResultForm::Plain);
     }
     // Refusals for a password or for privilege name what was asked for, so
     // that the requester can tell which of his requests to correct.
     const bool byRequest = rsp.status == BadPassword || rsp.status == NoPrivilege;
     const std::string_view name = byRequest && rsp.req != nullptr ? CText(rsp.req->name) : bare;
-    return TableLine(name, Bracketed(CandidateResult(rsp.status)));
+    TableLine(line, name, CandidateResult(rsp.status), ResultForm::Bracketed);
 }
 
 void WriteReportHeading(std::FILE* pkt) {

@@ -19,14 +19,16 @@ void BlankControlBytes(std::string& text);
 // either, a host path has slashes); the whole path without one.
 std::string_view BareName(std::string_view path);
 
-// One table line: the name left-aligned in 12 columns (a longer name is
-// written whole), three blanks, the result, "." and CR.
-std::string TableLine(std::string_view name, std::string_view result);
+// One table line into line, whose room is kept for the next: the name
+// left-aligned in 12 columns (a longer name is written whole), three blanks,
+// the result (in "[ " and " ]" when bracketed), "." and CR.
+enum class ResultForm { Plain, Bracketed };
+void TableLine(std::string& line, std::string_view name, std::string_view result, ResultForm form);
 
 // The line for a request that is reported on its own (nothing found, or
 // the match limit); empty for every other status.
-std::string RequestLine(const ReqInfo& req);
-std::string CandidateLine(const RspInfo& rsp);
+void RequestLine(const ReqInfo& req, std::string& line);
+void CandidateLine(const RspInfo& rsp, std::string& line);
 
 void WriteReportHeading(std::FILE* pkt);
 void WriteLowerRule(std::FILE* pkt);

@@ -80,27 +80,47 @@ bool CloseResponseList(File& list) {
     return !writeFailed && !closeFailed;
 }
 
-void RequestPass(Config& cfg, std::FILE* pkt, bool& failed) {
+// The passes write one line per request or file: line is the room for the
+// table line, kept from one to the next.
+void RequestPass(Config& cfg, std::FILE* pkt, std::string& line, bool& failed) {
     FLwalk<ReqInfo>(cfg.reqList, [&](ReqInfo* req) {
         if (req == nullptr) return;
         const char* outcome = RequestOutcome(req->status);
         if (outcome == nullptr) return;
-        if (pkt != nullptr) PutBytes(pkt, RequestLine(*req));
+        if (pkt != nullptr) {
+            RequestLine(*req, line);
+            PutBytes(pkt, line);
+        }
         Log("%s - %s.\n", req->name.c_str(), outcome);
         failed = true;
     });
 }
 
+// A line of the response list: the mark, the path and the line end, put
+// together in line (room kept from one to the next) and written at once.
+void PutListLine(std::FILE* list, std::string& line, std::string_view mark, std::string_view path,
+                 std::string_view lineEnd) {
+    line.assign(mark);
+    line += path;
+    line += lineEnd;
+    PutBytes(list, line);
+}
+
 void CandidatePass(Config& cfg, const ResponseForm& form, std::FILE* pkt, std::FILE* list,
-                   bool& failed) {
+                   std::string& line, bool& failed) {
     FLwalk<RspInfo>(cfg.rspList, [&](RspInfo* rsp) {
         if (rsp == nullptr) return;
-        if (pkt != nullptr) PutBytes(pkt, CandidateLine(*rsp));
+        if (pkt != nullptr) {
+            CandidateLine(*rsp, line);
+            PutBytes(pkt, line);
+        }
         // A file already listed for an earlier candidate is sent once.
         if (rsp->status == Okay && !rsp->again) {
-            const std::optional<std::string> listed =
-                form.listedPath ? form.listedPath(*rsp) : std::string(rsp->path.c_str());
-            if (listed) PutBytes(list, "+" + *listed + form.lineEnd);
+            if (!form.listedPath) {
+                PutListLine(list, line, "+", rsp->path.c_str(), form.lineEnd);
+            } else if (const std::optional<std::string> listed = form.listedPath(*rsp)) {
+                PutListLine(list, line, "+", *listed, form.lineEnd);
+            }
         }
         Log("%s - %s.\n", rsp->path.c_str(), CandidateOutcome(rsp->status));
         if (CandidateFails(rsp->status)) failed = true;
@@ -155,8 +175,9 @@ int WriteResponseSteps(Config& cfg, const ResponseForm& form, std::string* liste
     }
 
     bool failed = false;
-    RequestPass(cfg, pkt, failed);
-    CandidatePass(cfg, form, pkt, list.get(), failed);
+    std::string line;
+    RequestPass(cfg, pkt, line, failed);
+    CandidatePass(cfg, form, pkt, list.get(), line, failed);
 
     // The mailer is told of the packet only once it stands whole on disk; a
     // packet that could not be written is not left for anyone to send.
@@ -165,7 +186,7 @@ int WriteResponseSteps(Config& cfg, const ResponseForm& form, std::string* liste
     if (pkt != nullptr) {
         packetPath = form.packetDir ? *form.packetDir + "/" + packet.name : packet.name;
         if (FinishPacket(packet.file, cfg, failed)) {
-            PutBytes(list.get(), "-" + packetPath + form.lineEnd);
+            PutListLine(list.get(), line, "-", packetPath, form.lineEnd);
             packetListed = true;
         } else {
             RemoveFile(packetPath);

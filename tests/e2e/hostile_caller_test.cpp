@@ -116,7 +116,8 @@ TEST(HostileCaller, AConsoleWithoutReaderChangesNothingElse) {
 }
 
 // Many runs at once against one log (a mailer on several lines): every line
-// reaches the log whole, none torn into or through another.
+// reaches the log whole, none torn into or through another, and each run's
+// lines stand in the order it wrote them.
 TEST(HostileCaller, RunsSharingOneLogNeverTearItsLines) {
     constexpr int kRuns = 8;
     constexpr int kRequestsPerRun = 400;
@@ -144,15 +145,20 @@ TEST(HostileCaller, RunsSharingOneLogNeverTearItsLines) {
     for (int run = 0; run < kRuns; ++run) EXPECT_EQ(statuses[run], 0) << run;
 
     static const std::regex kResult(
-        "  [0-9]{2}:[0-9]{2}:[0-9]{2}  N[0-9]+_[0-9]+ - No file\\(s\\)\\.");
+        "  [0-9]{2}:[0-9]{2}:[0-9]{2}  N([0-9]+)_([0-9]+) - No file\\(s\\)\\.");
     static const std::regex kOther(
         "|----------  .*KAVRO V1\\.00\\.0;|  [0-9]{2}:[0-9]{2}:[0-9]{2}  "
         "(Requester: .*|Warning: Unable to open append file:|"
         "         C:\\\\FD\\\\NOSUCH\\.TXT\\.)");
     int results = 0;
+    std::vector<int> next(kRuns, 0);
     for (const std::string& line : SplitCrLf(shared.Read("SHARED.LOG"))) {
-        if (std::regex_match(line, kResult)) {
+        std::smatch m;
+        if (std::regex_match(line, m, kResult)) {
             ++results;
+            const int run = std::stoi(m[1].str());
+            ASSERT_LT(run, kRuns) << line;
+            EXPECT_EQ(std::stoi(m[2].str()), next[static_cast<std::size_t>(run)]++) << line;
         } else {
             EXPECT_TRUE(std::regex_match(line, kOther)) << "torn line: " << line;
         }

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 #include "platform/clock.h"
@@ -122,32 +128,178 @@ TEST_F(LogTest, OverlongMessagesAreCutAtTheLine) {
     EXPECT_EQ(console, "Warning: " + std::string(242 - 9, 'N') + "\n");
 }
 
-// A run killed halfway keeps what it logged: every line is in the file as
-// soon as the call returns, not in a buffer that only the close would write.
-TEST_F(LogTest, EveryLineReachesTheFileAtOnce) {
+// The start line and LogErr's lines reach the file as soon as the call
+// returns; outcome lines wait for the next of those (or the end of the log),
+// and the file holds every line in the order of the calls.
+TEST_F(LogTest, OutcomeLinesWaitForTheNextLineThatGoesOutAtOnce) {
     StartLogging(LogPath(), "%s V%s;\n", "KAVRO", "1.00.0");
     EXPECT_EQ(LogText(), kStartLine);
     Log("%s - No file(s).\n", "N17_234");
-    EXPECT_EQ(LogText(), std::string(kStartLine) + "  09:05:07  N17_234 - No file(s).\r\n");
+    EXPECT_EQ(LogText(), kStartLine);
+    ::testing::internal::CaptureStderr();
+    LogErr("Error: %s\n", "shown");
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(LogText(), std::string(kStartLine) +
+                             "  09:05:07  N17_234 - No file(s).\r\n"
+                             "  09:05:07  Error: shown\r\n");
+    Log("last\n");
+    EndLogging();
+    EXPECT_EQ(LogText(), std::string(kStartLine) +
+                             "  09:05:07  N17_234 - No file(s).\r\n"
+                             "  09:05:07  Error: shown\r\n"
+                             "  09:05:07  last\r\n");
 }
 
-// Lines of several runs sharing one log never mix: the log is appended to,
-// and each line goes out in one write. A second writer's line between two of
-// ours stands whole.
-TEST_F(LogTest, LinesOfTwoWritersStayWhole) {
+struct LongRunCase {
+    const char* name;
+    kavro::LogText form;
+    const char* lineEnd;
+};
+
+class LongRunLog : public LogTest, public ::testing::WithParamInterface<LongRunCase> {};
+
+// A long run: 300 outcome lines of every length, a LogErr line after every
+// 37th. At every moment the file holds the lines of the calls so far in
+// their order, all whole, and lacks at most the last 4096 bytes of them.
+TEST_P(LongRunLog, IsWholeAndInCallOrderAtEveryMoment) {
+    const LongRunCase& c = GetParam();
+    SetLogText(c.form);
     StartLogging(LogPath(), "x\n");
-    Log("%s\n", std::string(200, 'a').c_str());
-    dir_.Write("kavro.log", LogText() + "other run's line\r\n");
-    Log("%s\n", std::string(200, 'b').c_str());
+    std::string expected = std::string(c.lineEnd) + "----------  Wed 15 Dec 93, x" + c.lineEnd;
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 300; ++i) {
+        const std::string name =
+            std::to_string(i) + std::string(static_cast<std::size_t>(i % 230), 'f');
+        Log("%s - Okay.\n", name.c_str());
+        expected += "  09:05:07  " + name + " - Okay." + c.lineEnd;
+        if (i % 37 == 36) {
+            LogErr("Warning: %d\n", i);
+            expected += "  09:05:07  Warning: " + std::to_string(i) + c.lineEnd;
+            EXPECT_EQ(LogText(), expected) << i;
+        }
+        const std::string now = LogText();
+        ASSERT_EQ(now, expected.substr(0, now.size())) << i;
+        EXPECT_TRUE(now.ends_with(c.lineEnd)) << i;
+        EXPECT_LE(expected.size() - now.size(), 4096u) << i;
+    }
+    ::testing::internal::GetCapturedStderr();
+    EndLogging();
+    EXPECT_EQ(LogText(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, LongRunLog,
+                         ::testing::Values(LongRunCase{"Dos", kavro::LogText::Dos, "\r\n"},
+                                           LongRunCase{"Unix", kavro::LogText::Unix, "\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two processes appending to one log at the same time: every line of each
+// stands whole, and each one's lines keep their order.
+TEST_F(LogTest, TwoProcessesSharingALogNeverTearALine) {
+    constexpr int kLines = 2000;
+    std::vector<pid_t> children;
+    for (const char writer : {'a', 'b'}) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            StartLogging(LogPath(), "%c\n", writer);
+            for (int i = 0; i < kLines; ++i) {
+                Log("%c %d %s\n", writer, i,
+                    std::string(static_cast<std::size_t>(i % 200), writer).c_str());
+            }
+            EndLogging();
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    int next[2] = {0, 0};
+    for (const std::string& line : testing::SplitCrLf(LogText())) {
+        if (line.empty() || line.starts_with("----------  ")) continue;
+        const std::string stamp = "  09:05:07  ";
+        ASSERT_TRUE(line.starts_with(stamp)) << "torn line: " << line;
+        const char writer = line[stamp.size()];
+        ASSERT_TRUE(writer == 'a' || writer == 'b') << "torn line: " << line;
+        int& i = next[writer - 'a'];
+        EXPECT_EQ(line, stamp + writer + " " + std::to_string(i) + " " +
+                            std::string(static_cast<std::size_t>(i % 200), writer));
+        ++i;
+    }
+    EXPECT_EQ(next[0], kLines);
+    EXPECT_EQ(next[1], kLines);
+}
+
+// A line's message is what snprintf makes of its format, whether the format
+// has only %s and %% (put together without snprintf) or anything else: texts
+// of every length about the end of the line, none, a null one, numbers.
+TEST_F(LogTest, MessagesAreWhatTheFormatMakes) {
+    std::vector<std::string> texts = {"", "C:\\FILES\\A.ZIP", "100%"};
+    for (std::size_t len = 225; len < 250; ++len) texts.push_back(std::string(len, 'N'));
+    struct Line {
+        std::string message;
+        bool cut;
+        std::function<void()> log;
+    };
+    std::vector<Line> lines;
+    auto add = [&lines](auto... args) {
+        char message[244];
+        const int n = std::snprintf(message, sizeof message, args...);
+        lines.push_back({message, n >= 244, [args...] { Log(args...); }});
+    };
+    for (const std::string& text : texts) {
+        const char* t = text.c_str();
+        add("%s - %s.\n", t, "Okay");
+        add("%s\n", t);
+        add("%s%s\n", t, t);
+        add("%s 100%% - %d.\n", t, 7);
+        add("no conversion %s at the end", t);
+    }
+    add("%%s is %s\n", "not read");
+    add("%5s|%-3s|\n", "ab", "c");
+    add("null: %s\n", static_cast<const char*>(nullptr));
+    add("only literal text\n");
+
+    StartLogging(LogPath(), "x\n");
+    std::string expected = "\r\n----------  Wed 15 Dec 93, x\r\n";
+    for (const Line& line : lines) {
+        line.log();
+        std::string message = line.message;
+        if (line.cut) message.back() = '\n';  // the line end stays
+        std::string dos;
+        for (const char c : message) dos += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        expected += "  09:05:07  " + dos;
+    }
+    EndLogging();
+    EXPECT_EQ(LogText(), expected);
+}
+
+std::int64_t movingNow = 0;
+
+// Each line has the stamp of its own second, also when many lines share one;
+// a new log follows a zone changed since the last.
+TEST_F(LogTest, StampsFollowTheClockAndTheZoneOfEachLog) {
+    movingNow = FixedClock();
+    SetClockSource([] { return movingNow; });
+    StartLogging(LogPath(), "x\n");
+    Log("a\n");
+    Log("b\n");
+    movingNow += 1;
+    Log("c\n");
+    movingNow += 3600;
+    Log("d\n");
+    EndLogging();
+    setenv("TZ", "CET-1", 1);
+    StartLogging(LogPath(), "y\n");
+    Log("e\n");
     EndLogging();
     EXPECT_EQ(LogText(),
               "\r\n----------  Wed 15 Dec 93, x\r\n"
-              "  09:05:07  " +
-                  std::string(200, 'a') +
-                  "\r\n"
-                  "other run's line\r\n"
-                  "  09:05:07  " +
-                  std::string(200, 'b') + "\r\n");
+              "  09:05:07  a\r\n  09:05:07  b\r\n  09:05:08  c\r\n  10:05:08  d\r\n"
+              "\r\n----------  Wed 15 Dec 93, y\r\n  11:05:08  e\r\n");
 }
 
 // Names the caller chose reach the log and the console: their control bytes

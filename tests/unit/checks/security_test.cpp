@@ -220,6 +220,48 @@ TEST_F(CheckSecurityTest, SearchesAListInItsOrderAndLeavesTheOrder) {
     EXPECT_EQ(list->sorted, 1);
 }
 
+// All passwords in one pass give what they give one after another: over
+// paths and names of a small alphabet (names at the start and the end of a
+// path, overlapping themselves, sharing first bytes, longer than the path,
+// empty), requests with each password, another one and none.
+TEST(ApplyFilePasswordsTest, OnePassGivesWhatOnePassPerPasswordGives) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    auto text = [&next](std::size_t maxLen) {
+        std::string t(next(static_cast<std::uint32_t>(maxLen) + 1), ' ');
+        for (char& c : t) c = "AB\\."[next(4)];
+        return t;
+    };
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<FilePassword> passwords(next(6));
+        for (FilePassword& p : passwords) p = {text(4), next(2) == 0 ? "ONE" : "TWO"};
+        testing::TestConfig one;
+        testing::TestConfig each;
+        for (int i = 0; i < 30; ++i) {
+            const std::string path = text(12);
+            const int with = static_cast<int>(next(3));
+            const std::optional<std::string_view> password =
+                with == 0 ? std::nullopt
+                          : std::optional<std::string_view>(with == 1 ? "one" : "TWO");
+            const RspStatus status = next(5) == 0 ? NoPrivilege : Okay;
+            one.AddCandidate(path, one.AddRequest("X", password))->status = status;
+            each.AddCandidate(path, each.AddRequest("X", password))->status = status;
+        }
+        ApplyFilePasswords(one->rspList, passwords);
+        for (const FilePassword& p : passwords) {
+            ApplyFilePassword(each->rspList, p.name.c_str(), p.password);
+        }
+        for (std::size_t i = 0; i < one.Candidates().size(); ++i) {
+            EXPECT_EQ(one.Candidates()[i]->status, each.Candidates()[i]->status)
+                << one.Candidates()[i]->path;
+        }
+    }
+}
+
 // A read error in the security file is no end of it: the records it kept
 // back could guard any candidate, so none may go out and the run ends.
 TEST_F(CheckSecurityTest, AReadErrorEndsTheRunSendingNothing) {

@@ -52,6 +52,20 @@ TEST_F(ReportTest, ExampleTableByteForByte) {
               "+C:\\FILES\\README.TXT\r\n+C:\\FILES\\TOOLS.ZIP\r\n-KAVR1F6D.PKT\r\n");
 }
 
+// The lines as the writer gets them: into room that held the line before,
+// which must not show through.
+std::string CandidateLineText(const RspInfo& rsp) {
+    std::string line = "a longer line left from the candidate before this one";
+    CandidateLine(rsp, line);
+    return line;
+}
+
+std::string RequestLineText(const ReqInfo& req) {
+    std::string line = "a longer line left from the request before this one";
+    RequestLine(req, line);
+    return line;
+}
+
 struct LineCase {
     std::string path;
     std::uint8_t status;
@@ -96,7 +110,7 @@ TEST(ReportLines, CandidateLineByStatus) {
         rsp.status = static_cast<RspStatus>(c.status);
         rsp.desc = c.desc;
         rsp.req = &req;
-        EXPECT_EQ(CandidateLine(rsp), c.line) << c.path << " status " << int{c.status};
+        EXPECT_EQ(CandidateLineText(rsp), c.line) << c.path << " status " << int{c.status};
     }
 }
 
@@ -104,19 +118,19 @@ TEST(ReportLines, RequestLineOnlyForNothingFoundAndMatchLimit) {
     ReqInfo req{};
     req.name = "VERYLONGPATTERN*.*";
     req.status = NoFiles;
-    EXPECT_EQ(RequestLine(req), "VERYLONGPATTERN*.*   [ No file(s) ].\r");
+    EXPECT_EQ(RequestLineText(req), "VERYLONGPATTERN*.*   [ No file(s) ].\r");
     req.name = "A?.ZIP";
     req.status = MatchLimit;
-    EXPECT_EQ(RequestLine(req), "A?.ZIP         [ Wildcard match limit exceeded ].\r");
+    EXPECT_EQ(RequestLineText(req), "A?.ZIP         [ Wildcard match limit exceeded ].\r");
     req.status = Matched;
-    EXPECT_EQ(RequestLine(req), "");
+    EXPECT_EQ(RequestLineText(req), "");
 }
 
 TEST(ReportLines, RequestLineForAPatternBeyondTheWildcardLimit) {
     ReqInfo req{};
     req.name = "*A*.*B*";
     req.status = WildcardLimit;
-    EXPECT_EQ(RequestLine(req), "*A*.*B*        [ Too many wildcard requests ].\r");
+    EXPECT_EQ(RequestLineText(req), "*A*.*B*        [ Too many wildcard requests ].\r");
 }
 
 // Which runs copy the append file: those in which a request or a file failed.
@@ -213,6 +227,28 @@ TEST_F(ReportTest, WithoutAPacketTheAppendFileIsNotOpened) {
     ASSERT_EQ(WriteResponse(cfg.get()), 1);
     EXPECT_TRUE(Packets().empty());
     EXPECT_EQ(LogMessages(), std::vector<std::string>{"NONE.ZIP - No file(s)."});
+}
+
+// Every byte value at every place of lines of 1 to 24 bytes (words of
+// eight and the bytes behind them), beside printable and code page text:
+// bytes 0x01 to 0x1F but CR and LF, and 0x7F, become blanks; nothing else
+// changes.
+TEST(ReportLines, ControlBytesBecomeBlanksWherever) {
+    for (std::size_t size = 1; size <= 24; ++size) {
+        for (std::size_t at = 0; at < size; ++at) {
+            for (int value = 0; value < 256; ++value) {
+                const char filler = static_cast<char>(size % 2 == 0 ? 'A' : 0xE4);
+                std::string text(size, filler);
+                text[at] = static_cast<char>(value);
+                std::string expected = text;
+                const bool blanked =
+                    (value > 0 && value < 0x20 && value != '\r' && value != '\n') || value == 0x7F;
+                if (blanked) expected[at] = ' ';
+                BlankControlBytes(text);
+                ASSERT_EQ(text, expected) << "size " << size << " at " << at << " byte " << value;
+            }
+        }
+    }
 }
 
 }  // namespace
