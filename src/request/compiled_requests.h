@@ -278,7 +278,6 @@ inline bool CompiledRequests::FloatingPairIn(const unsigned char* record) const 
     // last byte is followed by a NUL, which no run holds.
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record));
     const __m128i next = _mm_srli_si128(bytes, 1);
-    __m128i places = _mm_setzero_si128();
     auto placesOf = [&bytes, &next](const RunStart& start) {
         const __m128i first = _mm_load_si128(reinterpret_cast<const __m128i*>(start.first.data()));
         const __m128i second =
@@ -288,7 +287,9 @@ inline bool CompiledRequests::FloatingPairIn(const unsigned char* record) const 
     // Two runs a step: runStarts_ holds an even number of them.
     const RunStart* start = runStarts_.data();
     const RunStart* const end = start + runStarts_.size();
-    for (; start != end; start += 2) {
+    if (start == end) return false;
+    __m128i places = _mm_or_si128(placesOf(start[0]), placesOf(start[1]));
+    for (start += 2; start != end; start += 2) {
         places = _mm_or_si128(places, _mm_or_si128(placesOf(start[0]), placesOf(start[1])));
     }
     return _mm_movemask_epi8(places) != 0;
