@@ -60,7 +60,10 @@ bool OfferRecords(const unsigned char* records, const unsigned char* end, Compil
             }
             if (record == end) break;
             if (!reqs.MayBeLiteral(record)) continue;
+            // The few that share a literal's first two bytes must also
+            // share its length and last two before their name is looked up.
             len = IndexNameLength(record);
+            if (!reqs.MayMatchPadded(record, len)) continue;
         } else {
             len = IndexNameLength(record);
             if (!reqs.MayMatchPadded(record, len)) continue;
