@@ -68,8 +68,8 @@ class CompiledRequests {
 
     // False only when no request can match this name of len characters:
     // the quick test that most names of a big index fail, by the name's
-    // length and first byte, its last two bytes and the first two bytes of
-    // a run that a floating pattern needs. The name must be followed by
+    // length with its first two or its last two bytes, and the first two
+    // bytes of a run that a floating pattern needs. The name must be followed by
     // readable bytes up to 16 in all (their values do not matter), as in an
     // index record; a longer name always may match.
     bool MayMatchPadded(const unsigned char* name, std::size_t len) const {
