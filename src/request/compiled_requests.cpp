@@ -192,7 +192,6 @@ void CompiledRequests::AllowTables(const Wildcard& w) {
         headLengths_ |= lengths;
         AllowPairs(headPairs_, lengths, first, second);
     } else {
-        endLengths_ |= lengths;
         AllowPairs(endPairs_, lengths, beforeLast, last);
     }
 }

@@ -172,7 +172,7 @@ class CompiledRequests {
     // The quick tables' verdict on a name of 1 to 16 characters: false when
     // no literal name and no pattern but the floating ones can match it.
     bool MayBeAnchored(const unsigned char* name, std::size_t len) const {
-        return ((endLengths_ >> len & 1) != 0 && TestBit(endPairs_, EndKey(name, len))) ||
+        return TestBit(endPairs_, EndKey(name, len)) ||
                ((headLengths_ >> len & 1) != 0 && TestBit(headPairs_, PairKey(name, len)));
     }
     // Enters w (a pattern, or a literal name as a pattern without
@@ -207,13 +207,14 @@ class CompiledRequests {
     // The quick tables of the requests that fix a name's first or last
     // bytes (the literal names and every pattern but the floating ones
     // below), each request in one of them: a bit per PairKey, or per
-    // EndKey, that one of them allows, and a bit per length up to 16 that
-    // one of them allows. A pattern that fixes neither end and has no run
-    // to look for allows every pair.
+    // EndKey, that one of them allows; the head table also a bit per length
+    // up to 16 that one of them allows (the end pairs seldom let through a
+    // name of a length that none allows: the per-pattern test sees to it).
+    // A pattern that fixes neither end and has no run to look for allows
+    // every pair.
     PairBits headPairs_{};
     std::uint32_t headLengths_ = 0;
     PairBits endPairs_{};
-    std::uint32_t endLengths_ = 0;
     // Whether some request matches the empty name.
     bool mayEmpty_ = false;
 
