@@ -1,16 +1,24 @@
 // Micro-benchmarks of the index scan: LoadIndex over a generated index with
-// the W1 (literal) and W2 (wildcard) request lists, next to the bare reading
-// of the same file, in one 4096-byte read at a time and in 16-byte records.
+// the W1 (literal), W2 (wildcard) and W5 (usual wildcards) request lists,
+// next to the bare reading of the same file, in one 4096-byte read at a time
+// and in 16-byte records.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "bbs.h"
 #include "file_base.h"
+#include "formats/master_index.h"
 #include "harness.h"
 #include "platform/files.h"
+#include "request/compiled_requests.h"
 #include "request/request.h"
 #include "test_config.h"
 
@@ -29,8 +37,9 @@ const FileBase& BaseOf(std::uint32_t files) {
     auto& slot = bases[files];
     if (!slot) {
         slot = std::make_unique<GeneratedIndex>();
-        slot->base = GenerateFileBase(slot->dir.Path("base"), files,
-                                      {WorkloadKind::Literal, WorkloadKind::Wildcard}, 1);
+        slot->base = GenerateFileBase(
+            slot->dir.Path("base"), files,
+            {WorkloadKind::Literal, WorkloadKind::Wildcard, WorkloadKind::Usual}, 1);
     }
     // Every size lives in its own folder; the drive follows the one in use.
     setenv("KAVRO_DRIVE_C", (slot->base.root + "/C").c_str(), 1);
@@ -48,7 +57,8 @@ void ResetLists(Config* cfg) {
     }
 }
 
-// range(0): indexed files; range(1): 0 for W1's names, 1 for W2's patterns.
+// range(0): indexed files; range(1): 0 for W1's names, 1 for W2's patterns,
+// 2 for W5's.
 void BM_LoadIndex(benchmark::State& state) {
     const auto files = static_cast<std::uint32_t>(state.range(0));
     const FileBase& base = BaseOf(files);
@@ -69,7 +79,59 @@ void BM_LoadIndex(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * files);
 }
 BENCHMARK(BM_LoadIndex)
-    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
+
+// The quick test over the records from records to end; how many pass it.
+// Out of line, so that a profiler can tell it from the copy.
+[[gnu::noinline]] std::size_t QuickTestBlock(const CompiledRequests& reqs,
+                                             const unsigned char* records,
+                                             const unsigned char* end) {
+    std::size_t passed = 0;
+    for (const unsigned char* r = records; r != end; r += formats::kIndexRecordBytes) {
+        const bool may = reqs.LiteralsOnly() ? reqs.MayBeLiteral(r)
+                                             : reqs.MayMatchPadded(r, formats::IndexNameLength(r));
+        passed += may ? 1 : 0;
+    }
+    return passed;
+}
+
+// The quick test of the scan alone, over the index's records in memory, as
+// LoadIndex sees them: each block of 4096 records copied into one buffer
+// first, as the reading does. range(2) 0 copies only: the floor. The
+// counter passed is the share of records that go on to the full match.
+void BM_QuickTest(benchmark::State& state) {
+    const auto files = static_cast<std::uint32_t>(state.range(0));
+    const FileBase& base = BaseOf(files);
+    const Workload& w = base.workloads[static_cast<std::size_t>(state.range(1))];
+    const bool test = state.range(2) != 0;
+    kavro::testing::TestConfig cfg;
+    for (const std::string& r : w.requests) cfg.AddRequest(r);
+    const CompiledRequests reqs(cfg->reqList);
+    std::ifstream in(base.indexHost, std::ios::binary);
+    const std::vector<unsigned char> index{std::istreambuf_iterator<char>(in),
+                                           std::istreambuf_iterator<char>()};
+    constexpr std::size_t kBlock = 4096 * formats::kIndexRecordBytes;
+    std::vector<unsigned char> block(kBlock);
+    std::size_t passed = 0;
+    for (auto _ : state) {
+        passed = 0;
+        for (std::size_t at = 0; at < index.size(); at += kBlock) {
+            const std::size_t size = std::min(kBlock, index.size() - at) /
+                                     formats::kIndexRecordBytes * formats::kIndexRecordBytes;
+            std::memcpy(block.data(), index.data() + at, size);
+            benchmark::ClobberMemory();
+            if (test) passed += QuickTestBlock(reqs, block.data(), block.data() + size);
+        }
+        benchmark::DoNotOptimize(passed);
+    }
+    state.SetLabel(w.id);
+    state.SetItemsProcessed(state.iterations() * files);
+    state.counters["passed"] = static_cast<double>(passed) / files;
+}
+BENCHMARK(BM_QuickTest)
+    ->Args({1000000, 0, 0})
+    ->ArgsProduct({{1000000}, {0, 1, 2}, {1}})
     ->Unit(benchmark::kMillisecond);
 
 // The file read through the program's stream, 4096 bytes a call: what the

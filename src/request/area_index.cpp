@@ -51,8 +51,19 @@ bool OfferRecords(const unsigned char* records, const unsigned char* end, Compil
     for (const unsigned char* record = records; record != end; record += kIndexRecordBytes) {
         std::size_t len = 0;
         if constexpr (kLiteralsOnly) {
+            // Four records a step while none of them can be one.
+            constexpr std::size_t kStep = 4 * kIndexRecordBytes;
+            while (static_cast<std::size_t>(end - record) >= kStep &&
+                   !(reqs.MayBeLiteral(record) || reqs.MayBeLiteral(record + 16) ||
+                     reqs.MayBeLiteral(record + 32) || reqs.MayBeLiteral(record + 48))) {
+                record += kStep;
+            }
+            if (record == end) break;
             if (!reqs.MayBeLiteral(record)) continue;
+            // The few that share a literal's first two bytes must also
+            // share its length and last two before their name is looked up.
             len = IndexNameLength(record);
+            if (!reqs.MayMatchPadded(record, len)) continue;
         } else {
             len = IndexNameLength(record);
             if (!reqs.MayMatchPadded(record, len)) continue;

@@ -19,8 +19,6 @@ namespace kavro {
 
 namespace {
 
-constexpr std::size_t kPairBits = 65536;
-
 void SetBit(std::uint64_t* bits, std::size_t i) {
     bits[i / 64] |= std::uint64_t{1} << (i % 64);
 }
@@ -84,8 +82,7 @@ CompiledRequests::QuickTest CompiledRequests::QuickTestOf(const Wildcard& w) {
     return q;
 }
 
-CompiledRequests::CompiledRequests(const ReqList* list)
-    : literalPairs_(kPairBits / 64, 0), endPairs_(kPairBits / 64, 0) {
+CompiledRequests::CompiledRequests(const ReqList* list) {
     // Wildcard patterns met so far and their place in wildcards_.
     std::unordered_map<std::string_view, std::uint32_t> patterns;
     // Read by the links: the list's cursor stays where it is.
@@ -117,9 +114,13 @@ CompiledRequests::CompiledRequests(const ReqList* list)
             SetBit(literalPairs_.data(),
                    PairKey(reinterpret_cast<const unsigned char*>(pattern), len));
             if (len == 0) {
+                mayEmpty_ = true;
                 for (std::uint32_t second = 0; second < 256; ++second) {
                     SetBit(literalPairs_.data(), second << 8);
                 }
+            } else {
+                // To the quick tables, a name is a pattern without wildcards.
+                AllowTables(Compile(nextGroup, pattern));
             }
         }
     });
@@ -138,54 +139,44 @@ CompiledRequests::CompiledRequests(const ReqList* list)
         const std::int16_t first = headSize == 0 ? kAny : w.elements.front();
         const std::int16_t last = lastFixed && !w.elements.empty() ? w.elements.back() : kAny;
         // A floating pattern with a run to look for stays out of the quick
-        // tables (any* below), which it would open to every name.
+        // tables, which it would open to every name.
         const bool floating = first == kAny && last == kAny && AddFloatingRun(w);
         if (floating) SetBit(floatingMask_.data(), k);
         for (std::size_t b = 1; b < 256; ++b) {
             const auto byte = static_cast<std::int16_t>(b);
-            if (first == kAny || first == byte) {
-                SetBit(&byFirst_[b * words_], k);
-                anyFirst_[b] = anyFirst_[b] || !floating;
-            }
-            if (last == kAny || last == byte) {
-                SetBit(&byLast_[b * words_], k);
-                anyLast_[b] = anyLast_[b] || !floating;
-            }
+            if (first == kAny || first == byte) SetBit(&byFirst_[b * words_], k);
+            if (last == kAny || last == byte) SetBit(&byLast_[b * words_], k);
         }
-        if (!floating) AllowEndPairs(w);
         for (std::size_t len = 1; len < kLengthSlots; ++len) {
             const bool fits = len + 1 < kLengthSlots
                                   ? len >= w.minLen && (!w.bounded || len == w.minLen)
                                   : !w.bounded || w.minLen >= len;
-            if (fits) {
-                SetBit(&byLength_[len * words_], k);
-                anyLength_[len] = anyLength_[len] || !floating;
-            }
+            if (fits) SetBit(&byLength_[len * words_], k);
         }
         if (w.minLen == 0) {
             SetBit(emptyName_.data(), k);
-            anyEmpty_ = true;
+            mayEmpty_ = true;
         }
+        if (!floating) AllowTables(w);
     }
-    // The tables turn names away before MayFitSome only when they can: with
-    // every length, first byte and pair of last bytes allowed they would
-    // only repeat its work.
-    const auto all = [](const auto& table, std::size_t from) {
-        return std::all_of(table.begin() + static_cast<std::ptrdiff_t>(from), table.end(),
-                           [](bool b) { return b; });
-    };
-    tablesTurnAway_ = !(endPairsAll_ && all(anyFirst_, 1) && all(anyLength_, 1));
 }
 
-void CompiledRequests::AllowEndPairs(const Wildcard& w) {
-    if (endPairsAll_) return;
-    // The last two characters of a name of two or more, as far as the
-    // pattern's last piece fixes them; without a last piece that must end
-    // the name, or with one of one character before a star, the one before
-    // the last is free.
+void CompiledRequests::AllowTables(const Wildcard& w) {
+    // The lengths up to the longest that the quick test sees.
+    std::uint32_t lengths = 0;
+    for (std::size_t len = 1; len <= kRecordBytes; ++len) {
+        if (len >= w.minLen && (!w.bounded || len == w.minLen)) lengths |= 1u << len;
+    }
+    if (lengths == 0) return;  // only names the quick test lets through
+    // The first two characters as far as the first piece fixes them, and
+    // the last two as far as a last piece that must end the name fixes
+    // them; without such a piece, or with one of one character, the one
+    // before the last is free.
+    const std::size_t headSize = w.pieceEnds.front();
+    const std::int16_t first = headSize >= 1 ? w.elements[0] : kAny;
+    const std::int16_t second = headSize >= 2 ? w.elements[1] : kAny;
     std::int16_t last = kAny;
     std::int16_t beforeLast = kAny;
-    if (w.bounded && w.minLen < 2) return;  // no name of two or more
     if (w.bounded || w.hasTail) {
         const std::size_t size = w.bounded
                                      ? w.elements.size()
@@ -193,19 +184,38 @@ void CompiledRequests::AllowEndPairs(const Wildcard& w) {
         if (size >= 1) last = w.elements.back();
         if (size >= 2) beforeLast = w.elements[w.elements.size() - 2];
     }
-    if (last == kAny && beforeLast == kAny) {
-        endPairsAll_ = true;
-        std::fill(endPairs_.begin(), endPairs_.end(), ~std::uint64_t{0});
-        return;
+    // Into the table where it fixes more bytes: the ends, where names
+    // differ most (an extension), when it is a tie.
+    const int fixedHead = (first != kAny) + (second != kAny);
+    const int fixedEnd = (last != kAny) + (beforeLast != kAny);
+    if (fixedHead > fixedEnd) {
+        headLengths_ |= lengths;
+        AllowPairs(headPairs_, lengths, first, second);
+    } else {
+        AllowPairs(endPairs_, lengths, beforeLast, last);
     }
+}
+
+void CompiledRequests::AllowPairs(PairBits& pairs, std::uint32_t lengths, std::int16_t low,
+                                  std::int16_t high) {
     auto from = [](std::int16_t e) {
-        return e == kAny ? std::size_t{0} : static_cast<std::size_t>(e);
+        return e == kAny ? std::size_t{1} : static_cast<std::size_t>(e);
     };
     auto to = [](std::int16_t e) {
         return e == kAny ? std::size_t{256} : static_cast<std::size_t>(e) + 1;
     };
-    for (std::size_t b = from(beforeLast); b < to(beforeLast); ++b) {
-        for (std::size_t a = from(last); a < to(last); ++a) SetBit(endPairs_.data(), b << 8 | a);
+    // A name of one character: a NUL stands in for the byte it lacks (its
+    // second in a PairKey, the one before its last in an EndKey).
+    if ((lengths & 1u << 1) != 0) {
+        const bool head = &pairs == &headPairs_;
+        const std::int16_t only = head ? low : high;
+        for (std::size_t b = from(only); b < to(only); ++b) {
+            SetBit(pairs.data(), head ? b : b << 8);
+        }
+    }
+    if ((lengths & ~std::uint32_t{3}) == 0) return;  // no name of two or more
+    for (std::size_t h = from(high); h < to(high); ++h) {
+        for (std::size_t l = from(low); l < to(low); ++l) SetBit(pairs.data(), h << 8 | l);
     }
 }
 
@@ -235,7 +245,21 @@ bool CompiledRequests::AddFloatingRun(const Wildcard& w) {
         run.repeated[i].fill(run.bytes[i]);
     }
     floatingRuns_.push_back(run);
+    // The last run stands in for the missing one of an odd number.
+    if (floatingRuns_.size() % 2 == 0) runStarts_.pop_back();
+    RunStart start{};
+    start.first = run.repeated[0];
+    start.second = run.repeated[1];
+    runStarts_.push_back(start);
+    if (floatingRuns_.size() % 2 != 0) runStarts_.push_back(start);
     return true;
+}
+
+bool CompiledRequests::MayMatchFurther(const unsigned char* name, std::size_t len) const {
+    if (!floatingRuns_.empty() && FloatingRunIn(name)) return true;
+    if (!MayBeAnchored(name, len)) return false;
+    if (TestBit(literalPairs_, PairKey(name, len))) return true;
+    return MayFitSome(name, len, std::min(len, kLengthSlots - 1));
 }
 
 bool CompiledRequests::MayFitSome(const unsigned char* name, std::size_t len,
@@ -275,7 +299,7 @@ void CompiledRequests::MatchGroups(const char* name, std::size_t len,
                                    std::vector<std::uint32_t>& groups) const {
     groups.clear();
     const auto* text = reinterpret_cast<const unsigned char*>(name);
-    if (!literals_.empty() && TestBit(literalPairs_, PairKey(text, len))) {
+    if (TestBit(literalPairs_, PairKey(text, len))) {
         const auto found = literals_.find(std::string_view(name, len));
         if (found != literals_.end() && !groups_[found->second].retired) {
             groups.push_back(found->second);

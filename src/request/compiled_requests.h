@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/le_bytes.h"
 #include "request/request.h"
 
 #if defined(__SSE2__)
@@ -67,20 +68,18 @@ class CompiledRequests {
 
     // False only when no request can match this name of len characters:
     // the quick test that most names of a big index fail, by the name's
-    // length, its first two bytes, its last byte and bytes that the pieces
-    // between a pattern's stars need. The name must be followed by readable
-    // bytes up to 16 in all (their values do not matter), as in an index
-    // record; a longer name is tested by its ends and length only.
+    // length with its first two or its last two bytes, and the first two
+    // bytes of a run that a floating pattern needs. The name must be followed by
+    // readable bytes up to 16 in all (their values do not matter), as in an
+    // index record; a longer name always may match.
     bool MayMatchPadded(const unsigned char* name, std::size_t len) const {
-        if (!literals_.empty() && TestBit(literalPairs_, PairKey(name, len))) return true;
-        if (!floatingRuns_.empty() && (len > kRecordBytes || FloatingRunIn(name))) return true;
-        if (len == 0) return anyEmpty_;
-        const std::size_t slot = len < kLengthSlots ? len : kLengthSlots - 1;
-        // By its last two bytes where it has two, else by its last one.
-        const bool end =
-            len >= 2 ? TestBit(endPairs_, name[len - 2] << 8 | name[len - 1]) : anyLast_[name[0]];
-        if (tablesTurnAway_ && !(anyLength_[slot] & anyFirst_[name[0]] & end)) return false;
-        return MayFitSome(name, len, slot);
+        // The verdicts below need one to sixteen characters.
+        if (len - 1 >= kRecordBytes) return len != 0 || mayEmpty_;
+        // The requests that fix a name's first or last bytes (literal names
+        // among them) and the floating ones each give a verdict: most names
+        // fail both and are turned away here.
+        if (!MayBeAnchored(name, len) && !FloatingPairIn(name)) return false;
+        return MayMatchFurther(name, len);
     }
 
     // The groups (not retired) whose name matches name, in groups (which is
@@ -143,21 +142,46 @@ class CompiledRequests {
         }
     };
 
-    static bool TestBit(const std::vector<std::uint64_t>& bits, std::size_t i) {
+    // A bit per PairKey or EndKey.
+    using PairBits = std::array<std::uint64_t, 65536 / 64>;
+    static bool TestBit(const PairBits& bits, std::size_t i) {
         return (bits[i / 64] >> (i % 64) & 1) != 0;
     }
     // The first two bytes of a name, 0 for those that it does not have.
     static std::uint32_t PairKey(const unsigned char* name, std::size_t len) {
         return (len > 0 ? name[0] : 0u) | static_cast<std::uint32_t>(len > 1 ? name[1] : 0) << 8;
     }
+    // The last two bytes of a name of len (1 or more) characters, the last
+    // one high; a name of one character has a NUL before it, as no longer
+    // name has.
+    static std::uint32_t EndKey(const unsigned char* name, std::size_t len) {
+        return len >= 2 ? ReadLe16(name + len - 2) : static_cast<std::uint32_t>(name[0]) << 8;
+    }
     static Wildcard Compile(std::uint32_t group, const char* pattern);
     QuickTest QuickTestOf(const Wildcard& w);
-    // The rest of MayMatchPadded: the quick tests of the patterns one by one.
+    // The rest of MayMatchPadded, for the few names that pass its first
+    // verdicts: each verdict again, then the tests that they call for.
+    bool MayMatchFurther(const unsigned char* name, std::size_t len) const;
+    // The quick tests of the patterns one by one.
     bool MayFitSome(const unsigned char* name, std::size_t len, std::size_t slot) const;
     // Whether the 16 bytes at record hold the run of some floating pattern.
     bool FloatingRunIn(const unsigned char* record) const;
-    // Sets the bits of endPairs_ that w allows.
-    void AllowEndPairs(const Wildcard& w);
+    // Whether they hold the first two bytes of such a run: a necessary
+    // condition of FloatingRunIn, a few vector operations for all runs.
+    bool FloatingPairIn(const unsigned char* record) const;
+    // The quick tables' verdict on a name of 1 to 16 characters: false when
+    // no literal name and no pattern but the floating ones can match it.
+    bool MayBeAnchored(const unsigned char* name, std::size_t len) const {
+        return TestBit(endPairs_, EndKey(name, len)) ||
+               ((headLengths_ >> len & 1) != 0 && TestBit(headPairs_, PairKey(name, len)));
+    }
+    // Enters w (a pattern, or a literal name as a pattern without
+    // wildcards) into the head or the end table.
+    void AllowTables(const Wildcard& w);
+    // Sets the bits of pairs (headPairs_ or endPairs_) for the names of the
+    // given lengths (a bit per length) whose two bytes are low and high
+    // (kAny for any byte).
+    void AllowPairs(PairBits& pairs, std::uint32_t lengths, std::int16_t low, std::int16_t high);
     // Adds the longest run of fixed characters of w's pieces to the runs
     // looked for; false when it has none of two or more characters.
     bool AddFloatingRun(const Wildcard& w);
@@ -169,7 +193,7 @@ class CompiledRequests {
     std::unordered_map<std::string, std::uint32_t, StringHash, std::equal_to<>> literals_;
     // A bit per PairKey of a literal name; with the empty name among them,
     // also every key whose first byte is a NUL, whatever its second.
-    std::vector<std::uint64_t> literalPairs_;
+    PairBits literalPairs_{};
     std::vector<Wildcard> wildcards_;
     std::vector<QuickTest> quick_;  // of each wildcard
     // Bit sets over wildcards_, words per set: the patterns a name may match
@@ -180,16 +204,19 @@ class CompiledRequests {
     std::vector<std::uint64_t> byLast_;
     std::vector<std::uint64_t> byLength_;
     std::vector<std::uint64_t> emptyName_;
-    // A bit per pair of a name's last two bytes (the last one low) that a
-    // pattern of the quick tables allows for names of two or more.
-    std::vector<std::uint64_t> endPairs_;
-    bool endPairsAll_ = false;    // every bit set
-    bool tablesTurnAway_ = true;  // some name can fail any*, anyLength_ or endPairs_
-    // Whether any pattern allows this first byte, last byte or length slot.
-    std::array<bool, 256> anyFirst_{};
-    std::array<bool, 256> anyLast_{};
-    std::array<bool, kLengthSlots> anyLength_{};
-    bool anyEmpty_ = false;  // some pattern matches the empty name
+    // The quick tables of the requests that fix a name's first or last
+    // bytes (the literal names and every pattern but the floating ones
+    // below), each request in one of them: a bit per PairKey, or per
+    // EndKey, that one of them allows; the head table also a bit per length
+    // up to 16 that one of them allows (the end pairs seldom let through a
+    // name of a length that none allows: the per-pattern test sees to it).
+    // A pattern that fixes neither end and has no run to look for allows
+    // every pair.
+    PairBits headPairs_{};
+    std::uint32_t headLengths_ = 0;
+    PairBits endPairs_{};
+    // Whether some request matches the empty name.
+    bool mayEmpty_ = false;
 
     // Floating patterns fix neither the first nor the last character of a
     // name (such as "*DOOM*"), so the tables above let every name through.
@@ -204,6 +231,14 @@ class CompiledRequests {
         std::size_t size;  // 2 to kRunBytes
     };
     std::vector<FloatingRun> floatingRuns_;
+    // The first two bytes of each run, repeated, side by side for the
+    // vector compares of FloatingPairIn; the last run twice when their
+    // number is odd.
+    struct alignas(16) RunStart {
+        std::array<unsigned char, kRecordBytes> first;
+        std::array<unsigned char, kRecordBytes> second;
+    };
+    std::vector<RunStart> runStarts_;
     std::vector<std::uint64_t> floatingMask_;  // bit set over wildcards_
 };
 
@@ -234,6 +269,34 @@ inline bool CompiledRequests::FloatingRunIn(const unsigned char* record) const {
         }
     }
     return false;
+#endif
+}
+
+inline bool CompiledRequests::FloatingPairIn(const unsigned char* record) const {
+#if defined(__SSE2__)
+    // A byte of the record that equals a run's first byte and is followed
+    // by its second marks a place where the run may start; the record's
+    // last byte is followed by a NUL, which no run holds.
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record));
+    const __m128i next = _mm_srli_si128(bytes, 1);
+    auto placesOf = [&bytes, &next](const RunStart& start) {
+        const __m128i first = _mm_load_si128(reinterpret_cast<const __m128i*>(start.first.data()));
+        const __m128i second =
+            _mm_load_si128(reinterpret_cast<const __m128i*>(start.second.data()));
+        return _mm_and_si128(_mm_cmpeq_epi8(bytes, first), _mm_cmpeq_epi8(next, second));
+    };
+    // Two runs a step: runStarts_ holds an even number of them.
+    const RunStart* start = runStarts_.data();
+    const RunStart* const end = start + runStarts_.size();
+    if (start == end) return false;
+    __m128i places = _mm_or_si128(placesOf(start[0]), placesOf(start[1]));
+    for (start += 2; start != end; start += 2) {
+        places = _mm_or_si128(places, _mm_or_si128(placesOf(start[0]), placesOf(start[1])));
+    }
+    return _mm_movemask_epi8(places) != 0;
+#else
+    (void)record;
+    return !floatingRuns_.empty();  // FloatingRunIn decides
 #endif
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/master_index.h"
 #include "test_config.h"
 
 namespace kavro {
@@ -251,6 +252,78 @@ TEST(CompiledRequests, ExtremeListsAgreeWithPatmat) {
             }
         }
     }
+}
+
+// Whole index records, as the scan of the index offers them: names of 0 to
+// 12 characters, NUL-padded or with garbage behind their NUL, bytes above
+// 127, and random area and record numbers. The quick test of a record must
+// let through every record whose name some request matches, and must still
+// turn most records away.
+TEST(CompiledRequests, QuickTestOfRecordsNeverTurnsAMatchAway) {
+    std::mt19937 rng(23);
+    auto pick = [&rng](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+    };
+    // Shapes that fill the head table, the end table, both, neither (the
+    // floating runs), and literal names.
+    const std::vector<std::string> shapes = {"AB*",
+                                             "A?*",
+                                             "?B*",
+                                             "*.AB",
+                                             "*A",
+                                             "A*B",
+                                             "A?B",
+                                             "??",
+                                             "?",
+                                             "AB",
+                                             "A",
+                                             "*AB*",
+                                             "*A?B*",
+                                             "*?*",
+                                             "*.*",
+                                             "A\xE9*",
+                                             "*\xE9"
+                                             "A",
+                                             "\xE9",
+                                             "AB.?A",
+                                             "*A*B",
+                                             "????????",
+                                             "*ABBA*",
+                                             "B*.A?",
+                                             "A.B"};
+    std::size_t turnedAway = 0;
+    std::size_t records = 0;
+    for (int round = 0; round < 200; ++round) {
+        TestConfig cfg;
+        const std::size_t requests = 1 + pick(round % 5 == 0 ? 12 : 3);
+        for (std::size_t i = 0; i < requests; ++i) {
+            cfg.AddRequest(pick(3) == 0 ? RandomText(rng, 6) : shapes[pick(shapes.size())]);
+        }
+        const CompiledRequests compiled(cfg->reqList);
+        for (int i = 0; i < 300; ++i) {
+            std::string name = RandomText(rng, 12);
+            if (pick(3) == 0) name = NameAlong(rng, shapes[pick(shapes.size())]);
+            if (name.size() > formats::kIndexNameWidth) name.resize(formats::kIndexNameWidth);
+            std::string record = name;
+            while (record.size() < formats::kIndexRecordBytes) {
+                // Padding, or garbage behind the name's NUL.
+                const bool nul = record.size() == name.size() || pick(2) == 0;
+                record += nul && record.size() < formats::kIndexNameWidth
+                              ? '\0'
+                              : static_cast<char>(rng());
+            }
+            const auto* bytes = reinterpret_cast<const unsigned char*>(record.data());
+            const std::size_t len = formats::IndexNameLength(bytes);
+            ASSERT_EQ(len, name.size()) << name;
+            ++records;
+            const bool may = compiled.MayMatchPadded(bytes, len);
+            if (!may) ++turnedAway;
+            if (!PlainMatch(cfg, name).empty()) {
+                ASSERT_TRUE(may) << "name \"" << name << "\", round " << round;
+            }
+        }
+    }
+    EXPECT_GT(turnedAway, records / 4);
 }
 
 TEST(CompiledRequests, CopiesOfAPatternFormOneGroupInListOrder) {
