@@ -36,14 +36,19 @@ constexpr std::size_t kMaxHostPath = PATH_MAX;
 class HostPath {
   public:
     explicit HostPath(std::string start) : path_(std::move(start)) {}
-    explicit HostPath(std::string_view start) : path_(start) {}
+    // Room for one name more than start.
+    HostPath(std::string_view start, std::size_t name) {
+        path_.reserve(start.size() + 1 + name);
+        path_ = start;
+    }
 
     const std::string& str() const { return path_; }
     std::string Take() { return std::move(path_); }
 
     // Room for the components still to come, so that appending them does
     // not move the path again and again.
-    void Reserve(const std::vector<std::string_view>& parts) {
+    template <typename List>
+    void Reserve(const List& parts) {
         std::size_t size = path_.size();
         for (std::string_view part : parts) size += part.size() + 1;
         path_.reserve(size);
@@ -80,12 +85,49 @@ class HostPath {
     std::string path_;
 };
 
+// The components of a path; the few of most paths are kept without an
+// allocation.
+class Parts {
+  public:
+    Parts() = default;
+    // most: how many there can be at most.
+    explicit Parts(std::size_t most) {
+        if (most > kFew) Spill(most);
+    }
+
+    void push_back(std::string_view part) {
+        if (!spilt_ && count_ < kFew) {
+            few_[count_++] = part;
+            return;
+        }
+        if (!spilt_) Spill(count_ + 1);
+        many_.push_back(part);
+        ++count_;
+    }
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const std::string_view* begin() const { return spilt_ ? many_.data() : few_.data(); }
+    const std::string_view* end() const { return begin() + count_; }
+    std::string_view operator[](std::size_t i) const { return begin()[i]; }
+    std::string_view back() const { return begin()[count_ - 1]; }
+
+  private:
+    static constexpr std::size_t kFew = 8;
+    void Spill(std::size_t most) {
+        many_.reserve(most);
+        many_.assign(few_.begin(), few_.begin() + static_cast<std::ptrdiff_t>(count_));
+        spilt_ = true;
+    }
+    std::array<std::string_view, kFew> few_{};
+    std::vector<std::string_view> many_;
+    std::size_t count_ = 0;
+    bool spilt_ = false;
+};
+
 // The components between separators; empty ones (repeated separators) and
 // "." add nothing.
-std::vector<std::string_view> Components(std::string_view rest) {
-    std::vector<std::string_view> parts;
-    parts.reserve(1 +
-                  static_cast<std::size_t>(std::count_if(rest.begin(), rest.end(), IsSeparator)));
+Parts Components(std::string_view rest) {
+    Parts parts(1 + static_cast<std::size_t>(std::count_if(rest.begin(), rest.end(), IsSeparator)));
     std::size_t pos = 0;
     while (pos < rest.size()) {
         std::size_t end = pos;
@@ -104,7 +146,7 @@ struct SplitPath {
     // one of the run's drive directories or a literal, which outlive it.
     std::optional<std::string> ownStart;
     std::string_view sharedStart;
-    std::vector<std::string_view> parts;
+    Parts parts;
 
     std::string_view Start() const { return ownStart ? std::string_view(*ownStart) : sharedStart; }
 };
@@ -168,7 +210,7 @@ std::optional<SplitPath> Split(std::string_view dosPath) {
 
 // Every component with exactly the name it is given.
 std::optional<std::string> Exact(const SplitPath& split) {
-    HostPath host(split.Start());
+    HostPath host(std::string(split.Start()));
     host.Reserve(split.parts);
     for (std::string_view part : split.parts) host.Append(part);
     if (host.str().size() > kMaxHostPath) return std::nullopt;
@@ -221,13 +263,13 @@ MapsAnswer FromMaps(const SplitPath& split, PathUse use) {
     const std::uint64_t version = FolderMapsVersion();
     if (version == 0) return {};
     const std::size_t folderParts = split.parts.size() - 1;
-    HostPath host(std::string_view{});
+    HostPath host(std::string{});
     const FolderListing* listing = nullptr;
     if (g_lastFolder.version == version && IsLastFolder(split, folderParts)) {
-        host = HostPath(std::string_view(g_lastFolder.host));
+        host = HostPath(g_lastFolder.host, split.parts.back().size());
         listing = g_lastFolder.listing;
     } else {
-        host = HostPath(split.Start());
+        host = HostPath(std::string(split.Start()));
         host.Reserve(split.parts);
         for (std::size_t i = 0; i < folderParts; ++i) {
             if (host.str().size() > kMaxHostPath) return {MapsSay::Absent, {}};
@@ -270,7 +312,7 @@ MapsAnswer FromMaps(const SplitPath& split, PathUse use) {
 std::optional<std::string> Map(std::string_view dosPath, PathUse use) {
     std::optional<SplitPath> split = Split(dosPath);
     if (!split) return std::nullopt;
-    const std::vector<std::string_view>& parts = split->parts;
+    const Parts& parts = split->parts;
 
     // Folders the run has listed answer without asking the host; a file
     // that was not there then may have come since under the name as written.
@@ -286,7 +328,7 @@ std::optional<std::string> Map(std::string_view dosPath, PathUse use) {
     }
     if (known.say == MapsSay::Absent) return std::nullopt;
 
-    HostPath host(split->Start());
+    HostPath host(std::string(split->Start()));
     // Some folder on the way so far is spelt in another case than written.
     bool otherCase = false;
     for (std::size_t i = 0; i < parts.size(); ++i) {
