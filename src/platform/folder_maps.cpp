@@ -34,15 +34,16 @@ int CompareLookUp(std::string_view a, std::string_view b) {
     return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
 }
 
-// Only the case-blind part of the order.
-bool UpperLess(std::string_view a, std::string_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
+// Only the case-blind part of the order, against a name already spelt in
+// upper case.
+bool UpperLess(std::string_view a, std::string_view upper) {
+    const std::size_t n = std::min(a.size(), upper.size());
     for (std::size_t i = 0; i < n; ++i) {
         const auto ua = static_cast<unsigned char>(UpperChar(a[i]));
-        const auto ub = static_cast<unsigned char>(UpperChar(b[i]));
+        const auto ub = static_cast<unsigned char>(upper[i]);
         if (ua != ub) return ua < ub;
     }
-    return a.size() < b.size();
+    return a.size() < upper.size();
 }
 
 // The folder a host path's last entry lies in, spelt as the path mapping
@@ -213,19 +214,26 @@ std::size_t FolderListing::Spell(std::size_t offset, Spelling& name) const {
 
 template <typename Visit>
 void FolderListing::EachFrom(std::string_view wanted, Visit visit) const {
+    // No entry's name is longer: none equals it, in any case.
+    if (wanted.size() > kMaxName) return;
+    // The wanted name's upper-case spelling, made once for every compare.
+    Spelling upper;
+    for (std::size_t i = 0; i < wanted.size(); ++i) upper.bytes[i] = UpperChar(wanted[i]);
+    upper.size = wanted.size();
+    const std::string_view key = upper.View();
     // The marked entries below wanted come first; the first entry not below
     // it lies after the last of them, at most kEntriesPerMark entries on.
     const auto above =
-        std::partition_point(marks_.begin(), marks_.end(), [this, wanted](std::uint32_t offset) {
+        std::partition_point(marks_.begin(), marks_.end(), [this, key](std::uint32_t offset) {
             // A marked entry shares nothing: its rest is its name.
             const auto size = static_cast<unsigned char>(names_[offset + 1]);
-            return UpperLess(std::string_view(names_.data() + offset + 2, size), wanted);
+            return UpperLess(std::string_view(names_.data() + offset + 2, size), key);
         });
     std::size_t offset = above == marks_.begin() ? 0 : *(above - 1);
     Spelling name;
     while (offset < names_.size()) {
         offset = Spell(offset, name);
-        if (!UpperLess(name.View(), wanted) && !visit(name.View())) return;
+        if (!UpperLess(name.View(), key) && !visit(name.View())) return;
     }
 }
 
