@@ -161,13 +161,18 @@ struct DriveDirs {
 DriveDirs g_drives;
 
 // The directory a drive letter stands for; null when none.
-const std::string* DriveDir(char letter, std::optional<std::string>& scratch) {
-    const char upper = UpperChar(letter);
+std::string DriveVariable(char upper) {
     std::string var = "KAVRO_DRIVE_";
     var += upper;
+    return var;
+}
+
+// The directory a drive letter stands for; null when none.
+const std::string* DriveDir(char letter, std::optional<std::string>& scratch) {
+    const char upper = UpperChar(letter);
     const std::uint64_t version = FolderMapsVersion();
     if (version == 0) {
-        scratch = GetEnv(var);
+        scratch = GetEnv(DriveVariable(upper));
         return scratch ? &*scratch : nullptr;
     }
     if (g_drives.version != version) {
@@ -176,7 +181,7 @@ const std::string* DriveDir(char letter, std::optional<std::string>& scratch) {
     }
     const auto at = static_cast<std::size_t>(upper - 'A');
     if (!g_drives.read[at]) {
-        g_drives.dirs[at] = GetEnv(var);
+        g_drives.dirs[at] = GetEnv(DriveVariable(upper));
         g_drives.read[at] = true;
     }
     return g_drives.dirs[at] ? &*g_drives.dirs[at] : nullptr;
