@@ -223,12 +223,24 @@ void FolderListing::EachFrom(std::string_view wanted, Visit visit) const {
     const std::string_view key = upper.View();
     // The marked entries below wanted come first; the first entry not below
     // it lies after the last of them, at most kEntriesPerMark entries on.
-    const auto above =
-        std::partition_point(marks_.begin(), marks_.end(), [this, key](std::uint32_t offset) {
-            // A marked entry shares nothing: its rest is its name.
-            const auto size = static_cast<unsigned char>(names_[offset + 1]);
-            return UpperLess(std::string_view(names_.data() + offset + 2, size), key);
-        });
+    auto below = [this, key](std::uint32_t offset) {
+        // A marked entry shares nothing: its rest is its name.
+        const auto size = static_cast<unsigned char>(names_[offset + 1]);
+        return UpperLess(std::string_view(names_.data() + offset + 2, size), key);
+    };
+    // Names are mostly looked up in order: the mark of the last look-up, or
+    // the one after it, is most likely the mark of this one too.
+    std::optional<std::size_t> first;  // the first mark not below wanted
+    for (std::size_t at = lastMark_; at < marks_.size() && at <= lastMark_ + 1; ++at) {
+        if (!below(marks_[at])) break;
+        if (at + 1 == marks_.size() || !below(marks_[at + 1])) {
+            first = at + 1;
+            break;
+        }
+    }
+    const auto above = first ? marks_.begin() + static_cast<std::ptrdiff_t>(*first)
+                             : std::partition_point(marks_.begin(), marks_.end(), below);
+    lastMark_ = above == marks_.begin() ? 0 : static_cast<std::size_t>(above - marks_.begin()) - 1;
     std::size_t offset = above == marks_.begin() ? 0 : *(above - 1);
     Spelling name;
     while (offset < names_.size()) {

@@ -85,6 +85,9 @@ class FolderListing {
     // an entry shares nothing and is spelt whole. A look-up searches the
     // marks, then spells out at most that many entries.
     std::vector<std::uint32_t> marks_;
+    // The mark the last look-up started from: where the next one most
+    // likely starts too.
+    mutable std::size_t lastMark_ = 0;
     std::size_t count_ = 0;
     std::uint64_t device_ = 0;
     std::uint64_t inode_ = 0;
