@@ -28,6 +28,11 @@ namespace fs = std::filesystem;
 using testing::ScopedEnv;
 using testing::TempDir;
 
+std::string UpperCaseOf(std::string name) {
+    for (char& c : name) c = UpperChar(c);
+    return name;
+}
+
 TEST(FolderListingTest, TakesTheExactNameElseTheFirstTwinInByteOrder) {
     TempDir tmp;
     for (const char* name : {"abc", "ABC", "Abc", "aBC", "b.TXT", "\xE4x", "zz"}) {
@@ -144,6 +149,15 @@ TEST(FolderListingTest, ALargeFolderAnswersAsItsNames) {
         asked.push_back(name.substr(0, name.size() - 1));
     }
     ExpectSameAnswers(listing, plain, asked);
+    // In order and backwards, as a run's candidates come, one after another
+    // near the last.
+    std::vector<std::string> ordered = asked;
+    std::sort(ordered.begin(), ordered.end(), [](const std::string& a, const std::string& b) {
+        return UpperCaseOf(a) < UpperCaseOf(b);
+    });
+    ExpectSameAnswers(listing, plain, ordered);
+    std::reverse(ordered.begin(), ordered.end());
+    ExpectSameAnswers(listing, plain, ordered);
 
     for (const std::string name : {"aaaa", "AAAA", "nodelist.Z10", "0", "~~", "aaaa"}) {
         listing.Add(name);
