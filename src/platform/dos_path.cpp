@@ -89,18 +89,12 @@ class HostPath {
 // allocation.
 class Parts {
   public:
-    Parts() = default;
-    // most: how many there can be at most.
-    explicit Parts(std::size_t most) {
-        if (most > kFew) Spill(most);
-    }
-
     void push_back(std::string_view part) {
         if (!spilt_ && count_ < kFew) {
             few_[count_++] = part;
             return;
         }
-        if (!spilt_) Spill(count_ + 1);
+        if (!spilt_) Spill(2 * kFew);
         many_.push_back(part);
         ++count_;
     }
@@ -127,7 +121,7 @@ class Parts {
 // The components between separators; empty ones (repeated separators) and
 // "." add nothing.
 Parts Components(std::string_view rest) {
-    Parts parts(1 + static_cast<std::size_t>(std::count_if(rest.begin(), rest.end(), IsSeparator)));
+    Parts parts;
     std::size_t pos = 0;
     while (pos < rest.size()) {
         std::size_t end = pos;
