@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <vector>
@@ -34,12 +36,19 @@ constexpr std::size_t kMaxHostPath = PATH_MAX;
 class HostPath {
   public:
     explicit HostPath(std::string start) : path_(std::move(start)) {}
+    // Room for one name more than start.
+    HostPath(std::string_view start, std::size_t name) {
+        path_.reserve(start.size() + 1 + name);
+        path_ = start;
+    }
 
     const std::string& str() const { return path_; }
+    std::string Take() { return std::move(path_); }
 
     // Room for the components still to come, so that appending them does
     // not move the path again and again.
-    void Reserve(const std::vector<std::string_view>& parts) {
+    template <typename List>
+    void Reserve(const List& parts) {
         std::size_t size = path_.size();
         for (std::string_view part : parts) size += part.size() + 1;
         path_.reserve(size);
@@ -76,12 +85,43 @@ class HostPath {
     std::string path_;
 };
 
+// The components of a path; the few of most paths are kept without an
+// allocation.
+class Parts {
+  public:
+    void push_back(std::string_view part) {
+        if (!spilt_ && count_ < kFew) {
+            few_[count_++] = part;
+            return;
+        }
+        if (!spilt_) Spill(2 * kFew);
+        many_.push_back(part);
+        ++count_;
+    }
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const std::string_view* begin() const { return spilt_ ? many_.data() : few_.data(); }
+    const std::string_view* end() const { return begin() + count_; }
+    std::string_view operator[](std::size_t i) const { return begin()[i]; }
+    std::string_view back() const { return begin()[count_ - 1]; }
+
+  private:
+    static constexpr std::size_t kFew = 8;
+    void Spill(std::size_t most) {
+        many_.reserve(most);
+        many_.assign(few_.begin(), few_.begin() + static_cast<std::ptrdiff_t>(count_));
+        spilt_ = true;
+    }
+    std::array<std::string_view, kFew> few_{};
+    std::vector<std::string_view> many_;
+    std::size_t count_ = 0;
+    bool spilt_ = false;
+};
+
 // The components between separators; empty ones (repeated separators) and
 // "." add nothing.
-std::vector<std::string_view> Components(std::string_view rest) {
-    std::vector<std::string_view> parts;
-    parts.reserve(1 +
-                  static_cast<std::size_t>(std::count_if(rest.begin(), rest.end(), IsSeparator)));
+Parts Components(std::string_view rest) {
+    Parts parts;
     std::size_t pos = 0;
     while (pos < rest.size()) {
         std::size_t end = pos;
@@ -96,9 +136,50 @@ std::vector<std::string_view> Components(std::string_view rest) {
 // Where a path starts on the host and the components it names from there;
 // nothing when it can lead nowhere.
 struct SplitPath {
-    std::string start;
-    std::vector<std::string_view> parts;
+    // A drive's directory read for this look-up alone; else the start is
+    // one of the run's drive directories or a literal, which outlive it.
+    std::optional<std::string> ownStart;
+    std::string_view sharedStart;
+    Parts parts;
+
+    std::string_view Start() const { return ownStart ? std::string_view(*ownStart) : sharedStart; }
 };
+
+// The drive directories as the run's maps saw them: the environment is read
+// once a run for each drive (it may change between runs, never during one).
+struct DriveDirs {
+    std::uint64_t version = 0;
+    std::array<std::optional<std::string>, 26> dirs;
+    std::array<bool, 26> read{};
+};
+DriveDirs g_drives;
+
+// The directory a drive letter stands for; null when none.
+std::string DriveVariable(char upper) {
+    std::string var = "KAVRO_DRIVE_";
+    var += upper;
+    return var;
+}
+
+// The directory a drive letter stands for; null when none.
+const std::string* DriveDir(char letter, std::optional<std::string>& scratch) {
+    const char upper = UpperChar(letter);
+    const std::uint64_t version = FolderMapsVersion();
+    if (version == 0) {
+        scratch = GetEnv(DriveVariable(upper));
+        return scratch ? &*scratch : nullptr;
+    }
+    if (g_drives.version != version) {
+        g_drives = DriveDirs();
+        g_drives.version = version;
+    }
+    const auto at = static_cast<std::size_t>(upper - 'A');
+    if (!g_drives.read[at]) {
+        g_drives.dirs[at] = GetEnv(DriveVariable(upper));
+        g_drives.read[at] = true;
+    }
+    return g_drives.dirs[at] ? &*g_drives.dirs[at] : nullptr;
+}
 
 std::optional<SplitPath> Split(std::string_view dosPath) {
     if (dosPath.empty() || dosPath.find('\0') != dosPath.npos) return std::nullopt;
@@ -106,15 +187,18 @@ std::optional<SplitPath> Split(std::string_view dosPath) {
     SplitPath split;
     std::string_view rest = dosPath;
     if (rest.size() >= 2 && rest[1] == ':' && IsAsciiLetter(rest[0])) {
-        std::string var = "KAVRO_DRIVE_";
-        var += UpperChar(rest[0]);
-        std::optional<std::string> dir = GetEnv(var);
+        std::optional<std::string> scratch;
+        const std::string* dir = DriveDir(rest[0], scratch);
         // An empty value names no directory, so the drive leads nowhere.
-        if (!dir || dir->empty()) return std::nullopt;
-        split.start = std::move(*dir);
+        if (dir == nullptr || dir->empty()) return std::nullopt;
+        if (scratch) {
+            split.ownStart = std::move(scratch);
+        } else {
+            split.sharedStart = *dir;
+        }
         rest.remove_prefix(2);
     } else if (IsSeparator(rest[0])) {
-        split.start = "/";
+        split.sharedStart = "/";
     }
 
     split.parts = Components(rest);
@@ -125,41 +209,109 @@ std::optional<SplitPath> Split(std::string_view dosPath) {
 
 // Every component with exactly the name it is given.
 std::optional<std::string> Exact(const SplitPath& split) {
-    HostPath host(split.start);
+    HostPath host(std::string(split.Start()));
     host.Reserve(split.parts);
     for (std::string_view part : split.parts) host.Append(part);
     if (host.str().size() > kMaxHostPath) return std::nullopt;
     return host.str();
 }
 
-MapsAnswer FromMaps(const SplitPath& split, PathUse use) {
-    HostPath host(split.start);
-    host.Reserve(split.parts);
-    for (std::size_t i = 0; i < split.parts.size(); ++i) {
-        if (host.str().size() > kMaxHostPath) return {MapsSay::Absent, {}};
+// The folder the last look-up through the maps ended in: candidates come
+// folder by folder, so the next one most likely lies there too.
+struct LastFolder {
+    std::uint64_t version = 0;  // of the maps that gave it
+    // The folder as the look-up named it: start, a NUL, then each component
+    // and a "/" (neither can be part of a component).
+    std::string key;
+    std::string host;
+    const FolderListing* listing = nullptr;
+};
+LastFolder g_lastFolder;
+
+bool IsLastFolder(const SplitPath& split, std::size_t folderParts) {
+    std::string_view key = g_lastFolder.key;
+    if (!key.starts_with(split.Start())) return false;
+    key.remove_prefix(split.Start().size());
+    if (key.empty() || key.front() != '\0') return false;
+    key.remove_prefix(1);
+    for (std::size_t i = 0; i < folderParts; ++i) {
         const std::string_view part = split.parts[i];
-        if (part == "..") {
-            host.Append(part);
-            continue;
+        if (!key.starts_with(part) || key.size() == part.size() || key[part.size()] != '/') {
+            return false;
         }
-        const FolderListing* listing = KnownFolder(host.str());
-        if (listing == nullptr) return {};
-        if (const std::optional<std::string> found = listing->EntryFor(part)) {
-            host.Append(*found);
-        } else if (i + 1 == split.parts.size() && use == PathUse::Create) {
-            host.Append(part);
-        } else {
-            return {MapsSay::Absent, {}};
+        key.remove_prefix(part.size() + 1);
+    }
+    return key.empty();
+}
+
+void RememberFolder(const SplitPath& split, std::size_t folderParts, std::uint64_t version,
+                    const std::string& host, const FolderListing* listing) {
+    g_lastFolder.version = 0;
+    g_lastFolder.key.assign(split.Start());
+    g_lastFolder.key += '\0';
+    for (std::size_t i = 0; i < folderParts; ++i) {
+        g_lastFolder.key += split.parts[i];
+        g_lastFolder.key += '/';
+    }
+    g_lastFolder.host = host;
+    g_lastFolder.listing = listing;
+    g_lastFolder.version = version;
+}
+
+MapsAnswer FromMaps(const SplitPath& split, PathUse use) {
+    const std::uint64_t version = FolderMapsVersion();
+    if (version == 0) return {};
+    const std::size_t folderParts = split.parts.size() - 1;
+    HostPath host(std::string{});
+    const FolderListing* listing = nullptr;
+    if (g_lastFolder.version == version && IsLastFolder(split, folderParts)) {
+        host = HostPath(g_lastFolder.host, split.parts.back().size());
+        listing = g_lastFolder.listing;
+    } else {
+        host = HostPath(std::string(split.Start()));
+        host.Reserve(split.parts);
+        for (std::size_t i = 0; i < folderParts; ++i) {
+            if (host.str().size() > kMaxHostPath) return {MapsSay::Absent, {}};
+            const std::string_view part = split.parts[i];
+            if (part == "..") {
+                host.Append(part);
+                continue;
+            }
+            const FolderListing* folder = KnownFolder(host.str());
+            if (folder == nullptr) return {};
+            if (const std::optional<std::string> found = folder->EntryFor(part)) {
+                host.Append(*found);
+            } else {
+                return {MapsSay::Absent, {}};
+            }
         }
+        if (host.str().size() > kMaxHostPath) return {MapsSay::Absent, {}};
+        listing = KnownFolder(host.str());
+        if (listing != nullptr) RememberFolder(split, folderParts, version, host.str(), listing);
+    }
+
+    const std::string_view part = split.parts.back();
+    if (part == "..") {
+        listing = nullptr;
+        host.Append(part);
+    } else if (listing == nullptr) {
+        return {};
+    } else if (const std::optional<std::string> found = listing->EntryFor(part)) {
+        host.Append(*found);
+    } else if (use == PathUse::Create) {
+        host.Append(part);
+    } else {
+        return {MapsSay::Absent, {}};
     }
     if (host.str().size() > kMaxHostPath) return {MapsSay::Absent, {}};
-    return {MapsSay::Found, host.str()};
+    const std::size_t nameAt = host.str().size() - part.size();
+    return {MapsSay::Found, host.Take(), listing, nameAt};
 }
 
 std::optional<std::string> Map(std::string_view dosPath, PathUse use) {
     std::optional<SplitPath> split = Split(dosPath);
     if (!split) return std::nullopt;
-    const std::vector<std::string_view>& parts = split->parts;
+    const Parts& parts = split->parts;
 
     // Folders the run has listed answer without asking the host; a file
     // that was not there then may have come since under the name as written.
@@ -175,7 +327,7 @@ std::optional<std::string> Map(std::string_view dosPath, PathUse use) {
     }
     if (known.say == MapsSay::Absent) return std::nullopt;
 
-    HostPath host(std::move(split->start));
+    HostPath host(std::string(split->Start()));
     // Some folder on the way so far is spelt in another case than written.
     bool otherCase = false;
     for (std::size_t i = 0; i < parts.size(); ++i) {

@@ -16,6 +16,7 @@
 //     or grows longer than the host allows leads nowhere.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,9 +38,14 @@ std::optional<std::string> MapDosPath(std::string_view dosPath, PathUse use = Pa
 // been listed (or no maps are kept), else the host path that MapDosPath
 // would give from them, or Absent.
 enum class MapsSay { Found, Absent, Unknown };
+class FolderListing;
 struct MapsAnswer {
     MapsSay say = MapsSay::Unknown;
     std::string host;  // when Found
+    // When Found through a map: the map of the folder the entry lies in, and
+    // where the entry's name starts in host.
+    const FolderListing* folder = nullptr;
+    std::size_t nameAt = 0;
 };
 
 // The first two looks of a look-up, the path read once: what the maps say

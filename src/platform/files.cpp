@@ -249,14 +249,40 @@ std::optional<FileStatus> StatFile(std::string_view dosPath) {
     }
 }
 
-std::optional<RegularFile> RegularFileAt(const std::string& hostPath) {
-    struct stat st;
-    if (stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+namespace {
+
+std::optional<RegularFile> RegularFileOf(const struct stat& st) {
+    if (!S_ISREG(st.st_mode)) return std::nullopt;
     static const uid_t self = geteuid();
     return RegularFile{StatusOf(st), static_cast<std::uint64_t>(st.st_dev),
                        static_cast<std::uint64_t>(st.st_ino),
                        st.st_uid == self && (st.st_mode & S_IRUSR) != 0};
 }
+
+}  // namespace
+
+std::optional<RegularFile> RegularFileAt(const std::string& hostPath) {
+    struct stat st;
+    if (stat(hostPath.c_str(), &st) != 0) return std::nullopt;
+    return RegularFileOf(st);
+}
+
+namespace {
+
+// The regular file a map found: looked at through a descriptor of its
+// folder, kept while look-ups stay in that folder, so that the host does not
+// walk the whole path again for every file; by path when there is none.
+std::optional<RegularFile> RegularFileFound(const MapsAnswer& known) {
+    if (known.folder == nullptr) return RegularFileAt(known.host);
+    const std::string_view path(known.host);
+    const int dir = FolderHandle(*known.folder, path.substr(0, known.nameAt));
+    if (dir < 0) return RegularFileAt(known.host);
+    struct stat st;
+    if (fstatat(dir, known.host.c_str() + known.nameAt, &st, 0) != 0) return std::nullopt;
+    return RegularFileOf(st);
+}
+
+}  // namespace
 
 std::optional<FoundFile> FindRegularFile(std::string_view dosPath) {
     try {
@@ -266,7 +292,7 @@ std::optional<FoundFile> FindRegularFile(std::string_view dosPath) {
         FirstLook look = LookFirst(dosPath);
         MapsAnswer& known = look.maps;
         if (known.say == MapsSay::Found) {
-            std::optional<RegularFile> file = RegularFileAt(known.host);
+            std::optional<RegularFile> file = RegularFileFound(known);
             if (!file) return std::nullopt;
             return FoundFile{std::move(known.host), *file};
         }

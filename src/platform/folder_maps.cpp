@@ -1,11 +1,14 @@
 // The run's folder maps (see folder_maps.h).
 #include "platform/folder_maps.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <unordered_map>
@@ -31,22 +34,23 @@ int CompareLookUp(std::string_view a, std::string_view b) {
     return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
 }
 
-// Only the case-blind part of the order.
-bool UpperLess(std::string_view a, std::string_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
+// Only the case-blind part of the order, against a name already spelt in
+// upper case.
+bool UpperLess(std::string_view a, std::string_view upper) {
+    const std::size_t n = std::min(a.size(), upper.size());
     for (std::size_t i = 0; i < n; ++i) {
         const auto ua = static_cast<unsigned char>(UpperChar(a[i]));
-        const auto ub = static_cast<unsigned char>(UpperChar(b[i]));
+        const auto ub = static_cast<unsigned char>(upper[i]);
         if (ua != ub) return ua < ub;
     }
-    return a.size() < b.size();
+    return a.size() < upper.size();
 }
 
 // The folder a host path's last entry lies in, spelt as the path mapping
 // spells folders: no trailing "/" but for the root, "" for the current one.
-std::string FolderKey(std::string_view hostDir) {
+std::string_view FolderKey(std::string_view hostDir) {
     while (hostDir.size() > 1 && hostDir.back() == '/') hostDir.remove_suffix(1);
-    return std::string(hostDir);
+    return hostDir;
 }
 
 struct SplitEntry {
@@ -60,7 +64,8 @@ std::optional<SplitEntry> SplitHostPath(std::string_view hostPath) {
     if (slash == std::string_view::npos) return SplitEntry{"", std::string(hostPath)};
     const std::string_view name = hostPath.substr(slash + 1);
     if (name.empty()) return std::nullopt;
-    return SplitEntry{FolderKey(slash == 0 ? "/" : hostPath.substr(0, slash)), std::string(name)};
+    return SplitEntry{std::string(FolderKey(slash == 0 ? "/" : hostPath.substr(0, slash))),
+                      std::string(name)};
 }
 
 // The marks hold 32-bit offsets into a folder's block of names.
@@ -102,10 +107,43 @@ struct NameBlock {
 
 // A folder that could not be listed is remembered as null, so that it is
 // not tried again for every look-up.
-using FolderMaps = std::unordered_map<std::string, std::unique_ptr<FolderListing>>;
+// Looked up by a view of the path: no copy of it for each look-up.
+struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const {
+        return std::hash<std::string_view>{}(key);
+    }
+};
+using FolderMaps =
+    std::unordered_map<std::string, std::unique_ptr<FolderListing>, KeyHash, std::equal_to<>>;
 
 FolderMaps* g_maps = nullptr;
 int g_scopes = 0;
+std::uint64_t g_version = 0;
+
+// The folder descriptor last handed out, and the map it belongs to.
+struct Handle {
+    const FolderListing* listing = nullptr;
+    std::uint64_t version = 0;
+    int fd = -1;
+};
+Handle g_handle;
+
+void CloseHandle() {
+    if (g_handle.fd >= 0) close(g_handle.fd);
+    g_handle = Handle();
+}
+
+// Every answer given so far may be wrong from now on.
+void NewVersion() {
+    ++g_version;
+    CloseHandle();
+}
+
+void DropMaps() {
+    g_maps->clear();
+    NewVersion();
+}
 
 }  // namespace
 
@@ -176,19 +214,38 @@ std::size_t FolderListing::Spell(std::size_t offset, Spelling& name) const {
 
 template <typename Visit>
 void FolderListing::EachFrom(std::string_view wanted, Visit visit) const {
+    // No entry's name is longer: none equals it, in any case.
+    if (wanted.size() > kMaxName) return;
+    // The wanted name's upper-case spelling, made once for every compare.
+    Spelling upper;
+    for (std::size_t i = 0; i < wanted.size(); ++i) upper.bytes[i] = UpperChar(wanted[i]);
+    upper.size = wanted.size();
+    const std::string_view key = upper.View();
     // The marked entries below wanted come first; the first entry not below
     // it lies after the last of them, at most kEntriesPerMark entries on.
-    const auto above =
-        std::partition_point(marks_.begin(), marks_.end(), [this, wanted](std::uint32_t offset) {
-            // A marked entry shares nothing: its rest is its name.
-            const auto size = static_cast<unsigned char>(names_[offset + 1]);
-            return UpperLess(std::string_view(names_.data() + offset + 2, size), wanted);
-        });
+    auto below = [this, key](std::uint32_t offset) {
+        // A marked entry shares nothing: its rest is its name.
+        const auto size = static_cast<unsigned char>(names_[offset + 1]);
+        return UpperLess(std::string_view(names_.data() + offset + 2, size), key);
+    };
+    // Names are mostly looked up in order: the mark of the last look-up, or
+    // the one after it, is most likely the mark of this one too.
+    std::optional<std::size_t> first;  // the first mark not below wanted
+    for (std::size_t at = lastMark_; at < marks_.size() && at <= lastMark_ + 1; ++at) {
+        if (!below(marks_[at])) break;
+        if (at + 1 == marks_.size() || !below(marks_[at + 1])) {
+            first = at + 1;
+            break;
+        }
+    }
+    const auto above = first ? marks_.begin() + static_cast<std::ptrdiff_t>(*first)
+                             : std::partition_point(marks_.begin(), marks_.end(), below);
+    lastMark_ = above == marks_.begin() ? 0 : static_cast<std::size_t>(above - marks_.begin()) - 1;
     std::size_t offset = above == marks_.begin() ? 0 : *(above - 1);
     Spelling name;
     while (offset < names_.size()) {
         offset = Spell(offset, name);
-        if (!UpperLess(name.View(), wanted) && !visit(name.View())) return;
+        if (!UpperLess(name.View(), key) && !visit(name.View())) return;
     }
 }
 
@@ -252,17 +309,50 @@ void FolderListing::Remove(std::string_view name) {
 }
 
 FolderMapScope::FolderMapScope() {
-    if (g_scopes++ == 0) g_maps = new (std::nothrow) FolderMaps;
+    if (g_scopes++ == 0) {
+        g_maps = new (std::nothrow) FolderMaps;
+        NewVersion();
+    }
 }
 
 FolderMapScope::~FolderMapScope() {
     if (--g_scopes == 0) {
         delete g_maps;
         g_maps = nullptr;
+        NewVersion();
     }
 }
 
-const FolderListing* KnownFolder(const std::string& hostDir) {
+std::uint64_t FolderMapsVersion() {
+    return g_maps != nullptr ? g_version : 0;
+}
+
+int FolderHandle(const FolderListing& listing, std::string_view hostDir) {
+    if (g_maps == nullptr) return -1;
+    if (g_handle.fd >= 0 && g_handle.listing == &listing && g_handle.version == g_version) {
+        return g_handle.fd;
+    }
+    CloseHandle();
+    try {
+        const std::string path = hostDir.empty() ? std::string(".") : std::string(hostDir);
+        const int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return -1;
+        // A folder renamed or replaced since it was listed is not the one
+        // the map speaks of: its entries are looked at by path.
+        struct stat st;
+        if (fstat(fd, &st) != 0 || !listing.SameFolder(static_cast<std::uint64_t>(st.st_dev),
+                                                       static_cast<std::uint64_t>(st.st_ino))) {
+            close(fd);
+            return -1;
+        }
+        g_handle = Handle{&listing, g_version, fd};
+        return fd;
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+}
+
+const FolderListing* KnownFolder(std::string_view hostDir) {
     if (g_maps == nullptr) return nullptr;
     try {
         const auto found = g_maps->find(FolderKey(hostDir));
@@ -276,9 +366,9 @@ const FolderListing* MappedFolder(const std::string& hostDir) {
     if (g_maps == nullptr) return nullptr;
     // Without memory for a map the look-up simply goes to the host.
     try {
-        std::string key = FolderKey(hostDir);
-        const auto found = g_maps->find(key);
+        const auto found = g_maps->find(FolderKey(hostDir));
         if (found != g_maps->end()) return found->second.get();
+        std::string key(FolderKey(hostDir));
         auto listing = std::make_unique<FolderListing>();
         if (!listing->Read(key)) listing.reset();
         return g_maps->emplace(std::move(key), std::move(listing)).first->second.get();
@@ -294,13 +384,14 @@ namespace {
 template <typename Change>
 void ChangeMaps(const std::string& hostPath, Change change) {
     if (g_maps == nullptr || g_maps->empty()) return;
+    NewVersion();
     try {
         const std::optional<SplitEntry> entry = SplitHostPath(hostPath);
         if (!entry) return;
         struct stat st;
         if (stat(entry->folder.empty() ? "." : entry->folder.c_str(), &st) != 0) {
             // The folder cannot be looked at: no map of it can be trusted.
-            g_maps->clear();
+            DropMaps();
             return;
         }
         for (auto& [key, listing] : *g_maps) {
@@ -312,7 +403,7 @@ void ChangeMaps(const std::string& hostPath, Change change) {
     } catch (const std::bad_alloc&) {
         // A map that cannot take the change would answer wrongly from now
         // on: the maps start again, each folder read afresh when next needed.
-        g_maps->clear();
+        DropMaps();
     }
 }
 
@@ -325,7 +416,7 @@ void NoteCreatedEntry(const std::string& hostPath) {
 
 void NoteRemovedEntry(const std::string& hostPath, bool wasPlainFile) {
     if (!wasPlainFile) {
-        if (g_maps != nullptr) g_maps->clear();
+        if (g_maps != nullptr) DropMaps();
         return;
     }
     ChangeMaps(hostPath,

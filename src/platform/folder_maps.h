@@ -85,6 +85,9 @@ class FolderListing {
     // an entry shares nothing and is spelt whole. A look-up searches the
     // marks, then spells out at most that many entries.
     std::vector<std::uint32_t> marks_;
+    // The mark the last look-up started from: where the next one most
+    // likely starts too.
+    mutable std::size_t lastMark_ = 0;
     std::size_t count_ = 0;
     std::uint64_t device_ = 0;
     std::uint64_t inode_ = 0;
@@ -101,10 +104,23 @@ class FolderMapScope {
 };
 
 // The map of a host folder if it was listed already; null otherwise.
-const FolderListing* KnownFolder(const std::string& hostDir);
+const FolderListing* KnownFolder(std::string_view hostDir);
 // The map of a host folder, listed on first use; null outside a scope or
 // when the folder cannot be listed (a look-up then goes to the host).
 const FolderListing* MappedFolder(const std::string& hostDir);
+
+// Tells apart the states of the run's maps: 0 outside a scope, and another
+// number whenever an answer the maps gave may no longer stand (a new run, a
+// change written into a map, maps dropped). While it stays the same, a
+// caller may keep what the maps told it, and the map pointers it was given.
+std::uint64_t FolderMapsVersion();
+
+// A descriptor (O_PATH) of the folder a map was listed from, to look at its
+// entries by name without walking the whole path again; hostDir is the path
+// it was listed under. The last one asked for stays open until the maps
+// change or the run ends. -1 outside a scope, when the folder cannot be
+// opened, or when the path no longer leads to the folder that was listed.
+int FolderHandle(const FolderListing& listing, std::string_view hostDir);
 
 // What the run did to an entry at a host path through the path mapping;
 // the map of its folder, if there is one, follows.

@@ -63,9 +63,12 @@ bool OpenPart(CatalogueFile& f, const std::string& path, std::size_t limit) {
     return true;
 }
 
+// The bytes keep their room for the next area's file, which most likely
+// needs as much: freeing and taking it again for every area cost more than
+// the reading. The room goes with the catalogue.
 void ClosePart(CatalogueFile& f) {
     f.file = FileAtPlaces();
-    f.bytes = std::string();
+    f.bytes.clear();
     f.bytesAt = 0;
     f.whole = false;
 }

@@ -59,6 +59,9 @@ TEST_F(DosPathTest, ExistingFilesOnADrive) {
         {"C:SUB/X.CFG", "Sub/x.cfg"},
         {"C:\\\\SUB//\\X.CFG", "Sub/x.cfg"},
         {"C:\\SUB\\.\\..\\IN.REQ", "in.req"},
+        // More components than most paths have.
+        {"C:\\SUB\\..\\CASE\\..\\SUB\\..\\TIE\\..\\SUB\\..\\SUB\\X.CFG", "Sub/x.cfg"},
+        {"C:\\SUB\\..\\CASE\\..\\SUB\\..\\TIE\\..\\SUB\\..\\SUB\\Y.CFG", nullptr},
         {"C:\\CASE\\abc", "case/abc"},  // an exact name wins over its case variants
         {"C:\\CASE\\ABC", "case/ABC"},
         {"C:\\CASE\\aBc", "case/ABC"},  // no exact name: first in byte order

@@ -4,6 +4,7 @@
 #include "platform/folder_maps.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +27,11 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ScopedEnv;
 using testing::TempDir;
+
+std::string UpperCaseOf(std::string name) {
+    for (char& c : name) c = UpperChar(c);
+    return name;
+}
 
 TEST(FolderListingTest, TakesTheExactNameElseTheFirstTwinInByteOrder) {
     TempDir tmp;
@@ -143,6 +149,15 @@ TEST(FolderListingTest, ALargeFolderAnswersAsItsNames) {
         asked.push_back(name.substr(0, name.size() - 1));
     }
     ExpectSameAnswers(listing, plain, asked);
+    // In order and backwards, as a run's candidates come, one after another
+    // near the last.
+    std::vector<std::string> ordered = asked;
+    std::sort(ordered.begin(), ordered.end(), [](const std::string& a, const std::string& b) {
+        return UpperCaseOf(a) < UpperCaseOf(b);
+    });
+    ExpectSameAnswers(listing, plain, ordered);
+    std::reverse(ordered.begin(), ordered.end());
+    ExpectSameAnswers(listing, plain, ordered);
 
     for (const std::string name : {"aaaa", "AAAA", "nodelist.Z10", "0", "~~", "aaaa"}) {
         listing.Add(name);
@@ -194,6 +209,53 @@ TEST(FolderMapScopeTest, MapsLiveOnlyInTheScope) {
     EXPECT_EQ(KnownFolder(tmp.Path("Sub")), nullptr);
 }
 
+// Each run reads the drive directories afresh: the environment may change
+// between runs, and a path outside a run follows it at once.
+TEST(FolderMapScopeTest, EachRunTakesTheDriveDirectoriesOfItsTime) {
+    TempDir one;
+    TempDir two;
+    one.Write("a/x", "1");
+    two.Write("A/X", "22");
+    for (int run = 0; run < 2; ++run) {
+        const TempDir& dir = run == 0 ? one : two;
+        const ScopedEnv drive("KAVRO_DRIVE_C", dir.root());
+        const FolderMapScope scope;
+        for (int look = 0; look < 2; ++look) {  // the second from the run's maps
+            const std::optional<FoundFile> found = FindRegularFile("C:\\A\\X");
+            ASSERT_TRUE(found.has_value()) << run;
+            EXPECT_EQ(found->hostPath, dir.Path(run == 0 ? "a/x" : "A/X"));
+            EXPECT_EQ(found->file.status.size, run + 1);
+        }
+    }
+    const ScopedEnv unset("KAVRO_DRIVE_C", std::nullopt);
+    EXPECT_FALSE(FindRegularFile("C:\\A\\X").has_value());
+    {
+        const FolderMapScope scope;
+        EXPECT_FALSE(FindRegularFile("C:\\A\\X").has_value());
+    }
+}
+
+// A folder replaced after the run listed it is not the folder its map
+// speaks of: its files are looked at by path, never through the old folder.
+TEST(FolderMapScopeTest, AFolderReplacedSinceItWasListedIsLookedAtByPath) {
+    TempDir tmp;
+    tmp.Write("area/file", "old");
+    const ScopedEnv drive("KAVRO_DRIVE_C", tmp.root());
+    const FolderMapScope scope;
+    ASSERT_TRUE(MapDosPath("C:\\AREA\\FILE").has_value());  // maps the folder
+    const FolderListing* listing = KnownFolder(tmp.Path("area"));
+    ASSERT_NE(listing, nullptr);
+
+    fs::rename(tmp.Path("area"), tmp.Path("gone"));
+    tmp.Write("area/file", "newer");
+    const std::optional<FoundFile> found = FindRegularFile("C:\\AREA\\FILE");
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->hostPath, tmp.Path("area/file"));
+    EXPECT_EQ(found->file.status.size, 5);
+    EXPECT_EQ(FolderHandle(*listing, tmp.Path("area")), -1);
+    EXPECT_GE(FolderHandle(*listing, tmp.Path("gone")), 0);
+}
+
 // ---- The cached look-up against the plain walk --------------------------------
 
 // Names of few letters in every case, so that twins are common.
@@ -227,11 +289,23 @@ void BuildTree(const std::string& root, std::uint32_t seed) {
                 fs::create_symlink(root + "/nowhere", rel, ec);
                 break;
             default: {
+                // Sizes tell the files apart in the outcomes.
                 FILE* f = std::fopen(rel.c_str(), "w");
-                if (f != nullptr) std::fclose(f);
+                if (f != nullptr) {
+                    std::fputs(rel.substr(root.size()).c_str(), f);
+                    std::fclose(f);
+                }
             }
         }
     }
+}
+
+// True when the file found is the one at its host path now.
+bool SameInode(const std::string& hostPath, const RegularFile& file) {
+    struct stat st;
+    return stat(hostPath.c_str(), &st) == 0 &&
+           static_cast<std::uint64_t>(st.st_ino) == file.inode &&
+           static_cast<std::uint64_t>(st.st_dev) == file.device;
 }
 
 // A DOS path of one to four components in random case, some of them not in
@@ -300,7 +374,10 @@ std::vector<std::string> RunScript(const std::string& root, std::uint32_t seed) 
                     dos + " " + Outcome(MapDosPath(dos), root) + " " +
                     (st ? std::to_string(st->size) : "no file") + " " +
                     Outcome(found ? std::optional<std::string>(found->hostPath) : std::nullopt,
-                            root));
+                            root) +
+                    (found ? " " + std::to_string(found->file.status.size) +
+                                 (SameInode(found->hostPath, found->file) ? "" : " elsewhere")
+                           : ""));
             }
         }
     }
