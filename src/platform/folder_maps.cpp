@@ -181,6 +181,8 @@ bool FolderListing::Encode(std::size_t count, NameAt nameAt) {
     names_.swap(block);
     marks_.swap(marks);
     count_ = count;
+    lastMark_ = 0;
+    resume_.valid = false;
     return true;
 }
 
@@ -188,6 +190,8 @@ bool FolderListing::Read(const std::string& hostDir) {
     names_.clear();
     marks_.clear();
     count_ = 0;
+    lastMark_ = 0;
+    resume_.valid = false;
     FolderReader folder(hostDir);
     if (!folder.IsOpen()) return false;
     struct stat st;
@@ -228,24 +232,49 @@ void FolderListing::EachFrom(std::string_view wanted, Visit visit) const {
         const auto size = static_cast<unsigned char>(names_[offset + 1]);
         return UpperLess(std::string_view(names_.data() + offset + 2, size), key);
     };
-    // Names are mostly looked up in order: the mark of the last look-up, or
-    // the one after it, is most likely the mark of this one too.
-    std::optional<std::size_t> first;  // the first mark not below wanted
-    for (std::size_t at = lastMark_; at < marks_.size() && at <= lastMark_ + 1; ++at) {
-        if (!below(marks_[at])) break;
-        if (at + 1 == marks_.size() || !below(marks_[at + 1])) {
-            first = at + 1;
-            break;
-        }
-    }
-    const auto above = first ? marks_.begin() + static_cast<std::ptrdiff_t>(*first)
-                             : std::partition_point(marks_.begin(), marks_.end(), below);
-    lastMark_ = above == marks_.begin() ? 0 : static_cast<std::size_t>(above - marks_.begin()) - 1;
-    std::size_t offset = above == marks_.begin() ? 0 : *(above - 1);
+    std::size_t mark = 0;    // the block the walk is in
+    std::size_t offset = 0;  // of the entry the walk spells next
     Spelling name;
+    // Names are mostly looked up in order. Every entry up to the last
+    // look-up's first lies below wanted when that one does; when the next
+    // mark does not, wanted's entry lies among the few between them.
+    if (resume_.valid && UpperLess(resume_.name.View(), key) &&
+        (resume_.mark + 1 == marks_.size() || !below(marks_[resume_.mark + 1]))) {
+        mark = resume_.mark;
+        offset = resume_.next;
+        std::memcpy(name.bytes.data(), resume_.name.bytes.data(), resume_.name.size);
+        name.size = resume_.name.size;
+    } else {
+        // Else the mark of the last look-up, or the one after it, is most
+        // likely the mark of this one too.
+        std::optional<std::size_t> first;  // the first mark not below wanted
+        for (std::size_t at = lastMark_; at < marks_.size() && at <= lastMark_ + 1; ++at) {
+            if (!below(marks_[at])) break;
+            if (at + 1 == marks_.size() || !below(marks_[at + 1])) {
+                first = at + 1;
+                break;
+            }
+        }
+        const auto above = first ? marks_.begin() + static_cast<std::ptrdiff_t>(*first)
+                                 : std::partition_point(marks_.begin(), marks_.end(), below);
+        mark = above == marks_.begin() ? 0 : static_cast<std::size_t>(above - marks_.begin()) - 1;
+        offset = above == marks_.begin() ? 0 : *(above - 1);
+    }
+    lastMark_ = mark;
+    bool visited = false;
     while (offset < names_.size()) {
+        if (mark + 1 < marks_.size() && offset == marks_[mark + 1]) ++mark;
         offset = Spell(offset, name);
-        if (!UpperLess(name.View(), key) && !visit(name.View())) return;
+        if (UpperLess(name.View(), key)) continue;
+        if (!visited) {
+            visited = true;
+            resume_.mark = mark;
+            resume_.next = offset;
+            std::memcpy(resume_.name.bytes.data(), name.bytes.data(), name.size);
+            resume_.name.size = name.size;
+            resume_.valid = true;
+        }
+        if (!visit(name.View())) return;
     }
 }
 

@@ -88,6 +88,16 @@ class FolderListing {
     // The mark the last look-up started from: where the next one most
     // likely starts too.
     mutable std::size_t lastMark_ = 0;
+    // The first entry the last look-up visited: names are mostly looked up
+    // in order, so the next look-up's entry most likely follows it closely,
+    // and the walk may go on from it instead of spelling its block afresh.
+    struct Resume {
+        bool valid = false;
+        std::size_t mark = 0;  // of the block it lies in
+        std::size_t next = 0;  // the offset of the entry after it
+        Spelling name;
+    };
+    mutable Resume resume_;
     std::size_t count_ = 0;
     std::uint64_t device_ = 0;
     std::uint64_t inode_ = 0;

@@ -165,6 +165,16 @@ TEST(FolderListingTest, ALargeFolderAnswersAsItsNames) {
         asked.push_back(name);
     }
     ExpectSameAnswers(listing, plain, asked);
+    // A walk that goes on from the last look-up's entry starts afresh in a
+    // changed map: asked in order right after a change, names stay right.
+    ordered = asked;
+    std::sort(ordered.begin(), ordered.end(), [](const std::string& a, const std::string& b) {
+        return UpperCaseOf(a) < UpperCaseOf(b);
+    });
+    ExpectSameAnswers(listing, plain, ordered);
+    listing.Add("nodelist.z0a");
+    plain.names.push_back("nodelist.z0a");
+    ExpectSameAnswers(listing, plain, ordered);
 
     std::vector<std::string> kept;
     for (std::size_t i = 0; i < plain.names.size(); ++i) {
