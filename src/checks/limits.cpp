@@ -3,12 +3,12 @@
 // and minutes must leave room for it. Candidates are taken in list order, so
 // the first ones are admitted when a limit is reached.
 #include <cstdint>
-#include <functional>
+#include <limits>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 #include "checks/checks.h"
 #include "platform/dos_path.h"
@@ -36,31 +36,90 @@ bool ExcludedByUpdate(std::int32_t since, std::int32_t mtime) {
     return false;
 }
 
-// What the candidates admitted so far take up, and which files they are: a
-// file is known by its device, inode and name, so one folder configured as
-// two areas, or a name that both an alias and the index give, is one file.
-struct FileKey {
-    std::uint64_t device;
-    std::uint64_t inode;
-    std::string name;
-    bool operator==(const FileKey&) const = default;
-};
-
-// Device and inode alone: they tell files apart but for the links of one
-// file under other names, which the name then tells apart in the bucket.
-// The inode is taken as it is: the files of a folder mostly have inodes
-// close together, so the candidates of an area, taken in turn, look at
-// buckets close together too instead of all over the table.
-struct FileKeyHash {
-    std::size_t operator()(const FileKey& key) const noexcept {
-        return static_cast<std::size_t>(key.inode + key.device * 0x9E3779B97F4A7C15ull);
+// Which files the candidates admitted so far are: a file is known by its
+// device, inode and name, so one folder configured as two areas, or a name
+// that both an alias and the index give, is one file. Kept in one table of
+// slots and one block of names, so that admitting a file allocates nothing
+// but when the table grows.
+class AdmittedFiles {
+  public:
+    // Room for count files without growing; std::bad_alloc when there is
+    // none (the table then grows as files are admitted).
+    void Reserve(std::size_t count) {
+        if (count > slots_.size() / 4 * 3) Rehash(SlotsFor(count));
     }
+    bool Contains(std::uint64_t device, std::uint64_t inode, std::string_view name) const {
+        if (slots_.empty()) return false;
+        for (std::size_t at = Home(device, inode);; at = (at + 1) & (slots_.size() - 1)) {
+            const Slot& slot = slots_[at];
+            if (!slot.used) return false;
+            if (slot.device == device && slot.inode == inode && NameOf(slot) == name) return true;
+        }
+    }
+    // Of a file not contained; std::bad_alloc when it cannot be taken.
+    void Insert(std::uint64_t device, std::uint64_t inode, std::string_view name) {
+        if (count_ + 1 > slots_.size() / 4 * 3) Rehash(SlotsFor(count_ + 1));
+        Slot slot{device, inode, names_.size(), name.size(), true};
+        names_.append(name);
+        Place(slot);
+        ++count_;
+    }
+
+  private:
+    struct Slot {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::size_t nameAt = 0;  // in names_
+        std::size_t nameSize = 0;
+        bool used = false;
+    };
+
+    // A power of two with count at most three quarters of it.
+    static std::size_t SlotsFor(std::size_t count) {
+        if (count > std::numeric_limits<std::size_t>::max() / 8) throw std::bad_alloc();
+        std::size_t size = 16;
+        while (size / 4 * 3 < count) size *= 2;
+        return size;
+    }
+    // Device and inode alone: they tell files apart but for the links of
+    // one file under other names, which the name then tells apart. Mixed by
+    // a multiplication whose top bits pick the slot: inodes come in long
+    // runs, which taken as they are would fill runs of slots that later
+    // look-ups have to walk through.
+    std::size_t Home(std::uint64_t device, std::uint64_t inode) const {
+        const std::uint64_t mixed =
+            (inode ^ (device * 0x9E3779B97F4A7C15ull)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(mixed >> shift_);
+    }
+    std::string_view NameOf(const Slot& slot) const {
+        return std::string_view(names_).substr(slot.nameAt, slot.nameSize);
+    }
+    void Place(const Slot& slot) {
+        std::size_t at = Home(slot.device, slot.inode);
+        while (slots_[at].used) at = (at + 1) & (slots_.size() - 1);
+        slots_[at] = slot;
+    }
+    void Rehash(std::size_t size) {
+        std::vector<Slot> old(size);
+        old.swap(slots_);
+        shift_ = 64;
+        for (std::size_t n = size; n > 1; n /= 2) --shift_;
+        for (const Slot& slot : old) {
+            if (slot.used) Place(slot);
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::string names_;  // the names of the files, one after another
+    std::size_t count_ = 0;
+    int shift_ = 64;  // 64 less the bits of a slot's place
 };
 
+// What the candidates admitted so far take up, and which files they are.
 struct Usage {
     std::uint32_t count = 0;  // files
     std::int64_t total = 0;   // kilobytes
-    std::unordered_set<FileKey, FileKeyHash> admitted;
+    AdmittedFiles admitted;
 };
 
 std::string_view NameOf(std::string_view hostPath) {
@@ -80,8 +139,8 @@ RspStatus CheckOne(const Config& cfg, std::int64_t rate, RspInfo& rsp, Usage& us
     const std::int32_t since = rsp.req != nullptr ? rsp.req->since : 0;
     if (ExcludedByUpdate(since, file->status.mtime)) return NoUpdate;
 
-    FileKey key{file->device, file->inode, std::string(NameOf(*host))};
-    if (used.admitted.count(key) != 0) {
+    const std::string_view name = NameOf(*host);
+    if (used.admitted.Contains(file->device, file->inode, name)) {
         rsp.again = true;
         return Okay;
     }
@@ -100,7 +159,7 @@ RspStatus CheckOne(const Config& cfg, std::int64_t rate, RspInfo& rsp, Usage& us
 
     // Counted only once every test admits it: a refused candidate takes
     // nothing, so a later, smaller file can still fit.
-    used.admitted.insert(std::move(key));
+    used.admitted.Insert(file->device, file->inode, name);
     if (hooks.admitted) hooks.admitted(rsp, *host);
     used.count += 1;
     used.total = total;
@@ -121,7 +180,7 @@ int CheckLimits(Config* cfg, const HostPathHooks& hooks) {
     std::size_t admissible = cfg->rspList->count;
     if (cfg->fileLimit != 0 && cfg->fileLimit < admissible) admissible = cfg->fileLimit;
     try {
-        used.admitted.reserve(admissible);
+        used.admitted.Reserve(admissible);
     } catch (const std::bad_alloc&) {
         // the set grows as files are admitted instead
     }
