@@ -38,81 +38,79 @@ bool ExcludedByUpdate(std::int32_t since, std::int32_t mtime) {
 
 // Which files the candidates admitted so far are: a file is known by its
 // device, inode and name, so one folder configured as two areas, or a name
-// that both an alias and the index give, is one file. Kept in one table of
-// slots and one block of names, so that admitting a file allocates nothing
-// but when the table grows.
+// that both an alias and the index give, is one file. The files stand one
+// after another in one array, chained by buckets, and their names in one
+// block: admitting a file allocates nothing but when the table grows.
 class AdmittedFiles {
   public:
     // Room for count files without growing; std::bad_alloc when there is
     // none (the table then grows as files are admitted).
     void Reserve(std::size_t count) {
-        if (count > slots_.size() / 4 * 3) Rehash(SlotsFor(count));
+        if (count > heads_.size()) Rebucket(BucketsFor(count));
+        files_.reserve(count);
     }
     bool Contains(std::uint64_t device, std::uint64_t inode, std::string_view name) const {
-        if (slots_.empty()) return false;
-        for (std::size_t at = Home(device, inode);; at = (at + 1) & (slots_.size() - 1)) {
-            const Slot& slot = slots_[at];
-            if (!slot.used) return false;
-            if (slot.device == device && slot.inode == inode && NameOf(slot) == name) return true;
+        if (heads_.empty()) return false;
+        for (std::uint32_t at = heads_[Bucket(device, inode)]; at != 0; at = files_[at - 1].next) {
+            const Admitted& file = files_[at - 1];
+            if (file.device == device && file.inode == inode && NameOf(file) == name) return true;
         }
+        return false;
     }
     // Of a file not contained; std::bad_alloc when it cannot be taken.
     void Insert(std::uint64_t device, std::uint64_t inode, std::string_view name) {
-        if (count_ + 1 > slots_.size() / 4 * 3) Rehash(SlotsFor(count_ + 1));
-        Slot slot{device, inode, names_.size(), name.size(), true};
+        if (files_.size() >= std::numeric_limits<std::uint32_t>::max() - 1) throw std::bad_alloc();
+        if (files_.size() + 1 > heads_.size()) Rebucket(BucketsFor(files_.size() + 1));
+        files_.reserve(files_.size() + 1);
         names_.append(name);
-        Place(slot);
-        ++count_;
+        files_.push_back(Admitted{device, inode, names_.size() - name.size(), name.size(), 0});
+        Link(static_cast<std::uint32_t>(files_.size()));
     }
 
   private:
-    struct Slot {
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        std::size_t nameAt = 0;  // in names_
-        std::size_t nameSize = 0;
-        bool used = false;
+    struct Admitted {
+        std::uint64_t device;
+        std::uint64_t inode;
+        std::size_t nameAt;  // in names_
+        std::size_t nameSize;
+        std::uint32_t next;  // the next file of the bucket, counted from 1; 0 for none
     };
 
-    // A power of two with count at most three quarters of it.
-    static std::size_t SlotsFor(std::size_t count) {
-        if (count > std::numeric_limits<std::size_t>::max() / 8) throw std::bad_alloc();
+    // A power of two, at least count.
+    static std::size_t BucketsFor(std::size_t count) {
+        if (count > std::numeric_limits<std::size_t>::max() / 4) throw std::bad_alloc();
         std::size_t size = 16;
-        while (size / 4 * 3 < count) size *= 2;
+        while (size < count) size *= 2;
         return size;
     }
     // Device and inode alone: they tell files apart but for the links of
-    // one file under other names, which the name then tells apart. Mixed by
-    // a multiplication whose top bits pick the slot: inodes come in long
-    // runs, which taken as they are would fill runs of slots that later
-    // look-ups have to walk through.
-    std::size_t Home(std::uint64_t device, std::uint64_t inode) const {
-        const std::uint64_t mixed =
-            (inode ^ (device * 0x9E3779B97F4A7C15ull)) * 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>(mixed >> shift_);
+    // one file under other names, which the name then tells apart. The
+    // inode is taken as it is: the files of a folder mostly have inodes
+    // close together, so the candidates of an area, taken in turn, look at
+    // buckets close together too instead of all over the table.
+    std::size_t Bucket(std::uint64_t device, std::uint64_t inode) const {
+        return static_cast<std::size_t>(inode + device * 0x9E3779B97F4A7C15ull) &
+               (heads_.size() - 1);
     }
-    std::string_view NameOf(const Slot& slot) const {
-        return std::string_view(names_).substr(slot.nameAt, slot.nameSize);
+    std::string_view NameOf(const Admitted& file) const {
+        return std::string_view(names_).substr(file.nameAt, file.nameSize);
     }
-    void Place(const Slot& slot) {
-        std::size_t at = Home(slot.device, slot.inode);
-        while (slots_[at].used) at = (at + 1) & (slots_.size() - 1);
-        slots_[at] = slot;
+    // Puts the file counted at (from 1) at the head of its bucket.
+    void Link(std::uint32_t at) {
+        Admitted& file = files_[at - 1];
+        std::uint32_t& head = heads_[Bucket(file.device, file.inode)];
+        file.next = head;
+        head = at;
     }
-    void Rehash(std::size_t size) {
-        std::vector<Slot> old(size);
-        old.swap(slots_);
-        shift_ = 64;
-        for (std::size_t n = size; n > 1; n /= 2) --shift_;
-        for (const Slot& slot : old) {
-            if (slot.used) Place(slot);
-        }
+    void Rebucket(std::size_t size) {
+        std::vector<std::uint32_t> heads(size, 0);
+        heads_.swap(heads);
+        for (std::size_t at = 1; at <= files_.size(); ++at) Link(static_cast<std::uint32_t>(at));
     }
 
-    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> heads_;  // the first file of each bucket, counted from 1
+    std::vector<Admitted> files_;
     std::string names_;  // the names of the files, one after another
-    std::size_t count_ = 0;
-    int shift_ = 64;  // 64 less the bits of a slot's place
 };
 
 // What the candidates admitted so far take up, and which files they are.
