@@ -61,7 +61,9 @@ class AdmittedFiles {
     void Insert(std::uint64_t device, std::uint64_t inode, std::string_view name) {
         if (files_.size() >= std::numeric_limits<std::uint32_t>::max() - 1) throw std::bad_alloc();
         if (files_.size() + 1 > heads_.size()) Rebucket(BucketsFor(files_.size() + 1));
-        files_.reserve(files_.size() + 1);
+        // Doubled when full, so that a table that could not reserve its room
+        // up front still grows in amortised constant time.
+        if (files_.size() == files_.capacity()) files_.reserve(2 * files_.size() + 16);
         names_.append(name);
         files_.push_back(Admitted{device, inode, names_.size() - name.size(), name.size(), 0});
         Link(static_cast<std::uint32_t>(files_.size()));
