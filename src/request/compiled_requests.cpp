@@ -267,6 +267,8 @@ bool CompiledRequests::MayFitSome(const unsigned char* name, std::size_t len,
     // A name longer than the window is tested by its ends and length only.
     constexpr std::size_t kWindow = 16;
     if (len > kWindow) return true;
+    // Without patterns the tables are empty: no pattern can fit.
+    if (words_ == 0) return false;
 
     std::uint64_t front = 0;
     std::memcpy(&front, name, sizeof front);
