@@ -47,8 +47,4 @@ struct FilePassword {
 // is read by its links: its order, compare function and cursor stay.
 void ApplyFilePasswords(RspList* list, const std::vector<FilePassword>& passwords);
 
-// The rule of one file password, by a search that names its own compare
-// function (CmpRspInfoToPath), so the list keeps the order it was built in.
-void ApplyFilePassword(RspList* list, const char* name, std::string_view password);
-
 }  // namespace kavro

@@ -102,17 +102,6 @@ void ApplyFilePasswords(RspList* list, const std::vector<FilePassword>& password
     });
 }
 
-// Applies one record in force to every candidate whose path contains name.
-// An empty name is contained in every path, so such a record guards every
-// file: it can only refuse, never admit.
-void ApplyFilePassword(RspList* list, const char* name, std::string_view password) {
-    for (void* item = FLscanFirstD(list, CmpRspInfoToPath, name); item != nullptr;
-         item = FLscanNextD(list, CmpRspInfoToPath, name)) {
-        RspInfo* rsp = FLrecordOf<RspInfo>(item);
-        if (rsp->status == Okay && !PasswordFits(*rsp, password)) rsp->status = BadPassword;
-    }
-}
-
 int CheckSecurity(Config* cfg) {
     File file = OpenSecurityFile(*cfg);
     if (!file) {

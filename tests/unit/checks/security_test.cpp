@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "checks/checks.h"
 #include "fault_injection.h"
+#include "file_password_reference.h"
 #include "flexlist/flexlist.h"
 #include "formats/request_fd.h"
 #include "harness.h"
