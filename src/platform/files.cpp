@@ -217,6 +217,13 @@ bool ReadFailed(std::FILE* f) {
     return f != nullptr && std::ferror(f) != 0;
 }
 
+bool SeekTo(std::FILE* f, std::uint64_t offset) {
+    if (f == nullptr || offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+        return false;
+    }
+    return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
 namespace {
 
 FileStatus StatusOf(const struct stat& st) {

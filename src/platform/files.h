@@ -101,6 +101,10 @@ std::size_t ReadBytes(std::FILE* f, void* buf, std::size_t size);
 // file's end, and the file must not be taken as complete.
 bool ReadFailed(std::FILE* f);
 
+// Sets where the next read of the stream starts, in bytes from the file's
+// start; false when the stream cannot be positioned there.
+bool SeekTo(std::FILE* f, std::uint64_t offset);
+
 struct FileStatus {
     std::int32_t size;   // bytes, capped at INT32_MAX
     std::int32_t mtime;  // seconds since 1970-01-01 00:00 UTC, clamped to 32 bits

@@ -1,16 +1,19 @@
 // The BBS's master file index: every indexed file name is offered to the
 // requests, so that each match becomes a candidate that knows its area and
 // its record in the area's catalogue.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "base/log.h"
 #include "formats/master_index.h"
 #include "platform/files.h"
+#include "platform/mapped_file.h"
 #include "request/candidate_batch.h"
 #include "request/compiled_requests.h"
 #include "request/request.h"
@@ -23,9 +26,15 @@ using formats::IndexNameLength;
 using formats::kIndexNameWidth;
 using formats::kIndexRecordBytes;
 
-// The index is read in blocks of whole records; the stream's own 4096-byte
-// buffer is passed by for reads this large.
+// Where the host cannot map the index, it is read in blocks of whole
+// records; the stream's own 4096-byte buffer is passed by for reads this
+// large.
 constexpr std::size_t kBlockSize = 4096 * kIndexRecordBytes;
+
+// The index is mapped this much at a time: a part of whole records, and
+// no more of the file than that counted as the program's memory at once.
+constexpr std::size_t kMappedPart = std::size_t{2} << 20;
+static_assert(kMappedPart % kIndexRecordBytes == 0 && kMappedPart % kMappedPartAlignment == 0);
 
 // A name that could leave its area's folder: one with a path separator, a
 // drive colon, or that is the parent folder itself. Such a name is no file of
@@ -93,24 +102,66 @@ bool OfferRecords(const unsigned char* records, const unsigned char* end, Compil
     return true;
 }
 
+// Offers the whole records of the bytes, in file order; false when memory
+// ran out.
+bool OfferBytes(const unsigned char* bytes, std::size_t size, CompiledRequests& reqs,
+                CandidateBatch& batch, IndexReading& reading, std::vector<std::uint32_t>& groups) {
+    const unsigned char* end = bytes + (size - size % kIndexRecordBytes);
+    return reqs.LiteralsOnly() ? OfferRecords<true>(bytes, end, reqs, batch, reading, groups)
+                               : OfferRecords<false>(bytes, end, reqs, batch, reading, groups);
+}
+
+// Offers the records of the index through mappings of a part at a time,
+// where the host maps the file; returns where the rest is to be read from
+// (the file's size when all of it was mapped), or nothing when memory ran
+// out. A file cut short under its mapping is a failed read.
+std::optional<std::uint64_t> OfferMappedIndex(std::FILE* index, CompiledRequests& reqs,
+                                              CandidateBatch& batch, IndexReading& reading,
+                                              std::vector<std::uint32_t>& groups) {
+    const std::optional<std::uint64_t> size = MappableSize(index);
+    if (!size) return 0;
+    std::uint64_t at = 0;
+    while (at < *size) {
+        const std::size_t wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kMappedPart, *size - at));
+        const MappedFile part = MapFilePart(index, at, wanted);
+        if (!part) return at;
+        bool ok = true;
+        auto offer = [&] {
+            ok = OfferBytes(part.data(), part.size(), reqs, batch, reading, groups);
+        };
+        if (!ReadMapped(part, offer)) {
+            reading.readFailed = true;
+            return *size;
+        }
+        if (!ok) return std::nullopt;
+        at += wanted;
+    }
+    return at;
+}
+
 // Offers every whole record's name, in file order; false when memory ran
 // out. reading tells whether a record was damaged and whether a read failed.
 bool OfferIndex(std::FILE* index, CompiledRequests& reqs, CandidateBatch& batch,
                 IndexReading& reading) {
-    std::vector<unsigned char> block(kBlockSize);
     std::vector<std::uint32_t> groups;
+    const std::optional<std::uint64_t> mappedTo =
+        OfferMappedIndex(index, reqs, batch, reading, groups);
+    if (!mappedTo) return false;
+    if (reading.readFailed) return true;
+    // What could not be mapped is read; a mapped part ends on a record's end.
+    if (*mappedTo > 0 && !SeekTo(index, *mappedTo)) {
+        reading.readFailed = true;
+        return true;
+    }
+    std::vector<unsigned char> block(kBlockSize);
     std::size_t have = 0;
     for (;;) {
         const std::size_t wanted = block.size() - have;
         const std::size_t got = ReadBytes(index, block.data() + have, wanted);
         have += got;
         const std::size_t whole = have - have % kIndexRecordBytes;
-        const unsigned char* records = block.data();
-        const bool ok =
-            reqs.LiteralsOnly()
-                ? OfferRecords<true>(records, records + whole, reqs, batch, reading, groups)
-                : OfferRecords<false>(records, records + whole, reqs, batch, reading, groups);
-        if (!ok) return false;
+        if (!OfferBytes(block.data(), whole, reqs, batch, reading, groups)) return false;
         if (ReadFailed(index)) {
             reading.readFailed = true;
             return true;

@@ -1,6 +1,8 @@
 // Tests of reading the BBS's master file index into candidates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <tuple>
@@ -56,6 +58,36 @@ TEST_F(LoadIndexTest, EveryWholeRecordIsOfferedAndAPartialOneIgnored) {
     // The list descends by area; the 12-character name has no terminator.
     EXPECT_EQ(Candidates(),
               (std::vector<Found>{{"TWELVECHARS1", 0x1234, 0xFEDC}, {"ALPHA.ZIP", 3, 7}}));
+}
+
+// An index of more records than one piece of the reading holds: the records
+// on either side of a piece's end, the last whole one and a pattern across
+// the end are all found, and the partial record at the end is still no file.
+TEST_F(LoadIndexTest, RecordsOnEitherSideOfAPiecesEndAreOffered) {
+    constexpr int kRecords = 140000;  // 2 MiB of records is 131072
+    std::vector<IndexEntry> entries;
+    entries.reserve(kRecords);
+    for (int i = 0; i < kRecords; ++i) {
+        entries.push_back({"F" + std::to_string(i) + ".Z", static_cast<std::uint16_t>(i % 3),
+                           static_cast<std::uint16_t>(i % 65536)});
+    }
+    std::string bytes = IndexFileBytes(entries);
+    bytes += IndexFileBytes({{"F131071.Y", 9, 9}}).substr(0, 15);
+    WriteIndex(bytes);
+    for (const char* name : {"F131071.Z", "F131072.Z", "F139999.Z", "F0.Z"}) cfg_.AddRequest(name);
+    ReqInfo* across = cfg_.AddRequest("F13107?.*");
+
+    EXPECT_EQ(LoadIndex(cfg_.get()), 1);
+    EXPECT_EQ(across->matches, 10);
+    std::vector<Found> found = Candidates();
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    std::vector<Found> expected{{"F0.Z", 0, 0}};
+    for (int i = 131070; i < 131080; ++i)
+        expected.emplace_back("F" + std::to_string(i) + ".Z", i % 3, i % 65536);
+    expected.emplace_back("F139999.Z", 139999 % 3, 139999 % 65536);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
 }
 
 TEST_F(LoadIndexTest, NamesAreMatchedAsStored) {
