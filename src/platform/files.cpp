@@ -153,7 +153,7 @@ std::size_t FileAtPlaces::ReadAt(std::uint64_t offset, void* buf, std::size_t si
     while (total < size) {
         const std::uint64_t at = offset + total;
         if (at > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) break;
-        const ssize_t got = pread(fd_, out + total, size - total, static_cast<off_t>(at));
+        const ssize_t got = ReadAtOffset(fd_, out + total, size - total, at);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         total += static_cast<std::size_t>(got);
