@@ -265,6 +265,7 @@ TEST(FileAreas, DescriptionsReachTheCandidates) {
 
     ASSERT_EQ(LoadIndex(cfg.get()), 1);
     ASSERT_EQ(LoadAreas(cfg.get()), 1);
+    ASSERT_TRUE(LoadDescriptions(cfg.get()));
     unsetenv("KAVRO_DRIVE_C");
 
     struct Seen {
