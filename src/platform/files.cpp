@@ -269,11 +269,30 @@ std::optional<RegularFile> RegularFileAt(const std::string& hostPath) {
 
 namespace {
 
+// The folder of the last file found through the maps.
+struct LastFound {
+    std::uint64_t version = 0;  // of the maps that found it
+    const FolderListing* folder = nullptr;
+};
+LastFound g_lastFound;
+
+// A descriptor of a folder costs two calls (its opening, and the look that
+// it is still the folder listed) and one more to close it; it saves the
+// walk of the folder's path for every file after. A folder of which one
+// file is looked at (a catalogue, a single file sent from an area) does not
+// pay for it: the descriptor is taken from the second file in a row on.
+bool WorthAHandle(const FolderListing& folder) {
+    const std::uint64_t version = FolderMapsVersion();
+    const bool again = g_lastFound.version == version && g_lastFound.folder == &folder;
+    g_lastFound = LastFound{version, &folder};
+    return again;
+}
+
 // The regular file a map found: looked at through a descriptor of its
 // folder, kept while look-ups stay in that folder, so that the host does not
 // walk the whole path again for every file; by path when there is none.
 std::optional<RegularFile> RegularFileFound(const MapsAnswer& known) {
-    if (known.folder == nullptr) return RegularFileAt(known.host);
+    if (known.folder == nullptr || !WorthAHandle(*known.folder)) return RegularFileAt(known.host);
     const std::string_view path(known.host);
     const int dir = FolderHandle(*known.folder, path.substr(0, known.nameAt));
     if (dir < 0) return RegularFileAt(known.host);
@@ -297,12 +316,16 @@ std::optional<FoundFile> FindRegularFile(std::string_view dosPath) {
             return FoundFile{std::move(known.host), *file};
         }
         if (look.exact) {
-            if (std::optional<RegularFile> file = RegularFileAt(*look.exact)) {
+            // What exists as written is what the walk would take.
+            struct stat st;
+            if (stat(look.exact->c_str(), &st) == 0) {
+                std::optional<RegularFile> file = RegularFileOf(st);
+                if (!file) return std::nullopt;
                 return FoundFile{std::move(*look.exact), *file};
             }
         }
         if (known.say == MapsSay::Absent) return std::nullopt;
-        std::optional<std::string> host = MapDosPath(dosPath);
+        std::optional<std::string> host = LookFurther(dosPath);
         if (!host) return std::nullopt;
         std::optional<RegularFile> file = RegularFileAt(*host);
         if (!file) return std::nullopt;
@@ -317,6 +340,11 @@ bool MayReadFile(const std::string& hostPath, const RegularFile& file) {
     // lists included: a file of one's own marked readable needs no asking.
     if (file.ownReadable) return true;
     return faccessat(AT_FDCWD, hostPath.c_str(), R_OK, AT_EACCESS) == 0;
+}
+
+bool MayOpenFile(std::string_view dosPath) {
+    const std::optional<FoundFile> found = FindRegularFile(dosPath);
+    return found && MayReadFile(found->hostPath, found->file);
 }
 
 bool RemoveFile(std::string_view dosPath) {

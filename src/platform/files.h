@@ -140,6 +140,11 @@ std::optional<FoundFile> FindRegularFile(std::string_view dosPath);
 // decide it (with the effective ids); nothing is opened.
 bool MayReadFile(const std::string& hostPath, const RegularFile& file);
 
+// True when OpenFileAtPlaces would open the DOS path: it names a regular
+// file the program may read. Nothing is opened: a look at the file, and a
+// second only for a file the effective user does not own readable.
+bool MayOpenFile(std::string_view dosPath);
+
 // Deletes a file; false when it could not be deleted.
 bool RemoveFile(std::string_view dosPath);
 
