@@ -83,12 +83,12 @@ void WarnUnopened(const std::string& path) {
 bool CatalogueOpens(std::string_view listPath) {
     try {
         const std::string datPath = formats::CatalogueName(listPath, ".DAT");
-        if (!OpenFileAtPlaces(datPath)) {
+        if (!MayOpenFile(datPath)) {
             WarnUnopened(datPath);
             return false;
         }
         const std::string dmpPath = formats::CatalogueName(listPath, ".DMP");
-        if (!OpenFileAtPlaces(dmpPath)) {
+        if (!MayOpenFile(dmpPath)) {
             WarnUnopened(dmpPath);
             return false;
         }
