@@ -269,23 +269,29 @@ std::optional<RegularFile> RegularFileAt(const std::string& hostPath) {
 
 namespace {
 
-// The folder of the last file found through the maps.
+// The folder of the last files found through the maps, and how many of
+// them in a row lay there.
 struct LastFound {
-    std::uint64_t version = 0;  // of the maps that found it
+    std::uint64_t version = 0;  // of the maps that found them
     const FolderListing* folder = nullptr;
+    std::size_t inARow = 0;
 };
 LastFound g_lastFound;
 
 // A descriptor of a folder costs two calls (its opening, and the look that
-// it is still the folder listed) and one more to close it; it saves the
-// walk of the folder's path for every file after. A folder of which one
-// file is looked at (a catalogue, a single file sent from an area) does not
-// pay for it: the descriptor is taken from the second file in a row on.
+// it is still the folder listed) and one more to close it, and saves only
+// part of a look by path for each file after it: it pays from about half a
+// dozen files on. A folder of which a few files are looked at (a catalogue
+// pair, a barricade file, a few files sent from an area) is looked at by
+// path; the descriptor is taken from the fourth file in a row on.
+constexpr std::size_t kFilesBeforeAHandle = 3;
+
 bool WorthAHandle(const FolderListing& folder) {
     const std::uint64_t version = FolderMapsVersion();
-    const bool again = g_lastFound.version == version && g_lastFound.folder == &folder;
-    g_lastFound = LastFound{version, &folder};
-    return again;
+    if (g_lastFound.version != version || g_lastFound.folder != &folder) {
+        g_lastFound = LastFound{version, &folder, 0};
+    }
+    return ++g_lastFound.inARow > kFilesBeforeAHandle;
 }
 
 // The regular file a map found: looked at through a descriptor of its
