@@ -127,7 +127,14 @@ bool EnterArea(Config& cfg, AreasFile& areas, std::uint16_t n, EnteredArea& area
             listPath.reserve(area.filePath.size() + formats::kAreaDefaultListName.size());
             listPath.append(area.filePath).append(formats::kAreaDefaultListName);
         }
-        if (CatalogueOpens(listPath)) cfg.catalogues.push_back({n, std::move(listPath)});
+        if (CatalogueOpens(listPath)) {
+            try {
+                cfg.catalogues.push_back({n, std::move(listPath)});
+            } catch (const std::bad_alloc&) {
+                // Without room for the note the area simply has no
+                // descriptions.
+            }
+        }
     }
     return true;
 }
