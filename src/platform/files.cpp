@@ -161,6 +161,21 @@ std::size_t FileAtPlaces::ReadAt(std::uint64_t offset, void* buf, std::size_t si
     return total;
 }
 
+std::size_t FileAtPlaces::ReadWhole(void* buf) {
+    if (fd_ < 0 || buf == nullptr || size_ >= std::numeric_limits<std::size_t>::max()) return 0;
+    auto* out = static_cast<unsigned char*>(buf);
+    const std::size_t room = static_cast<std::size_t>(size_) + 1;
+    std::size_t total = 0;
+    while (total < room) {
+        const ssize_t got = ReadAtOffset(fd_, out + total, room - total, total);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        total += static_cast<std::size_t>(got);
+        if (total >= size_ && total < room) break;
+    }
+    return total;
+}
+
 FileAtPlaces OpenFileAtPlaces(std::string_view dosPath) {
     try {
         struct stat st {};

@@ -72,6 +72,13 @@ class FileAtPlaces {
     // than size means the end of the file or a read error.
     std::size_t ReadAt(std::uint64_t offset, void* buf, std::size_t size);
 
+    // Reads the whole file into buf, which has room for size() + 1 bytes:
+    // returns size() when the file is as it was opened, more when it has
+    // grown since, fewer when it has shrunk or a read failed. A read that
+    // comes back short once size() bytes are in is the end: the read that
+    // would only find the end is spared.
+    std::size_t ReadWhole(void* buf);
+
   private:
     int fd_ = -1;
     std::uint64_t size_ = 0;

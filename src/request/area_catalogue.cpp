@@ -52,7 +52,7 @@ bool OpenPart(CatalogueFile& f, const std::string& path, std::size_t limit) {
     if (!f.file) return false;
     if (limit == 0 || f.file.size() > limit) return true;
     f.bytes.resize(static_cast<std::size_t>(f.file.size()) + 1);
-    const std::size_t got = f.file.ReadAt(0, f.bytes.data(), f.bytes.size());
+    const std::size_t got = f.file.ReadWhole(f.bytes.data());
     if (got > f.file.size()) {
         // It has grown meanwhile: read where needed after all.
         f.bytes.clear();

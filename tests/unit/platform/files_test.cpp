@@ -324,6 +324,35 @@ TEST_F(FilesTest, ReadsAtPlacesAreCountedAndFailBeyondAnInjectedFault) {
     EXPECT_EQ(ReadsAtPlaces("FILES.DMP") - before, 4u);  // the short read tried on once
 }
 
+// A whole file is read with one read when it is as it was opened; one that
+// grew or shrank since says so by the count.
+TEST_F(FilesTest, ReadWholeTellsAChangeSinceTheOpening) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string after;  // the file's bytes once opened
+        std::size_t read;
+        std::uint64_t reads;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", "0123456789", "0123456789", 10, 1},
+        {"empty", "", "", 0, 1},
+        {"grown", "0123456789", "0123456789ab", 11, 1},
+        {"shrunk", "0123456789", "0123", 4, 2},
+    };
+    for (const Case& c : cases) {
+        tmp_.Write("whole.dat", c.bytes);
+        FileAtPlaces at = OpenFileAtPlaces("C:\\WHOLE.DAT");
+        ASSERT_TRUE(at) << c.what;
+        tmp_.Write("whole.dat", c.after);
+        std::string buf(c.bytes.size() + 1, '\0');
+        const std::uint64_t before = ReadsAtPlaces("WHOLE.DAT");
+        EXPECT_EQ(at.ReadWhole(buf.data()), c.read) << c.what;
+        EXPECT_EQ(ReadsAtPlaces("WHOLE.DAT") - before, c.reads) << c.what;
+        EXPECT_EQ(buf.substr(0, c.read), c.after.substr(0, c.read)) << c.what;
+    }
+}
+
 // Whether a file would open for reading at places is told without opening
 // it, and the answer is the opening's, whatever the entry is.
 TEST_F(FilesTest, MayOpenFileAnswersAsTheOpeningWould) {
