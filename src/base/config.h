@@ -39,7 +39,7 @@ struct MagicName {
     std::string path;
 };
 
-// An area whose catalogue opened when the area search entered it: the
+// An area whose catalogue would open when the area search entered it: the
 // descriptions of the files sent are read from it once the checks are done.
 struct OpenedCatalogue {
     std::uint16_t area;
@@ -82,8 +82,8 @@ struct Config {
     // An alias list of the file base's long names (keyword "longnames").
     std::optional<std::string> longnamesPath;
     std::vector<MagicName> magicNames;  // keyword "magic", in file order
-    // Filled by the area search when descriptions are on, in the order the
-    // areas were entered.
+    // Filled by the area search when descriptions are on; the descriptions
+    // stage puts it in order of area number.
     std::vector<OpenedCatalogue> catalogues;
 };
 

@@ -1,8 +1,8 @@
 // An area's compiled catalogue: FILES.DAT holds one record per file with the
 // position of its description in FILES.DMP. Both are named after the area's
-// file list path. The area search opens the pair once when it enters the
-// area, for its warnings; the descriptions are read later, once the checks
-// have decided which files are sent, from the pair opened again.
+// file list path. The area search looks whether the pair would open as it
+// enters the area, for its warnings; the descriptions are read later, once
+// the checks have decided which files are sent, from the pair then opened.
 #pragma once
 
 #include <cstddef>
@@ -41,10 +41,10 @@ struct AreaCatalogue {
 // Catalogue files up to this size are read whole.
 inline constexpr std::size_t kCatalogueWholeLimit = 1 << 20;
 
-// The opening when the area is entered: true when FILES.DAT and FILES.DMP
-// of the list path both open, with a warning about the first that does not
-// (FILES.DMP is not tried when FILES.DAT fails). Nothing is read and nothing
-// stays open.
+// The look when the area is entered: true when FILES.DAT and FILES.DMP of
+// the list path would both open, with a warning about the first that would
+// not (FILES.DMP is not tried when FILES.DAT fails), the warning an opening
+// gives. Nothing is opened.
 bool CatalogueOpens(std::string_view listPath);
 
 // Opens FILES.DAT and FILES.DMP of the list path without a word: the

@@ -1,8 +1,8 @@
 // The file area search: every area candidate is tested against its area's
 // privilege level (and barricade list) and given the full path of its file.
-// When descriptions are wanted, each area's catalogue is opened as the area
-// is entered, for its warnings; the descriptions themselves are read once
-// the checks are done (LoadDescriptions), for the files sent alone.
+// When descriptions are wanted, each area's catalogue is looked at as the
+// area is entered, for its warnings; the descriptions themselves are read
+// once the checks are done (LoadDescriptions), for the files sent alone.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -102,8 +102,8 @@ void LogCorrupt(const char* areasPath) {
 }
 
 // Leaves the previous area and takes over area n's record; false when the
-// record cannot be read. An area whose catalogue opens is noted in the run's
-// record, for the descriptions.
+// record cannot be read. An area whose catalogue would open is noted in the
+// run's record, for the descriptions.
 bool EnterArea(Config& cfg, AreasFile& areas, std::uint16_t n, EnteredArea& area) {
     ClearBarList(&area.bars);
 

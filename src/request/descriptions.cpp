@@ -38,8 +38,8 @@ bool AreaBefore(const OpenedCatalogue& catalogue, std::uint16_t n) {
     return catalogue.area < n;
 }
 
-// The catalogue of area n as the area search opened it; null when it did not
-// open (the search warned then) or descriptions were not read for the area.
+// The catalogue of area n as the area search found it; null when it would
+// not open (the search warned then) or no note of it could be kept.
 const OpenedCatalogue* CatalogueOf(const std::vector<OpenedCatalogue>& byArea, std::uint16_t n) {
     const auto at = std::lower_bound(byArea.begin(), byArea.end(), n, AreaBefore);
     return at != byArea.end() && at->area == n ? &*at : nullptr;

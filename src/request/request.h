@@ -104,9 +104,10 @@ int LoadAliases(Config* cfg);
 int LoadIndex(Config* cfg);
 int LoadAreas(Config* cfg);
 // The descriptions of the area candidates still to be sent (status Okay),
-// from the catalogues that opened when the area search entered their areas;
-// run once the checks are done, so that a refused file costs no reading. A
-// description that cannot be read by then stays absent. Always true.
+// from the catalogues that would open when the area search entered their
+// areas; run once the checks are done, so that a refused file costs no
+// reading. A description that cannot be read by then stays absent. Always
+// true.
 bool LoadDescriptions(Config* cfg);
 
 // ---- Barricade lists --------------------------------------------------------------
