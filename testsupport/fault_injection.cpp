@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -26,6 +28,8 @@ namespace {
 std::mutex faultLock;
 std::optional<InjectedFault> installed;  // guarded by faultLock
 std::string failingTarget;               // guarded by faultLock; empty: none
+// Reads at places by the upper-case last path component of the file.
+std::map<std::string, std::uint64_t> readsAtPlaces;  // guarded by faultLock
 
 struct FaultyFile {
     int fd;
@@ -85,6 +89,26 @@ bool SameNameNoCase(std::string_view a, std::string_view b) {
                       [&](char x, char y) { return upper(x) == upper(y); });
 }
 
+std::string UpperName(std::string_view name) {
+    std::string upper(name);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return upper;
+}
+
+// The last component of the host path a descriptor was opened under; empty
+// when the host does not tell.
+std::string NameOfDescriptor(int fd) {
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    std::array<char, 4096> target{};
+    const ssize_t size = readlink(link.c_str(), target.data(), target.size());
+    if (size <= 0) return {};
+    const std::string_view path(target.data(), static_cast<std::size_t>(size));
+    const std::size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
 bool CommitMustFail(std::string_view target) {
     const std::lock_guard<std::mutex> guard(faultLock);
     if (failingTarget.empty()) return false;
@@ -127,6 +151,33 @@ std::FILE* OpenStream(int fd, const char* mode, std::string_view dosPath) {
     std::FILE* stream = fopencookie(cookie, mode, io);
     if (stream == nullptr) delete cookie;
     return stream;
+}
+
+std::uint64_t ReadsAtPlaces(const std::string& fileName) {
+    const std::lock_guard<std::mutex> guard(faultLock);
+    const auto found = readsAtPlaces.find(UpperName(fileName));
+    return found != readsAtPlaces.end() ? found->second : 0;
+}
+
+ssize_t ReadAtOffset(int fd, void* buf, std::size_t size, std::uint64_t offset) {
+    const std::string name = NameOfDescriptor(fd);
+    std::optional<std::uint64_t> goodBytes;
+    {
+        const std::lock_guard<std::mutex> guard(faultLock);
+        ++readsAtPlaces[UpperName(name)];
+        if (installed && SameNameNoCase(name, installed->fileName)) {
+            goodBytes = installed->goodBytes;
+        }
+    }
+    if (goodBytes) {
+        if (offset >= *goodBytes) {
+            if (size == 0) return 0;
+            errno = EIO;
+            return -1;
+        }
+        size = static_cast<std::size_t>(std::min<std::uint64_t>(size, *goodBytes - offset));
+    }
+    return pread(fd, buf, size, static_cast<off_t>(offset));
 }
 
 int RenameOver(const char* from, const char* to) {

@@ -1,6 +1,7 @@
-// The file area search: candidates from an index (the input's first part),
-// then the areas file, one area's catalogue pair FILES.DAT and FILES.DMP and
-// a barricade file (the following parts; a missing part is a missing file).
+// The file area search and the descriptions read after it: candidates from
+// an index (the input's first part), then the areas file, one area's
+// catalogue pair FILES.DAT and FILES.DMP and a barricade file (the following
+// parts; a missing part is a missing file).
 // The seeds' areas name C:\FILES.BBS as their file list and C:\BAR.LST as
 // their barricade file.
 #include "support.h"
@@ -31,6 +32,7 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
 
     const int loaded = LoadAreas(run.get());
     if (loaded == 0 && !PartAt(parts, 1)) return 0;  // no areas file: nothing more to check
+    if (loaded == 1 && !LoadDescriptions(run.get())) Fail("the descriptions ended the run");
     CheckLists(run);
     for (const RspInfo* rsp : run.Candidates()) {
         if (rsp->status != Okay && rsp->status != NoPrivilege && rsp->status != Missing) {

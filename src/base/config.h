@@ -39,6 +39,13 @@ struct MagicName {
     std::string path;
 };
 
+// An area whose catalogue would open when the area search entered it: the
+// descriptions of the files sent are read from it once the checks are done.
+struct OpenedCatalogue {
+    std::uint16_t area;
+    std::string listPath;  // the file list path the catalogue is named after
+};
+
 // Privilege level on the scale of the BBS's privilege names.
 using Priv = std::int16_t;
 
@@ -75,6 +82,9 @@ struct Config {
     // An alias list of the file base's long names (keyword "longnames").
     std::optional<std::string> longnamesPath;
     std::vector<MagicName> magicNames;  // keyword "magic", in file order
+    // Filled by the area search when descriptions are on; the descriptions
+    // stage puts it in order of area number.
+    std::vector<OpenedCatalogue> catalogues;
 };
 
 }  // namespace kavro

@@ -308,26 +308,11 @@ MapsAnswer FromMaps(const SplitPath& split, PathUse use) {
     return {MapsSay::Found, host.Take(), listing, nameAt};
 }
 
-std::optional<std::string> Map(std::string_view dosPath, PathUse use) {
-    std::optional<SplitPath> split = Split(dosPath);
-    if (!split) return std::nullopt;
-    const Parts& parts = split->parts;
-
-    // Folders the run has listed answer without asking the host; a file
-    // that was not there then may have come since under the name as written.
-    const MapsAnswer known = FromMaps(*split, use);
-    if (known.say == MapsSay::Found) return known.host;
-
-    // When the path exists as written, every component has an entry of
-    // exactly its name, and an exact name is what the walk below takes
-    // first: one look at the whole path gives the same answer.
-    if (std::optional<std::string> exact = Exact(*split)) {
-        struct stat st;
-        if (stat(exact->c_str(), &st) == 0) return exact;
-    }
-    if (known.say == MapsSay::Absent) return std::nullopt;
-
-    HostPath host(std::string(split->Start()));
+// The walk, component by component, of a look-up that neither the maps
+// alone nor the path as written answered.
+std::optional<std::string> Walk(const SplitPath& split, PathUse use) {
+    const Parts& parts = split.parts;
+    HostPath host(std::string(split.Start()));
     // Some folder on the way so far is spelt in another case than written.
     bool otherCase = false;
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -367,7 +352,28 @@ std::optional<std::string> Map(std::string_view dosPath, PathUse use) {
         host.Append(part);
     }
     if (host.str().size() > kMaxHostPath) return std::nullopt;
-    return host.str();
+    return host.Take();
+}
+
+std::optional<std::string> Map(std::string_view dosPath, PathUse use) {
+    std::optional<SplitPath> split = Split(dosPath);
+    if (!split) return std::nullopt;
+
+    // Folders the run has listed answer without asking the host; a file
+    // that was not there then may have come since under the name as written.
+    const MapsAnswer known = FromMaps(*split, use);
+    if (known.say == MapsSay::Found) return known.host;
+
+    // When the path exists as written, every component has an entry of
+    // exactly its name, and an exact name is what the walk below takes
+    // first: one look at the whole path gives the same answer.
+    if (std::optional<std::string> exact = Exact(*split)) {
+        struct stat st;
+        if (stat(exact->c_str(), &st) == 0) return exact;
+    }
+    if (known.say == MapsSay::Absent) return std::nullopt;
+
+    return Walk(*split, use);
 }
 
 }  // namespace
@@ -375,6 +381,16 @@ std::optional<std::string> Map(std::string_view dosPath, PathUse use) {
 std::optional<std::string> MapDosPath(std::string_view dosPath, PathUse use) {
     try {
         return Map(dosPath, use);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> LookFurther(std::string_view dosPath) {
+    try {
+        const std::optional<SplitPath> split = Split(dosPath);
+        if (!split) return std::nullopt;
+        return Walk(*split, PathUse::Existing);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

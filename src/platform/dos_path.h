@@ -59,4 +59,9 @@ struct FirstLook {
 };
 FirstLook LookFirst(std::string_view dosPath);
 
+// The last look of a look-up, for a path that LookFirst did not find: the
+// walk with which MapDosPath ends (PathUse::Existing), without the two looks
+// before it again.
+std::optional<std::string> LookFurther(std::string_view dosPath);
+
 }  // namespace kavro

@@ -153,10 +153,25 @@ std::size_t FileAtPlaces::ReadAt(std::uint64_t offset, void* buf, std::size_t si
     while (total < size) {
         const std::uint64_t at = offset + total;
         if (at > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) break;
-        const ssize_t got = pread(fd_, out + total, size - total, static_cast<off_t>(at));
+        const ssize_t got = ReadAtOffset(fd_, out + total, size - total, at);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         total += static_cast<std::size_t>(got);
+    }
+    return total;
+}
+
+std::size_t FileAtPlaces::ReadWhole(void* buf) {
+    if (fd_ < 0 || buf == nullptr || size_ >= std::numeric_limits<std::size_t>::max()) return 0;
+    auto* out = static_cast<unsigned char*>(buf);
+    const std::size_t room = static_cast<std::size_t>(size_) + 1;
+    std::size_t total = 0;
+    while (total < room) {
+        const ssize_t got = ReadAtOffset(fd_, out + total, room - total, total);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        total += static_cast<std::size_t>(got);
+        if (total >= size_ && total < room) break;
     }
     return total;
 }
@@ -276,11 +291,38 @@ std::optional<RegularFile> RegularFileAt(const std::string& hostPath) {
 
 namespace {
 
+// The folder of the last files found through the maps, and how many of
+// them in a row lay there.
+struct LastFound {
+    std::uint64_t version = 0;  // of the maps that found them
+    const FolderListing* folder = nullptr;
+    std::size_t inARow = 0;
+};
+LastFound g_lastFound;
+
+// A descriptor of a folder costs two calls (its opening, and the look that
+// it is still the folder listed) and one more to close it, and saves only
+// part of a look by path for each file after it (on a test machine the
+// three calls took 6.2 microseconds, a look by path 2.3 and one through the
+// descriptor 1.8): it pays from some twenty files on. A folder of which a
+// few files are looked at (a catalogue pair, a barricade file, the few
+// files a request takes from an area) is looked at by path; the descriptor
+// is taken from the ninth file in a row on.
+constexpr std::size_t kFilesBeforeAHandle = 8;
+
+bool WorthAHandle(const FolderListing& folder) {
+    const std::uint64_t version = FolderMapsVersion();
+    if (g_lastFound.version != version || g_lastFound.folder != &folder) {
+        g_lastFound = LastFound{version, &folder, 0};
+    }
+    return ++g_lastFound.inARow > kFilesBeforeAHandle;
+}
+
 // The regular file a map found: looked at through a descriptor of its
 // folder, kept while look-ups stay in that folder, so that the host does not
 // walk the whole path again for every file; by path when there is none.
 std::optional<RegularFile> RegularFileFound(const MapsAnswer& known) {
-    if (known.folder == nullptr) return RegularFileAt(known.host);
+    if (known.folder == nullptr || !WorthAHandle(*known.folder)) return RegularFileAt(known.host);
     const std::string_view path(known.host);
     const int dir = FolderHandle(*known.folder, path.substr(0, known.nameAt));
     if (dir < 0) return RegularFileAt(known.host);
@@ -304,12 +346,16 @@ std::optional<FoundFile> FindRegularFile(std::string_view dosPath) {
             return FoundFile{std::move(known.host), *file};
         }
         if (look.exact) {
-            if (std::optional<RegularFile> file = RegularFileAt(*look.exact)) {
+            // What exists as written is what the walk would take.
+            struct stat st;
+            if (stat(look.exact->c_str(), &st) == 0) {
+                std::optional<RegularFile> file = RegularFileOf(st);
+                if (!file) return std::nullopt;
                 return FoundFile{std::move(*look.exact), *file};
             }
         }
         if (known.say == MapsSay::Absent) return std::nullopt;
-        std::optional<std::string> host = MapDosPath(dosPath);
+        std::optional<std::string> host = LookFurther(dosPath);
         if (!host) return std::nullopt;
         std::optional<RegularFile> file = RegularFileAt(*host);
         if (!file) return std::nullopt;
@@ -324,6 +370,11 @@ bool MayReadFile(const std::string& hostPath, const RegularFile& file) {
     // lists included: a file of one's own marked readable needs no asking.
     if (file.ownReadable) return true;
     return faccessat(AT_FDCWD, hostPath.c_str(), R_OK, AT_EACCESS) == 0;
+}
+
+bool MayOpenFile(std::string_view dosPath) {
+    const std::optional<FoundFile> found = FindRegularFile(dosPath);
+    return found && MayReadFile(found->hostPath, found->file);
 }
 
 bool RemoveFile(std::string_view dosPath) {

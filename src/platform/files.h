@@ -72,6 +72,13 @@ class FileAtPlaces {
     // than size means the end of the file or a read error.
     std::size_t ReadAt(std::uint64_t offset, void* buf, std::size_t size);
 
+    // Reads the whole file into buf, which has room for size() + 1 bytes:
+    // returns size() when the file is as it was opened, more when it has
+    // grown since, fewer when it has shrunk or a read failed. A read that
+    // comes back short once size() bytes are in is the end: the read that
+    // would only find the end is spared.
+    std::size_t ReadWhole(void* buf);
+
   private:
     int fd_ = -1;
     std::uint64_t size_ = 0;
@@ -143,6 +150,11 @@ std::optional<FoundFile> FindRegularFile(std::string_view dosPath);
 // True when the program may open the file for reading, as an open would
 // decide it (with the effective ids); nothing is opened.
 bool MayReadFile(const std::string& hostPath, const RegularFile& file);
+
+// True when OpenFileAtPlaces would open the DOS path: it names a regular
+// file the program may read. Nothing is opened: a look at the file, and a
+// second only for a file the effective user does not own readable.
+bool MayOpenFile(std::string_view dosPath);
 
 // Deletes a file; false when it could not be deleted.
 bool RemoveFile(std::string_view dosPath);

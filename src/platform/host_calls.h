@@ -1,10 +1,15 @@
-// Two host calls of the platform layer that sit in a file of their own: the
-// stream made over a freshly opened descriptor, and the rename that puts a
-// staged file in place. A test program links its own definitions in their
+// Host calls of the platform layer that sit in a file of their own: the
+// stream made over a freshly opened descriptor, the read at a place of a
+// file read without a stream, and the rename that puts a staged file in
+// place. A test program links its own definitions in their
 // place (testsupport/fault_injection.cpp) to make them fail on cue; the
 // programs link these, which add nothing to the calls they make.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -13,6 +18,10 @@ namespace kavro {
 // Makes a stream of fd (mode as fdopen takes it) for the file at dosPath;
 // null on failure, with fd left open.
 std::FILE* OpenStream(int fd, const char* mode, std::string_view dosPath);
+
+// Reads up to size bytes of fd at offset, as pread does: how many were
+// read, or -1 with errno set.
+ssize_t ReadAtOffset(int fd, void* buf, std::size_t size, std::uint64_t offset);
 
 // Renames the file at from over the one at to, as std::rename does: 0, or
 // -1 with errno set.

@@ -52,7 +52,7 @@ bool OpenPart(CatalogueFile& f, const std::string& path, std::size_t limit) {
     if (!f.file) return false;
     if (limit == 0 || f.file.size() > limit) return true;
     f.bytes.resize(static_cast<std::size_t>(f.file.size()) + 1);
-    const std::size_t got = f.file.ReadAt(0, f.bytes.data(), f.bytes.size());
+    const std::size_t got = f.file.ReadWhole(f.bytes.data());
     if (got > f.file.size()) {
         // It has grown meanwhile: read where needed after all.
         f.bytes.clear();
@@ -80,14 +80,29 @@ void WarnUnopened(const std::string& path) {
 
 }  // namespace
 
+bool CatalogueOpens(std::string_view listPath) {
+    try {
+        const std::string datPath = formats::CatalogueName(listPath, ".DAT");
+        if (!MayOpenFile(datPath)) {
+            WarnUnopened(datPath);
+            return false;
+        }
+        const std::string dmpPath = formats::CatalogueName(listPath, ".DMP");
+        if (!MayOpenFile(dmpPath)) {
+            WarnUnopened(dmpPath);
+            return false;
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        // Without room for a path the area simply has no descriptions.
+        return false;
+    }
+}
+
 void OpenCatalogue(AreaCatalogue& cat, std::string_view listPath, std::size_t wholeLimit) {
     CloseCatalogue(cat);
     try {
-        const std::string datPath = formats::CatalogueName(listPath, ".DAT");
-        if (!OpenPart(cat.dat, datPath, wholeLimit)) {
-            WarnUnopened(datPath);
-            return;
-        }
+        if (!OpenPart(cat.dat, formats::CatalogueName(listPath, ".DAT"), wholeLimit)) return;
         // A FILES.DAT shorter than this reads as zeros here; its records then
         // cannot be read in full and give no descriptions.
         std::array<unsigned char, kDatReadBytes> first{};
@@ -97,14 +112,10 @@ void OpenCatalogue(AreaCatalogue& cat, std::string_view listPath, std::size_t wh
             std::memcpy(first.data(), cat.dat.bytes.data(), got);
         }
         cat.recordSize = formats::DatRecordSize(first.data());
-
-        const std::string dmpPath = formats::CatalogueName(listPath, ".DMP");
-        if (!OpenPart(cat.dmp, dmpPath, wholeLimit)) {
-            WarnUnopened(dmpPath);
+        if (!OpenPart(cat.dmp, formats::CatalogueName(listPath, ".DMP"), wholeLimit)) {
             CloseCatalogue(cat);
         }
     } catch (const std::bad_alloc&) {
-        // Without room for a path the area simply has no descriptions.
         CloseCatalogue(cat);
     }
 }

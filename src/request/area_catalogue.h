@@ -1,6 +1,8 @@
 // An area's compiled catalogue: FILES.DAT holds one record per file with the
 // position of its description in FILES.DMP. Both are named after the area's
-// file list path.
+// file list path. The area search looks whether the pair would open as it
+// enters the area, for its warnings; the descriptions are read later, once
+// the checks have decided which files are sent, from the pair then opened.
 #pragma once
 
 #include <cstddef>
@@ -39,9 +41,16 @@ struct AreaCatalogue {
 // Catalogue files up to this size are read whole.
 inline constexpr std::size_t kCatalogueWholeLimit = 1 << 20;
 
-// Opens FILES.DAT and FILES.DMP of the list path, warning about the first
-// that cannot be opened; then the catalogue stays closed. Files of at most
-// wholeLimit bytes are read whole; the descriptions are the same either way.
+// The look when the area is entered: true when FILES.DAT and FILES.DMP of
+// the list path would both open, with a warning about the first that would
+// not (FILES.DMP is not tried when FILES.DAT fails), the warning an opening
+// gives. Nothing is opened.
+bool CatalogueOpens(std::string_view listPath);
+
+// Opens FILES.DAT and FILES.DMP of the list path without a word: the
+// warnings belong to CatalogueOpens. The catalogue stays closed when either
+// does not open. Files of at most wholeLimit bytes are read whole; the
+// descriptions are the same either way.
 void OpenCatalogue(AreaCatalogue& cat, std::string_view listPath,
                    std::size_t wholeLimit = kCatalogueWholeLimit);
 

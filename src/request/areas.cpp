@@ -1,6 +1,8 @@
 // The file area search: every area candidate is tested against its area's
-// privilege level (and barricade list), given the full path of its file and,
-// when wanted, its description from the area's catalogue.
+// privilege level (and barricade list) and given the full path of its file.
+// When descriptions are wanted, each area's catalogue is looked at as the
+// area is entered, for its warnings; the descriptions themselves are read
+// once the checks are done (LoadDescriptions), for the files sent alone.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -75,16 +77,15 @@ bool ReadAreaRecord(AreasFile& areas, std::uint16_t n, AreaRecord& record) {
     return true;
 }
 
-// The area entered last, with its barricade list and catalogue.
+// The area entered last, with its barricade list.
 struct EnteredArea {
     std::optional<std::uint16_t> number;  // none before the first area
     std::string filePath;                 // upper-cased
     Priv priv;
     BarList bars;
     bool barsUnread = false;  // its barricade file failed partway: the area is closed
-    AreaCatalogue catalogue;
 
-    EnteredArea() : priv(0), bars{}, catalogue{} { FLfixed(&bars, sizeof(BarInfo*)); }
+    EnteredArea() : priv(0), bars{} { FLfixed(&bars, sizeof(BarInfo*)); }
     ~EnteredArea() { ClearBarList(&bars); }
     EnteredArea(const EnteredArea&) = delete;
     EnteredArea& operator=(const EnteredArea&) = delete;
@@ -100,24 +101,11 @@ void LogCorrupt(const char* areasPath) {
     LogErr("       %s.\n", areasPath);
 }
 
-// How many candidates, from the one at the cursor on, belong to its area:
-// they stand together in the list. Read without moving the cursor.
-std::size_t CandidatesOfArea(const RspList* list, std::uint16_t n) {
-    std::size_t count = 0;
-    FLeachFromCursor<RspInfo>(list, [&](const RspInfo* rsp) {
-        if (rsp->areaNum != n) return true;
-        ++count;
-        return false;
-    });
-    return count;
-}
-
 // Leaves the previous area and takes over area n's record; false when the
-// record cannot be read. candidates: how many descriptions may be read.
-bool EnterArea(const Config& cfg, AreasFile& areas, std::uint16_t n, EnteredArea& area,
-               std::size_t candidates) {
+// record cannot be read. An area whose catalogue would open is noted in the
+// run's record, for the descriptions.
+bool EnterArea(Config& cfg, AreasFile& areas, std::uint16_t n, EnteredArea& area) {
     ClearBarList(&area.bars);
-    CloseCatalogue(area.catalogue);
 
     AreaRecord record{};
     if (!ReadAreaRecord(areas, n, record)) return false;
@@ -139,11 +127,14 @@ bool EnterArea(const Config& cfg, AreasFile& areas, std::uint16_t n, EnteredArea
             listPath.reserve(area.filePath.size() + formats::kAreaDefaultListName.size());
             listPath.append(area.filePath).append(formats::kAreaDefaultListName);
         }
-        // A description read where it lies costs a buffer's worth of each
-        // file; a file no larger than that for every candidate is read whole.
-        const std::size_t wholeLimit =
-            std::min(kCatalogueWholeLimit, candidates * kStreamBufferSize);
-        OpenCatalogue(area.catalogue, listPath, wholeLimit);
+        if (CatalogueOpens(listPath)) {
+            try {
+                cfg.catalogues.push_back({n, std::move(listPath)});
+            } catch (const std::bad_alloc&) {
+                // Without room for the note the area simply has no
+                // descriptions.
+            }
+        }
     }
     return true;
 }
@@ -174,13 +165,12 @@ int SearchAreas(Config* cfg) {
 
     EnteredArea area;
     const char* opName = TrustedOperatorName(*cfg);
+    cfg->catalogues.clear();
 
     // The walk stops at the first area whose record cannot be read.
     const RspInfo* unreadable = FLwalk<RspInfo>(cfg->rspList, [&](RspInfo* rsp) {
         if (rsp->areaNum == kAliasArea) return false;
-        if (area.number != rsp->areaNum &&
-            !EnterArea(*cfg, areas, rsp->areaNum, area,
-                       CandidatesOfArea(cfg->rspList, rsp->areaNum))) {
+        if (area.number != rsp->areaNum && !EnterArea(*cfg, areas, rsp->areaNum, area)) {
             return true;
         }
 
@@ -202,7 +192,6 @@ int SearchAreas(Config* cfg) {
             return false;
         }
         rsp->path = std::move(fullPath);
-        if (cfg->describe) rsp->desc = ReadDescription(area.catalogue, rsp->fileNum);
         return false;
     });
     if (unreadable != nullptr) {

@@ -22,6 +22,11 @@ class OptionalText {
     OptionalText(const std::optional<std::string>& text) {
         if (text) text_ = std::make_unique<std::string>(*text);
     }
+    // Takes the text over instead of copying it (a description read for
+    // every file sent).
+    OptionalText(std::optional<std::string>&& text) {
+        if (text) text_ = std::make_unique<std::string>(std::move(*text));
+    }
     OptionalText(const OptionalText& other) {
         if (other) text_ = std::make_unique<std::string>(*other);
     }

@@ -103,6 +103,12 @@ int CmpRspInfoToPath(const void* item, const void* text);  // 0 when path contai
 int LoadAliases(Config* cfg);
 int LoadIndex(Config* cfg);
 int LoadAreas(Config* cfg);
+// The descriptions of the area candidates still to be sent (status Okay),
+// from the catalogues that would open when the area search entered their
+// areas; run once the checks are done, so that a refused file costs no
+// reading. A description that cannot be read by then stays absent. Always
+// true.
+bool LoadDescriptions(Config* cfg);
 
 // ---- Barricade lists --------------------------------------------------------------
 int CreateBarInfo(BarInfo** out, std::string_view name, Priv priv);

@@ -191,6 +191,36 @@ TEST(FileAreas, MissingCatalogueWarnsAndLeavesNoDescriptions) {
     EXPECT_TRUE(Contains(report, "MISC1.ZIP      Odds and ends."));
 }
 
+// The catalogue is taken up when its area is entered and read again for the
+// files sent: its warning still comes once, before every result, and the
+// file sent from that area shows "Ok".
+TEST(FileAreas, ACatalogueWarnsOnceBeforeTheResults) {
+    MailerSystem sys;
+    std::vector<BbsArea> areas = FourAreas();
+    areas[1].catalogue = CatalogueKind::DatOnly;
+    areas[1].files.push_back({"GONE.ZIP", 10, kFileTime, "Not there", false});
+    SetUpBbs(sys, areas);
+    const MailerResult r = sys.Run(JoinLines({"GONE.ZIP", "UTIL1.ZIP", "MISC1.ZIP"}));
+
+    ASSERT_EQ(r.exitStatus, 0) << r.console;
+    const Lines messages = r.LogMessages();
+    const Lines warning = {"Warning: Unable to open file:",
+                           "         C:\\BBS\\FILES\\UTIL\\FILES.DMP."};
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), warning[0]), 1) << r.log;
+    const auto at = std::search(messages.begin(), messages.end(), warning.begin(), warning.end());
+    ASSERT_NE(at, messages.end()) << r.log;
+    for (auto line = messages.begin(); line != at; ++line) {
+        EXPECT_EQ(line->find(" - "), std::string::npos) << "a result before the warning: " << *line;
+    }
+    EXPECT_EQ(ResultLines(r), (Lines{"C:\\BBS\\FILES\\UTIL\\UTIL1.ZIP - Okay.",
+                                     "C:\\BBS\\FILES\\UTIL\\GONE.ZIP - Missing.",
+                                     "C:\\BBS\\FILES\\MISC\\MISC1.ZIP - Okay."}));
+    const Lines report = ReportLines(sys, r);
+    EXPECT_TRUE(Contains(report, "UTIL1.ZIP      Ok."));
+    EXPECT_TRUE(Contains(report, "GONE.ZIP       [ Missing ]."));
+    EXPECT_TRUE(Contains(report, "MISC1.ZIP      Odds and ends."));
+}
+
 TEST(FileAreas, DescriptionsOffReadNoCatalogue) {
     MailerSystem sys;
     std::vector<BbsArea> areas = FourAreas();
@@ -265,6 +295,7 @@ TEST(FileAreas, DescriptionsReachTheCandidates) {
 
     ASSERT_EQ(LoadIndex(cfg.get()), 1);
     ASSERT_EQ(LoadAreas(cfg.get()), 1);
+    ASSERT_TRUE(LoadDescriptions(cfg.get()));
     unsetenv("KAVRO_DRIVE_C");
 
     struct Seen {

@@ -13,6 +13,7 @@
 
 #include "fault_injection.h"
 #include "harness.h"
+#include "platform/folder_maps.h"
 #include "scoped_env.h"
 
 namespace kavro {
@@ -305,6 +306,94 @@ TEST_F(FilesTest, AnInjectedReadFaultIsAnErrorNotAnEnd) {
     File plain = OpenFile("C:\\REQUEST.FD", "rb", Share::DenyNone);
     EXPECT_EQ(ReadBytes(plain.get(), buf.data(), buf.size()), 10000u);
     EXPECT_FALSE(ReadFailed(plain.get()));
+}
+
+// Reading at places passes the bytes below an injected fault's and fails
+// from there on; every read is counted by the file's name.
+TEST_F(FilesTest, ReadsAtPlacesAreCountedAndFailBeyondAnInjectedFault) {
+    tmp_.Write("files.dmp", std::string(10000, 'd'));
+    FileAtPlaces at = OpenFileAtPlaces("C:\\FILES.DMP");
+    ASSERT_TRUE(at);
+    std::string buf(10000, '\0');
+    const std::uint64_t before = ReadsAtPlaces("Files.Dmp");
+    InjectFault({"FILES.DMP", 5000});
+    EXPECT_EQ(at.ReadAt(4000, buf.data(), 2000), 1000u);
+    EXPECT_EQ(at.ReadAt(6000, buf.data(), 10), 0u);
+    ClearFault();
+    EXPECT_EQ(at.ReadAt(6000, buf.data(), 10), 10u);
+    EXPECT_EQ(ReadsAtPlaces("FILES.DMP") - before, 4u);  // the short read tried on once
+}
+
+// A whole file is read with one read when it is as it was opened; one that
+// grew or shrank since says so by the count.
+TEST_F(FilesTest, ReadWholeTellsAChangeSinceTheOpening) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string after;  // the file's bytes once opened
+        std::size_t read;
+        std::uint64_t reads;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", "0123456789", "0123456789", 10, 1},
+        {"empty", "", "", 0, 1},
+        {"grown", "0123456789", "0123456789ab", 11, 1},
+        {"shrunk", "0123456789", "0123", 4, 2},
+    };
+    for (const Case& c : cases) {
+        tmp_.Write("whole.dat", c.bytes);
+        FileAtPlaces at = OpenFileAtPlaces("C:\\WHOLE.DAT");
+        ASSERT_TRUE(at) << c.what;
+        tmp_.Write("whole.dat", c.after);
+        std::string buf(c.bytes.size() + 1, '\0');
+        const std::uint64_t before = ReadsAtPlaces("WHOLE.DAT");
+        EXPECT_EQ(at.ReadWhole(buf.data()), c.read) << c.what;
+        EXPECT_EQ(ReadsAtPlaces("WHOLE.DAT") - before, c.reads) << c.what;
+        EXPECT_EQ(buf.substr(0, c.read), c.after.substr(0, c.read)) << c.what;
+    }
+}
+
+// Whether a file would open for reading at places is told without opening
+// it, and the answer is the opening's, whatever the entry is.
+TEST_F(FilesTest, MayOpenFileAnswersAsTheOpeningWould) {
+    ASSERT_EQ(mkfifo(tmp_.Path("pipe").c_str(), 0600), 0);
+    tmp_.Write("area/files.dat", "records");
+    tmp_.Write("AREA2/FILES.DAT", "records");
+    tmp_.Write("shut.dat", "shut");
+    ASSERT_EQ(chmod(tmp_.Path("shut.dat").c_str(), 0), 0);
+    tmp_.MakeDir("area/folder.dat");
+    ASSERT_EQ(symlink("files.dat", tmp_.Path("area/link.dat").c_str()), 0);
+    ASSERT_EQ(symlink("nothing", tmp_.Path("area/dangling.dat").c_str()), 0);
+    ScopedEnv driveD("KAVRO_DRIVE_D", "/dev");
+    const std::vector<std::string> paths = {
+        "C:\\AREA\\FILES.DAT",
+        "C:\\AREA2\\FILES.DAT",
+        "C:\\area\\files.dat",
+        "C:\\AREA\\NONE.DAT",
+        "C:\\NONE\\FILES.DAT",
+        "C:\\AREA\\FOLDER.DAT",
+        "C:\\AREA\\LINK.DAT",
+        "C:\\AREA\\DANGLING.DAT",
+        "C:\\SHUT.DAT",
+        "C:\\PIPE",
+        "D:\\NULL",
+        "E:\\NO.DRIVE",
+    };
+    for (const bool maps : {false, true}) {
+        std::optional<FolderMapScope> scope;
+        if (maps) scope.emplace();
+        // Twice: the second time the maps answer.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const std::string& path : paths) {
+                // Asked before the opening too, which then meets the maps
+                // the question made.
+                const bool asked = pass == 0 && MayOpenFile(path);
+                const bool opens = static_cast<bool>(OpenFileAtPlaces(path));
+                EXPECT_EQ(pass == 0 ? asked : MayOpenFile(path), opens)
+                    << path << (maps ? " with maps" : "");
+            }
+        }
+    }
 }
 
 TEST_F(FilesTest, AnInjectedWriteFaultFailsTheWritesBeyondItsBytes) {

@@ -90,27 +90,62 @@ TEST_F(CatalogueTest, RecordSizeZeroDescribesOnlyTheFirstFile) {
     EXPECT_EQ(ReadDescription(cat_, 1), std::nullopt);
 }
 
-TEST_F(CatalogueTest, MissingFilesWarnAndLeaveItClosed) {
+// The opening when the area is entered warns about the first file that
+// does not open; the opening for the descriptions says nothing and leaves
+// the catalogue closed.
+TEST_F(CatalogueTest, MissingFilesWarnOnceAndLeaveItClosed) {
     const auto files = CatalogueFiles({"first"});
-    {
-        dir_.Write("FILES.DAT", files.dat);
-        testing::LogCapture log;
-        Open();
-        EXPECT_EQ(log.Finish(), (std::vector<std::string>{"Warning: Unable to open file:",
-                                                          "         C:\\FILES.DMP."}));
-        EXPECT_FALSE(cat_.dat);
-        EXPECT_EQ(ReadDescription(cat_, 0), std::nullopt);
-    }
-    {
-        testing::TempDir empty;
-        setenv("KAVRO_DRIVE_C", empty.root().c_str(), 1);
-        empty.Write("FILES.DMP", files.dmp);
-        testing::LogCapture log;
-        Open();
+    using Messages = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::optional<std::string> dat;
+        std::optional<std::string> dmp;
+        bool datIsFolder = false;
+        Messages warnings;
+    };
+    const std::vector<Case> cases = {
+        {"both there", files.dat, files.dmp, false, {}},
+        {"no FILES.DMP",
+         files.dat,
+         std::nullopt,
+         false,
+         {"Warning: Unable to open file:", "         C:\\FILES.DMP."}},
         // FILES.DMP is not tried once FILES.DAT is missing.
-        EXPECT_EQ(log.Finish(), (std::vector<std::string>{"Warning: Unable to open file:",
-                                                          "         C:\\FILES.DAT."}));
-        EXPECT_FALSE(cat_.dmp);
+        {"no FILES.DAT",
+         std::nullopt,
+         files.dmp,
+         false,
+         {"Warning: Unable to open file:", "         C:\\FILES.DAT."}},
+        {"neither",
+         std::nullopt,
+         std::nullopt,
+         false,
+         {"Warning: Unable to open file:", "         C:\\FILES.DAT."}},
+        {"FILES.DAT a folder",
+         std::nullopt,
+         files.dmp,
+         true,
+         {"Warning: Unable to open file:", "         C:\\FILES.DAT."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir dir;
+        setenv("KAVRO_DRIVE_C", dir.root().c_str(), 1);
+        if (c.dat) dir.Write("FILES.DAT", *c.dat);
+        if (c.dmp) dir.Write("FILES.DMP", *c.dmp);
+        if (c.datIsFolder) dir.MakeDir("FILES.DAT");
+        {
+            testing::LogCapture log;
+            EXPECT_EQ(CatalogueOpens("C:\\FILES.BBS"), c.warnings.empty());
+            EXPECT_EQ(log.Finish(), c.warnings);
+        }
+        testing::LogCapture log;
+        Open();
+        EXPECT_TRUE(log.Finish().empty());
+        EXPECT_EQ(static_cast<bool>(cat_.dat), c.warnings.empty());
+        EXPECT_EQ(static_cast<bool>(cat_.dmp), c.warnings.empty());
+        EXPECT_EQ(ReadDescription(cat_, 0),
+                  c.warnings.empty() ? std::optional<std::string>("first") : std::nullopt);
     }
 }
 

@@ -89,6 +89,7 @@ TEST_F(LoadAreasTest, CompletesEveryAreaCandidate) {
 
     testing::LogCapture log;
     EXPECT_EQ(LoadAreas(cfg_.get()), 1);
+    EXPECT_TRUE(LoadDescriptions(cfg_.get()));
     EXPECT_EQ(Results(), (std::vector<Result>{
                              {"C:\\ALIAS\\X.ZIP", std::nullopt, Okay},
                              {"S.ZIP", std::nullopt, NoPrivilege},
@@ -209,6 +210,7 @@ TEST_F(LoadAreasTest, EachAreaIsEnteredOnceWithItsOwnBarricadeAndCatalogue) {
 
     testing::LogCapture log;
     EXPECT_EQ(LoadAreas(cfg_.get()), 1);
+    EXPECT_TRUE(LoadDescriptions(cfg_.get()));
     EXPECT_EQ(Results(), (std::vector<Result>{{"C:\\SEVEN\\S2.ZIP", "seven two", Okay},
                                               {"C:\\SEVEN\\S1.ZIP", "seven one", Okay},
                                               {"C:\\TWO\\T.ZIP", "from two", Okay}}));
@@ -286,6 +288,7 @@ TEST_F(LoadAreasTest, CatalogueIsNamedAfterTheFileList) {
     ASSERT_TRUE(dir_.Exists("C/LISTS/V1.DAT"));
 
     EXPECT_EQ(LoadAreas(cfg_.get()), 1);
+    EXPECT_TRUE(LoadDescriptions(cfg_.get()));
     EXPECT_EQ(Results(), (std::vector<Result>{{"C:\\F2\\C.ZIP", "dotted directory", Okay},
                                               {"C:\\F1\\B.ZIP", "named list", Okay},
                                               {"C:\\F0\\A.ZIP", "default list", Okay}}));
@@ -319,6 +322,7 @@ TEST_F(LoadAreasTest, MissingCatalogueGivesAWarningAndNoDescriptions) {
 
         testing::LogCapture log;
         EXPECT_EQ(LoadAreas(cfg.get()), 1);
+        EXPECT_TRUE(LoadDescriptions(cfg.get()));
         EXPECT_EQ(log.Finish(), c.messages);
         for (const RspInfo* rsp : cfg.Candidates()) {
             EXPECT_EQ(rsp->desc, std::nullopt);

@@ -53,5 +53,19 @@ TEST(OptionalText, CopiesOwnTheirText) {
     EXPECT_LE(sizeof(OptionalText), sizeof(void*));
 }
 
+// A text given as a temporary (a description just read) is taken over, its
+// bytes not copied.
+TEST(OptionalText, TakesOverATemporaryText) {
+    std::optional<std::string> value = std::string(100, 'd');
+    const char* bytes = value->data();
+    const OptionalText text = std::move(value);
+    EXPECT_EQ(text, std::string(100, 'd'));
+    EXPECT_EQ(text->data(), bytes);
+    const OptionalText none = std::optional<std::string>();
+    EXPECT_FALSE(none.has_value());
+    OptionalText empty = std::optional<std::string>("");
+    EXPECT_EQ(empty, "");
+}
+
 }  // namespace
 }  // namespace kavro
