@@ -50,7 +50,12 @@ bool OfferRecords(const unsigned char* records, const unsigned char* end, Compil
                   std::vector<std::uint32_t>& groups) {
     for (const unsigned char* record = records; record != end; record += kIndexRecordBytes) {
         std::size_t len = 0;
-        if constexpr (kLiteralsOnly) {
+        if constexpr (!kLiteralsOnly) {
+            // Most records are turned away here, many at a time.
+            record = reqs.NextMayMatch(record, end);
+            if (record == end) break;
+            len = IndexNameLength(record);
+        } else {
             // Four records a step while none of them can be one.
             constexpr std::size_t kStep = 4 * kIndexRecordBytes;
             while (static_cast<std::size_t>(end - record) >= kStep &&
@@ -62,9 +67,6 @@ bool OfferRecords(const unsigned char* records, const unsigned char* end, Compil
             if (!reqs.MayBeLiteral(record)) continue;
             // The few that share a literal's first two bytes must also
             // share its length and last two before their name is looked up.
-            len = IndexNameLength(record);
-            if (!reqs.MayMatchPadded(record, len)) continue;
-        } else {
             len = IndexNameLength(record);
             if (!reqs.MayMatchPadded(record, len)) continue;
         }

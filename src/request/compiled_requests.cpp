@@ -196,7 +196,7 @@ void CompiledRequests::AllowTables(const Wildcard& w) {
     }
 }
 
-void CompiledRequests::AllowPairs(PairBits& pairs, std::uint32_t lengths, std::int16_t low,
+void CompiledRequests::AllowPairs(PairBytes& pairs, std::uint32_t lengths, std::int16_t low,
                                   std::int16_t high) {
     auto from = [](std::int16_t e) {
         return e == kAny ? std::size_t{1} : static_cast<std::size_t>(e);
@@ -210,12 +210,12 @@ void CompiledRequests::AllowPairs(PairBits& pairs, std::uint32_t lengths, std::i
         const bool head = &pairs == &headPairs_;
         const std::int16_t only = head ? low : high;
         for (std::size_t b = from(only); b < to(only); ++b) {
-            SetBit(pairs.data(), head ? b : b << 8);
+            pairs[head ? b : b << 8] = 1;
         }
     }
     if ((lengths & ~std::uint32_t{3}) == 0) return;  // no name of two or more
     for (std::size_t h = from(high); h < to(high); ++h) {
-        for (std::size_t l = from(low); l < to(low); ++l) SetBit(pairs.data(), h << 8 | l);
+        for (std::size_t l = from(low); l < to(low); ++l) pairs[h << 8 | l] = 1;
     }
 }
 

@@ -326,6 +326,100 @@ TEST(CompiledRequests, QuickTestOfRecordsNeverTurnsAMatchAway) {
     EXPECT_GT(turnedAway, records / 4);
 }
 
+// The ways of taking the quick test over a stretch of records (one record
+// at a time, four a step with SSE2 or AVX2 where the machine has them)
+// must find exactly the records that MayMatchPadded lets through, in
+// order: stretches of every length (not only whole steps), with the
+// passing records at every place of a step, among them names of one
+// character and the empty name.
+TEST(CompiledRequests, EveryWayOfSteppingFindsTheRecordsTheQuickTestPasses) {
+    using Steps = CompiledRequests::Steps;
+    std::vector<Steps> ways = {Steps::Single};
+    if (CompiledRequests::BestSteps() != Steps::Single) ways.push_back(Steps::Sse2);
+    if (CompiledRequests::BestSteps() == Steps::Avx2) ways.push_back(Steps::Avx2);
+
+    std::mt19937 rng(31);
+    auto pick = [&rng](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+    };
+    // Shapes for each table, floating runs (one, two, three and more of
+    // them), and literal names; the names come from the same letters.
+    const std::vector<std::string> shapes = {"AB*",
+                                             "?B*",
+                                             "*.AB",
+                                             "*A",
+                                             "A*B",
+                                             "A?B",
+                                             "??",
+                                             "?",
+                                             "AB",
+                                             "A",
+                                             "*AB*",
+                                             "*BA*",
+                                             "*A.B*",
+                                             "*B?A*",
+                                             "*ABBA*",
+                                             "*.A*",
+                                             "*\xE9"
+                                             "A*",
+                                             "A.B",
+                                             "B*.A?",
+                                             "*?*"};
+    constexpr std::size_t kBytes = formats::kIndexRecordBytes;
+    std::size_t passed = 0;
+    std::size_t records = 0;
+    for (int round = 0; round < 300; ++round) {
+        TestConfig cfg;
+        const std::size_t requests = 1 + pick(round % 4 == 0 ? 10 : 4);
+        for (std::size_t i = 0; i < requests; ++i) {
+            cfg.AddRequest(pick(4) == 0 ? RandomText(rng, 5) : shapes[pick(shapes.size())]);
+        }
+        const CompiledRequests compiled(cfg->reqList);
+        // 0 to 23 records: whole steps, and steps and a rest.
+        const std::size_t count = pick(24);
+        std::string stretch;
+        for (std::size_t r = 0; r < count; ++r) {
+            std::string name = RandomText(rng, pick(6) == 0 ? 1 : 12);
+            if (pick(3) == 0) name = NameAlong(rng, shapes[pick(shapes.size())]);
+            if (name.size() > formats::kIndexNameWidth) name.resize(formats::kIndexNameWidth);
+            std::string record = name;
+            while (record.size() < kBytes) {
+                const bool nul = record.size() == name.size() || pick(2) == 0;
+                record += nul && record.size() < formats::kIndexNameWidth
+                              ? '\0'
+                              : static_cast<char>(rng());
+            }
+            stretch += record;
+        }
+        // Held where the stretch ends at the end of its storage, as the
+        // last record of a mapped file does.
+        std::vector<unsigned char> bytes(stretch.begin(), stretch.end());
+        const unsigned char* const begin = bytes.data();
+        const unsigned char* const end = begin + bytes.size();
+        std::vector<std::size_t> want;
+        for (std::size_t r = 0; r < count; ++r) {
+            const unsigned char* record = begin + r * kBytes;
+            if (compiled.MayMatchPadded(record, formats::IndexNameLength(record)))
+                want.push_back(r);
+        }
+        records += count;
+        passed += want.size();
+        for (const Steps way : ways) {
+            std::vector<std::size_t> found;
+            for (const unsigned char* r = compiled.NextMayMatchBy(way, begin, end); r != end;
+                 r = compiled.NextMayMatchBy(way, r + kBytes, end)) {
+                found.push_back(static_cast<std::size_t>(r - begin) / kBytes);
+            }
+            ASSERT_EQ(found, want) << "way " << static_cast<int>(way) << ", round " << round;
+        }
+        EXPECT_EQ(compiled.NextMayMatch(begin, end),
+                  want.empty() ? end : begin + want.front() * kBytes);
+    }
+    // Both kinds of steps were met: some that pass and many that do not.
+    EXPECT_GT(passed, records / 20);
+    EXPECT_LT(passed, records / 2);
+}
+
 TEST(CompiledRequests, CopiesOfAPatternFormOneGroupInListOrder) {
     TestConfig cfg;
     for (const char* p : {"*.*.*", "A.ZIP", "*.*.*", "*.ZIP", "A.ZIP", "*.*.*"}) cfg.AddRequest(p);
