@@ -199,18 +199,23 @@ class CompiledRequests {
         return endPairs_[EndKey(name, len)] != 0 ||
                ((headLengths_ >> len & 1) != 0 && headPairs_[PairKey(name, len)] != 0);
     }
-    // NextMayMatch's steps of four records while none of them can pass,
-    // by SSE2 and by AVX2: the first record of the step that one may pass
-    // (and in suspects a bit per record of it that may, the first record
-    // lowest), or of the records left over that make no whole step
-    // (suspects untouched). kHead: the head table has pairs; kFloating:
-    // there are floating runs.
-    template <bool kHead, bool kFloating>
-    const unsigned char* SkipStepsSse2(const unsigned char* record, const unsigned char* end,
-                                       unsigned& suspects) const;
-    template <bool kHead, bool kFloating>
-    const unsigned char* SkipStepsAvx2(const unsigned char* record, const unsigned char* end,
-                                       unsigned& suspects) const;
+    // NextMayMatch's steps of four records, by SSE2 and by AVX2: the first
+    // record from record on that MayMatchPadded lets through, or nullptr
+    // when the steps end before one does, with record then at the first of
+    // the records left over that make no whole step. kHead: the head table
+    // has pairs; kRuns: how many floating runs there are (none, up to two,
+    // more).
+    template <bool kHead, int kRuns>
+    const unsigned char* SkipStepsSse2(const unsigned char*& record,
+                                       const unsigned char* end) const;
+    template <bool kHead, int kRuns>
+    const unsigned char* SkipStepsAvx2(const unsigned char*& record,
+                                       const unsigned char* end) const;
+    // The first of the records from record on that suspects marks (a bit
+    // per record, the first lowest) that MayMatchPadded lets through, or
+    // nullptr. Out of line: the steps call it seldom.
+    [[gnu::noinline]] const unsigned char* FirstPassing(const unsigned char* record,
+                                                        unsigned suspects) const;
     // Enters w (a pattern, or a literal name as a pattern without
     // wildcards) into the head or the end table.
     void AllowTables(const Wildcard& w);

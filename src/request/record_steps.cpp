@@ -29,31 +29,27 @@ constexpr std::size_t kRecordBytes = formats::kIndexRecordBytes;
 constexpr std::size_t kStepBytes = kStep * kRecordBytes;
 static_assert(kRecordBytes == 16 && formats::kIndexNameWidth == 12, "the masks below");
 
-// The offset of the last two characters of a record's name, from a bit per
-// NUL among its 16 bytes: the bytes after the twelfth count as NULs. A name
-// of fewer than two characters gives 0; the step sends it to the test
-// record by record, and the two bytes stay inside the record. Bits above
-// the sixteenth (the next record's) change nothing.
-inline std::size_t EndPairOffset(unsigned nuls) {
-    return static_cast<std::uint32_t>(std::countr_zero((nuls >> 2) | 0x400u));
-}
+// The floating runs a step looks for: none, one or two (kept in registers
+// for the whole scan), or more.
+constexpr int kNoRuns = 0;
+constexpr int kTwoRuns = 2;
+constexpr int kMoreRuns = 3;
 
 // Every record of a step, as a bit per record.
 constexpr unsigned kAllRecords = (1u << kStep) - 1;
 
 // For each record of the step at record, whether a table holds its end
-// pair (and with kHead, its head pair), in passes; nuls: a bit per NUL of
-// each record. The head table's lengths are left out: a record that only
-// they would turn away is tested on its own. Returns the passes ORed.
+// pair (at the given offsets from record) and with kHead its head pair, in
+// passes; the passes ORed. The head table's lengths are left out: a record
+// that only they would turn away is tested on its own.
 template <bool kHead>
-inline unsigned PassAnchored(const unsigned char* record, const unsigned (&nuls)[kStep],
+inline unsigned PassAnchored(const unsigned char* record, const std::size_t (&endPairAt)[kStep],
                              const unsigned char* endPairs, const unsigned char* headPairs,
                              unsigned (&passes)[kStep]) {
 #pragma GCC unroll 4
     for (std::size_t i = 0; i < kStep; ++i) {
-        const unsigned char* const name = record + i * kRecordBytes;
-        passes[i] = endPairs[ReadLe16(name + EndPairOffset(nuls[i]))];
-        if constexpr (kHead) passes[i] |= headPairs[ReadLe16(name)];
+        passes[i] = endPairs[ReadLe16(record + endPairAt[i])];
+        if constexpr (kHead) passes[i] |= headPairs[ReadLe16(record + i * kRecordBytes)];
     }
     return passes[0] | passes[1] | passes[2] | passes[3];
 }
@@ -61,22 +57,25 @@ inline unsigned PassAnchored(const unsigned char* record, const unsigned (&nuls)
 // The records that passes mark, a bit per record.
 inline unsigned RecordBits(const unsigned (&passes)[kStep]) {
     unsigned bits = 0;
+#pragma GCC unroll 4
     for (std::size_t i = 0; i < kStep; ++i) bits |= (passes[i] != 0 ? 1u : 0u) << i;
     return bits;
 }
 
 }  // namespace
 
-template <bool kHead, bool kFloating>
-const unsigned char* CompiledRequests::SkipStepsSse2(const unsigned char* record,
-                                                     const unsigned char* end,
-                                                     unsigned& suspects) const {
+template <bool kHead, int kRuns>
+const unsigned char* CompiledRequests::SkipStepsSse2(const unsigned char*& record,
+                                                     const unsigned char* end) const {
 #if defined(__SSE2__)
     const unsigned char* const endPairs = endPairs_.data();
     const unsigned char* const headPairs = headPairs_.data();
     const RunStart* const starts = runStarts_.data();
     const RunStart* const startsEnd = starts + floatingRuns_.size();
     const __m128i nul = _mm_setzero_si128();
+    auto load = [](const unsigned char* bytes) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+    };
     // The first two run starts stay in registers (there are at least two,
     // the last one twice when their number is odd); most lists have no
     // more.
@@ -84,25 +83,32 @@ const unsigned char* CompiledRequests::SkipStepsSse2(const unsigned char* record
     __m128i secondA = nul;
     __m128i firstB = nul;
     __m128i secondB = nul;
-    if constexpr (kFloating) {
-        firstA = _mm_load_si128(reinterpret_cast<const __m128i*>(starts[0].first.data()));
-        secondA = _mm_load_si128(reinterpret_cast<const __m128i*>(starts[0].second.data()));
-        firstB = _mm_load_si128(reinterpret_cast<const __m128i*>(starts[1].first.data()));
-        secondB = _mm_load_si128(reinterpret_cast<const __m128i*>(starts[1].second.data()));
+    if constexpr (kRuns != kNoRuns) {
+        firstA = load(starts[0].first.data());
+        secondA = load(starts[0].second.data());
+        firstB = load(starts[1].first.data());
+        secondB = load(starts[1].second.data());
     }
     for (; static_cast<std::size_t>(end - record) >= kStepBytes; record += kStepBytes) {
         __m128i bytes[kStep];
         unsigned nuls[kStep];
+        std::size_t endPairAt[kStep];
 #pragma GCC unroll 4
         for (std::size_t i = 0; i < kStep; ++i) {
             bytes[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + i * kRecordBytes));
             nuls[i] = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes[i], nul)));
+            // The name's last two bytes: before its first NUL from the
+            // third byte on, the bytes after the twelfth counted as NULs. A
+            // shorter name (also in shortNames) gives its first two.
+            endPairAt[i] = i * kRecordBytes +
+                           static_cast<std::uint32_t>(std::countr_zero((nuls[i] >> 2) | 0x400u));
         }
         const unsigned shortNames = (nuls[0] | nuls[1] | nuls[2] | nuls[3]) & 3u;
         unsigned passes[kStep];
-        const unsigned anchored = PassAnchored<kHead>(record, nuls, endPairs, headPairs, passes);
+        const unsigned anchored =
+            PassAnchored<kHead>(record, endPairAt, endPairs, headPairs, passes);
         unsigned floating = 0;
-        if constexpr (kFloating) {
+        if constexpr (kRuns != kNoRuns) {
             __m128i next[kStep];
 #pragma GCC unroll 4
             for (std::size_t i = 0; i < kStep; ++i) next[i] = _mm_srli_si128(bytes[i], 1);
@@ -116,22 +122,24 @@ const unsigned char* CompiledRequests::SkipStepsSse2(const unsigned char* record
             };
             addPlaces(firstA, secondA);
             addPlaces(firstB, secondB);
-            for (const RunStart* start = starts + 2; start < startsEnd; ++start) {
-                addPlaces(_mm_load_si128(reinterpret_cast<const __m128i*>(start->first.data())),
-                          _mm_load_si128(reinterpret_cast<const __m128i*>(start->second.data())));
+            if constexpr (kRuns == kMoreRuns) {
+                for (const RunStart* start = starts + 2; start < startsEnd; ++start) {
+                    addPlaces(load(start->first.data()), load(start->second.data()));
+                }
             }
             floating = static_cast<unsigned>(_mm_movemask_epi8(places));
         }
         if ((anchored | shortNames | floating) != 0) {
             // The run starts are not told apart by record.
-            suspects = shortNames != 0 || floating != 0 ? kAllRecords : RecordBits(passes);
-            break;
+            const unsigned suspects =
+                shortNames != 0 || floating != 0 ? kAllRecords : RecordBits(passes);
+            if (const unsigned char* found = FirstPassing(record, suspects)) return found;
         }
     }
 #else
     (void)end;
 #endif
-    return record;
+    return nullptr;
 }
 
 #if defined(KAVRO_AVX2_STEPS)
@@ -155,13 +163,23 @@ namespace {
                                                               _mm256_cmpeq_epi8(highNext, second)));
 }
 
+// Where in the 32 bytes of two records (a bit per NUL) the name of the
+// first (second: kSecond) ends, plus two: its first NUL from its third
+// byte on, its bytes after the twelfth counted as NULs. A shorter name
+// (sent on by shortNames) gives its second byte's place.
+template <bool kSecond>
+[[gnu::target("avx2,bmi")]] inline std::size_t NameEnd32(unsigned nuls) {
+    if constexpr (kSecond) return _tzcnt_u32((nuls & 0xFFFC0000u) | 0x10000000u);
+    return _tzcnt_u32((nuls & 0xFFFCu) | 0x1000u);
+}
+
 }  // namespace
 
 // Two records in each 32-byte register: the shift by one byte that lines a
 // record's next bytes up works within each record's half.
-template <bool kHead, bool kFloating>
-[[gnu::target("avx2")]] const unsigned char* CompiledRequests::SkipStepsAvx2(
-    const unsigned char* record, const unsigned char* end, unsigned& suspects) const {
+template <bool kHead, int kRuns>
+[[gnu::target("avx2,bmi")]] const unsigned char* CompiledRequests::SkipStepsAvx2(
+    const unsigned char*& record, const unsigned char* end) const {
     const unsigned char* const endPairs = endPairs_.data();
     const unsigned char* const headPairs = headPairs_.data();
     const RunStart* const starts = runStarts_.data();
@@ -172,7 +190,7 @@ template <bool kHead, bool kFloating>
     __m256i secondA = nul;
     __m256i firstB = nul;
     __m256i secondB = nul;
-    if constexpr (kFloating) {
+    if constexpr (kRuns != kNoRuns) {
         firstA = Repeated32(starts[0].first.data());
         secondA = Repeated32(starts[0].second.data());
         firstB = Repeated32(starts[1].first.data());
@@ -186,27 +204,33 @@ template <bool kHead, bool kFloating>
             static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, nul)));
         const auto highNuls =
             static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, nul)));
-        const unsigned nuls[kStep] = {lowNuls, lowNuls >> 16, highNuls, highNuls >> 16};
         const unsigned shortNames = (lowNuls | highNuls) & 0x30003u;
+        const std::size_t endPairAt[kStep] = {NameEnd32<false>(lowNuls) - 2,
+                                              NameEnd32<true>(lowNuls) - 2,
+                                              NameEnd32<false>(highNuls) + 2 * kRecordBytes - 2,
+                                              NameEnd32<true>(highNuls) + 2 * kRecordBytes - 2};
         unsigned passes[kStep];
-        const unsigned anchored = PassAnchored<kHead>(record, nuls, endPairs, headPairs, passes);
+        const unsigned anchored =
+            PassAnchored<kHead>(record, endPairAt, endPairs, headPairs, passes);
         // The places of run starts in records 0 and 1, in records 2 and 3.
         __m256i lowPlaces = nul;
         __m256i highPlaces = nul;
-        if constexpr (kFloating) {
+        if constexpr (kRuns != kNoRuns) {
             const __m256i lowNext = _mm256_srli_si256(low, 1);
             const __m256i highNext = _mm256_srli_si256(high, 1);
             AddPlaces32(lowPlaces, highPlaces, low, lowNext, high, highNext, firstA, secondA);
             AddPlaces32(lowPlaces, highPlaces, low, lowNext, high, highNext, firstB, secondB);
-            for (const RunStart* start = starts + 2; start < startsEnd; ++start) {
-                AddPlaces32(lowPlaces, highPlaces, low, lowNext, high, highNext,
-                            Repeated32(start->first.data()), Repeated32(start->second.data()));
+            if constexpr (kRuns == kMoreRuns) {
+                for (const RunStart* start = starts + 2; start < startsEnd; ++start) {
+                    AddPlaces32(lowPlaces, highPlaces, low, lowNext, high, highNext,
+                                Repeated32(start->first.data()), Repeated32(start->second.data()));
+                }
             }
         }
         const auto floating =
             static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(lowPlaces, highPlaces)));
         if ((anchored | shortNames | floating) != 0) {
-            suspects = RecordBits(passes);
+            unsigned suspects = RecordBits(passes);
             if (shortNames != 0) suspects = kAllRecords;
             const auto lowBits = static_cast<unsigned>(_mm256_movemask_epi8(lowPlaces));
             const auto highBits = static_cast<unsigned>(_mm256_movemask_epi8(highPlaces));
@@ -214,25 +238,25 @@ template <bool kHead, bool kFloating>
             if ((lowBits >> 16) != 0) suspects |= 2u;
             if ((highBits & 0xFFFFu) != 0) suspects |= 4u;
             if ((highBits >> 16) != 0) suspects |= 8u;
-            break;
+            if (const unsigned char* found = FirstPassing(record, suspects)) return found;
         }
     }
-    return record;
+    return nullptr;
 }
 #else
-template <bool kHead, bool kFloating>
-const unsigned char* CompiledRequests::SkipStepsAvx2(const unsigned char* record,
-                                                     const unsigned char* end,
-                                                     unsigned& suspects) const {
-    return SkipStepsSse2<kHead, kFloating>(record, end, suspects);
+template <bool kHead, int kRuns>
+const unsigned char* CompiledRequests::SkipStepsAvx2(const unsigned char*& record,
+                                                     const unsigned char* end) const {
+    return SkipStepsSse2<kHead, kRuns>(record, end);
 }
 #endif
 
 CompiledRequests::Steps CompiledRequests::BestSteps() {
 #if defined(KAVRO_AVX2_STEPS)
     // The processor and the system must both support the 32-byte
-    // registers, which the compiler's check sees to.
-    if (__builtin_cpu_supports("avx2")) return Steps::Avx2;
+    // registers, which the compiler's check sees to; every processor with
+    // AVX2 has the bit count of BMI, but it is asked all the same.
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi")) return Steps::Avx2;
 #endif
 #if defined(__SSE2__)
     return Steps::Sse2;
@@ -241,41 +265,47 @@ CompiledRequests::Steps CompiledRequests::BestSteps() {
 #endif
 }
 
+const unsigned char* CompiledRequests::FirstPassing(const unsigned char* record,
+                                                    unsigned suspects) const {
+    for (; suspects != 0; record += kRecordBytes, suspects >>= 1) {
+        if ((suspects & 1) == 0) continue;
+        // MayMatchFurther asks MayMatchPadded's first verdicts again (a
+        // floating run that it finds has its start in the record): the
+        // same answer for a name of one character or more, without the
+        // first verdicts' cost, which most suspects pass.
+        const std::size_t len = formats::IndexNameLength(record);
+        if (len == 0 ? MayMatchPadded(record, len) : MayMatchFurther(record, len)) return record;
+    }
+    return nullptr;
+}
+
 const unsigned char* CompiledRequests::NextMayMatchBy(Steps steps, const unsigned char* record,
                                                       const unsigned char* end) const {
-    const bool head = headLengths_ != 0;
-    const bool floating = !floatingRuns_.empty();
-    for (;;) {
-        // The records of the step to test one by one, a bit each: all of
-        // them unless the step tells.
-        unsigned suspects = kAllRecords;
-        switch (steps) {
-            case Steps::Single:
-                break;
-            case Steps::Sse2:
-                record = head ? (floating ? SkipStepsSse2<true, true>(record, end, suspects)
-                                          : SkipStepsSse2<true, false>(record, end, suspects))
-                              : (floating ? SkipStepsSse2<false, true>(record, end, suspects)
-                                          : SkipStepsSse2<false, false>(record, end, suspects));
-                break;
-            case Steps::Avx2:
-                record = head ? (floating ? SkipStepsAvx2<true, true>(record, end, suspects)
-                                          : SkipStepsAvx2<true, false>(record, end, suspects))
-                              : (floating ? SkipStepsAvx2<false, true>(record, end, suspects)
-                                          : SkipStepsAvx2<false, false>(record, end, suspects));
-                break;
-        }
-        // The step that one record may pass, or the records left over
-        // (one step's worth at a time where no steps are taken).
-        const unsigned char* const stop =
-            static_cast<std::size_t>(end - record) > kStepBytes ? record + kStepBytes : end;
-        for (; record != stop; record += kRecordBytes, suspects >>= 1) {
-            if ((suspects & 1) != 0 && MayMatchPadded(record, formats::IndexNameLength(record))) {
-                return record;
-            }
-        }
-        if (record == end) return end;
+    using Skip = const unsigned char* (CompiledRequests::*)(const unsigned char*&,
+                                                            const unsigned char*) const;
+    // By way, head table or not, and floating runs.
+    static constexpr Skip kSkips[2][2][3] = {{{&CompiledRequests::SkipStepsSse2<false, kNoRuns>,
+                                               &CompiledRequests::SkipStepsSse2<false, kTwoRuns>,
+                                               &CompiledRequests::SkipStepsSse2<false, kMoreRuns>},
+                                              {&CompiledRequests::SkipStepsSse2<true, kNoRuns>,
+                                               &CompiledRequests::SkipStepsSse2<true, kTwoRuns>,
+                                               &CompiledRequests::SkipStepsSse2<true, kMoreRuns>}},
+                                             {{&CompiledRequests::SkipStepsAvx2<false, kNoRuns>,
+                                               &CompiledRequests::SkipStepsAvx2<false, kTwoRuns>,
+                                               &CompiledRequests::SkipStepsAvx2<false, kMoreRuns>},
+                                              {&CompiledRequests::SkipStepsAvx2<true, kNoRuns>,
+                                               &CompiledRequests::SkipStepsAvx2<true, kTwoRuns>,
+                                               &CompiledRequests::SkipStepsAvx2<true, kMoreRuns>}}};
+    if (steps != Steps::Single) {
+        const std::size_t runs = floatingRuns_.empty() ? 0 : floatingRuns_.size() <= 2 ? 1 : 2;
+        const Skip skip = kSkips[steps == Steps::Avx2 ? 1 : 0][headLengths_ != 0][runs];
+        if (const unsigned char* found = (this->*skip)(record, end)) return found;
     }
+    // The records that make no whole step, or all of them.
+    for (; record != end; record += kRecordBytes) {
+        if (MayMatchPadded(record, formats::IndexNameLength(record))) return record;
+    }
+    return end;
 }
 
 }  // namespace kavro
