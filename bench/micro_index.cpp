@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -97,16 +98,16 @@ BENCHMARK(BM_LoadIndex)
     return passed;
 }
 
-// The same as the scan of the index takes it for wildcard requests: many
-// records a step (NextMayMatch), by the given way.
+// The same as the scan of the index takes it for wildcard requests: four
+// records a step (NextPassing), by the given way.
 [[gnu::noinline]] std::size_t QuickTestSteps(const CompiledRequests& reqs,
                                              CompiledRequests::Steps steps,
                                              const unsigned char* records,
                                              const unsigned char* end) {
     std::size_t passed = 0;
-    for (const unsigned char* r = reqs.NextMayMatchBy(steps, records, end); r != end;
-         r = reqs.NextMayMatchBy(steps, r + formats::kIndexRecordBytes, end)) {
-        ++passed;
+    for (auto passing = reqs.NextPassingBy(steps, records, end); passing.records != 0;
+         passing = reqs.NextPassingBy(steps, passing.next, end)) {
+        passed += static_cast<std::size_t>(std::popcount(passing.records));
     }
     return passed;
 }

@@ -1,5 +1,5 @@
 // The quick test of index records many at a time (CompiledRequests::
-// NextMayMatch). A step of four records computes, with one branch at its
+// NextPassing). A step of four records computes, with one branch at its
 // end, a verdict that is true whenever one of them may pass MayMatchPadded:
 // their end pairs and head pairs looked up in the byte tables and ORed
 // together, names of fewer than two characters (which take the test record
@@ -66,10 +66,11 @@ inline unsigned RecordBits(const unsigned (&passes)[kStep]) {
 
 template <bool kHead, int kRuns>
 const unsigned char* CompiledRequests::SkipStepsSse2(const unsigned char*& record,
-                                                     const unsigned char* end) const {
+                                                     const unsigned char* end,
+                                                     unsigned& passing) const {
 #if defined(__SSE2__)
-    const unsigned char* const endPairs = endPairs_.data();
-    const unsigned char* const headPairs = headPairs_.data();
+    const unsigned char* const endPairs = endBytes_.data();
+    const unsigned char* const headPairs = headBytes_.data();
     const RunStart* const starts = runStarts_.data();
     const RunStart* const startsEnd = starts + floatingRuns_.size();
     const __m128i nul = _mm_setzero_si128();
@@ -133,7 +134,8 @@ const unsigned char* CompiledRequests::SkipStepsSse2(const unsigned char*& recor
             // The run starts are not told apart by record.
             const unsigned suspects =
                 shortNames != 0 || floating != 0 ? kAllRecords : RecordBits(passes);
-            if (const unsigned char* found = FirstPassing(record, suspects)) return found;
+            passing = Passing(record, suspects);
+            if (passing != 0) return record;
         }
     }
 #else
@@ -179,9 +181,9 @@ template <bool kSecond>
 // record's next bytes up works within each record's half.
 template <bool kHead, int kRuns>
 [[gnu::target("avx2,bmi")]] const unsigned char* CompiledRequests::SkipStepsAvx2(
-    const unsigned char*& record, const unsigned char* end) const {
-    const unsigned char* const endPairs = endPairs_.data();
-    const unsigned char* const headPairs = headPairs_.data();
+    const unsigned char*& record, const unsigned char* end, unsigned& passing) const {
+    const unsigned char* const endPairs = endBytes_.data();
+    const unsigned char* const headPairs = headBytes_.data();
     const RunStart* const starts = runStarts_.data();
     const RunStart* const startsEnd = starts + floatingRuns_.size();
     const __m256i nul = _mm256_setzero_si256();
@@ -238,7 +240,8 @@ template <bool kHead, int kRuns>
             if ((lowBits >> 16) != 0) suspects |= 2u;
             if ((highBits & 0xFFFFu) != 0) suspects |= 4u;
             if ((highBits >> 16) != 0) suspects |= 8u;
-            if (const unsigned char* found = FirstPassing(record, suspects)) return found;
+            passing = Passing(record, suspects);
+            if (passing != 0) return record;
         }
     }
     return nullptr;
@@ -246,8 +249,9 @@ template <bool kHead, int kRuns>
 #else
 template <bool kHead, int kRuns>
 const unsigned char* CompiledRequests::SkipStepsAvx2(const unsigned char*& record,
-                                                     const unsigned char* end) const {
-    return SkipStepsSse2<kHead, kRuns>(record, end);
+                                                     const unsigned char* end,
+                                                     unsigned& passing) const {
+    return SkipStepsSse2<kHead, kRuns>(record, end, passing);
 }
 #endif
 
@@ -265,24 +269,26 @@ CompiledRequests::Steps CompiledRequests::BestSteps() {
 #endif
 }
 
-const unsigned char* CompiledRequests::FirstPassing(const unsigned char* record,
-                                                    unsigned suspects) const {
-    for (; suspects != 0; record += kRecordBytes, suspects >>= 1) {
-        if ((suspects & 1) == 0) continue;
+unsigned CompiledRequests::Passing(const unsigned char* record, unsigned suspects) const {
+    unsigned passing = 0;
+    for (unsigned bit = 1; suspects >= bit; bit <<= 1, record += kRecordBytes) {
+        if ((suspects & bit) == 0) continue;
+        const std::size_t len = formats::IndexNameLength(record);
         // MayMatchFurther asks MayMatchPadded's first verdicts again (a
         // floating run that it finds has its start in the record): the
         // same answer for a name of one character or more, without the
         // first verdicts' cost, which most suspects pass.
-        const std::size_t len = formats::IndexNameLength(record);
-        if (len == 0 ? MayMatchPadded(record, len) : MayMatchFurther(record, len)) return record;
+        const bool passes = len != 0 ? MayMatchFurther(record, len) : MayMatchPadded(record, len);
+        if (passes) passing |= bit;
     }
-    return nullptr;
+    return passing;
 }
 
-const unsigned char* CompiledRequests::NextMayMatchBy(Steps steps, const unsigned char* record,
-                                                      const unsigned char* end) const {
+CompiledRequests::PassingRecords CompiledRequests::NextPassingBy(Steps steps,
+                                                                 const unsigned char* record,
+                                                                 const unsigned char* end) const {
     using Skip = const unsigned char* (CompiledRequests::*)(const unsigned char*&,
-                                                            const unsigned char*) const;
+                                                            const unsigned char*, unsigned&) const;
     // By way, head table or not, and floating runs.
     static constexpr Skip kSkips[2][2][3] = {{{&CompiledRequests::SkipStepsSse2<false, kNoRuns>,
                                                &CompiledRequests::SkipStepsSse2<false, kTwoRuns>,
@@ -296,16 +302,23 @@ const unsigned char* CompiledRequests::NextMayMatchBy(Steps steps, const unsigne
                                               {&CompiledRequests::SkipStepsAvx2<true, kNoRuns>,
                                                &CompiledRequests::SkipStepsAvx2<true, kTwoRuns>,
                                                &CompiledRequests::SkipStepsAvx2<true, kMoreRuns>}}};
-    if (steps != Steps::Single) {
+    static_assert(kPassingStep == kStep);
+    // Without the byte tables there are no steps (see Steps).
+    if (steps != Steps::Single && !endBytes_.empty()) {
         const std::size_t runs = floatingRuns_.empty() ? 0 : floatingRuns_.size() <= 2 ? 1 : 2;
         const Skip skip = kSkips[steps == Steps::Avx2 ? 1 : 0][headLengths_ != 0][runs];
-        if (const unsigned char* found = (this->*skip)(record, end)) return found;
+        unsigned passing = 0;
+        if (const unsigned char* step = (this->*skip)(record, end, passing)) {
+            return {step, passing, step + kStepBytes};
+        }
     }
-    // The records that make no whole step, or all of them.
+    // The records that make no whole step, or all of them, one at a time.
     for (; record != end; record += kRecordBytes) {
-        if (MayMatchPadded(record, formats::IndexNameLength(record))) return record;
+        if (MayMatchPadded(record, formats::IndexNameLength(record))) {
+            return {record, 1u, record + kRecordBytes};
+        }
     }
-    return end;
+    return {end, 0, end};
 }
 
 }  // namespace kavro

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -406,14 +407,32 @@ TEST(CompiledRequests, EveryWayOfSteppingFindsTheRecordsTheQuickTestPasses) {
         passed += want.size();
         for (const Steps way : ways) {
             std::vector<std::size_t> found;
-            for (const unsigned char* r = compiled.NextMayMatchBy(way, begin, end); r != end;
-                 r = compiled.NextMayMatchBy(way, r + kBytes, end)) {
-                found.push_back(static_cast<std::size_t>(r - begin) / kBytes);
+            const unsigned char* from = begin;
+            for (auto passing = compiled.NextPassingBy(way, begin, end); passing.records != 0;
+                 passing = compiled.NextPassingBy(way, passing.next, end)) {
+                // Steps follow each other: none is skipped or met twice.
+                ASSERT_GE(passing.step, from);
+                ASSERT_GT(passing.next, passing.step);
+                ASSERT_LE(passing.next, end);
+                ASSERT_LT(passing.records, 1u << CompiledRequests::kPassingStep);
+                for (std::size_t k = 0; k < CompiledRequests::kPassingStep; ++k) {
+                    if ((passing.records >> k & 1) == 0) continue;
+                    const unsigned char* record = passing.step + k * kBytes;
+                    ASSERT_LT(record, passing.next);
+                    found.push_back(static_cast<std::size_t>(record - begin) / kBytes);
+                }
+                from = passing.next;
             }
             ASSERT_EQ(found, want) << "way " << static_cast<int>(way) << ", round " << round;
         }
-        EXPECT_EQ(compiled.NextMayMatch(begin, end),
-                  want.empty() ? end : begin + want.front() * kBytes);
+        const auto first = compiled.NextPassing(begin, end);
+        if (want.empty()) {
+            EXPECT_EQ(first.step, end);
+            EXPECT_EQ(first.records, 0u);
+        } else {
+            EXPECT_EQ(first.step + std::countr_zero(first.records) * kBytes,
+                      begin + want.front() * kBytes);
+        }
     }
     // Both kinds of steps were met: some that pass and many that do not.
     EXPECT_GT(passed, records / 20);
