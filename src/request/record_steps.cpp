@@ -139,7 +139,9 @@ const unsigned char* CompiledRequests::SkipStepsSse2(const unsigned char*& recor
         }
     }
 #else
+    (void)record;
     (void)end;
+    (void)passing;
 #endif
     return nullptr;
 }
@@ -259,7 +261,10 @@ CompiledRequests::Steps CompiledRequests::BestSteps() {
 #if defined(KAVRO_AVX2_STEPS)
     // The processor and the system must both support the 32-byte
     // registers, which the compiler's check sees to; every processor with
-    // AVX2 has the bit count of BMI, but it is asked all the same.
+    // AVX2 has the bit count of BMI, but it is asked all the same. The
+    // processor is read first, in case this runs before the runtime's own
+    // start-up code has read it.
+    __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi")) return Steps::Avx2;
 #endif
 #if defined(__SSE2__)
