@@ -76,13 +76,7 @@ template <bool kLiteralsOnly>
 bool OfferRecords(const unsigned char* records, const unsigned char* end, CompiledRequests& reqs,
                   CandidateBatch& batch, IndexReading& reading,
                   std::vector<std::uint32_t>& groups) {
-    if (!kLiteralsOnly && !reqs.TakesSteps()) {
-        for (const unsigned char* record = records; record != end; record += kIndexRecordBytes) {
-            const std::size_t len = IndexNameLength(record);
-            if (!reqs.MayMatchPadded(record, len)) continue;
-            if (!OfferRecord(record, len, reqs, batch, reading, groups)) return false;
-        }
-    } else if constexpr (kLiteralsOnly) {
+    if constexpr (kLiteralsOnly) {
         for (const unsigned char* record = records; record != end; record += kIndexRecordBytes) {
             // Four records a step while none of them can be one.
             constexpr std::size_t kStep = 4 * kIndexRecordBytes;
@@ -99,7 +93,7 @@ bool OfferRecords(const unsigned char* records, const unsigned char* end, Compil
             if (!reqs.MayMatchPadded(record, len)) continue;
             if (!OfferRecord(record, len, reqs, batch, reading, groups)) return false;
         }
-    } else {
+    } else if (reqs.TakesSteps()) {
         // Most records are turned away many at a time; those that pass
         // come a step at a time.
         for (auto passing = reqs.NextPassing(records, end); passing.records != 0;
@@ -112,6 +106,12 @@ bool OfferRecords(const unsigned char* records, const unsigned char* end, Compil
                     return false;
                 }
             }
+        }
+    } else {
+        for (const unsigned char* record = records; record != end; record += kIndexRecordBytes) {
+            const std::size_t len = IndexNameLength(record);
+            if (!reqs.MayMatchPadded(record, len)) continue;
+            if (!OfferRecord(record, len, reqs, batch, reading, groups)) return false;
         }
     }
     return true;

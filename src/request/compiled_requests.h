@@ -105,14 +105,14 @@ class CompiledRequests {
     PassingRecords NextPassing(const unsigned char* record, const unsigned char* end) const {
         return NextPassingBy(steps_, record, end);
     }
-    // Whether NextPassing takes steps; if not, a caller's own loop over
-    // MayMatchPadded is cheaper.
-    bool TakesSteps() const { return steps_ != Steps::Single; }
     // The same by the given way, which the build and the processor must
     // have; every way finds the same records. Where NextPassing takes no
     // steps (see Steps), every way takes one record at a time.
     PassingRecords NextPassingBy(Steps steps, const unsigned char* record,
                                  const unsigned char* end) const;
+    // Whether NextPassing takes steps; if not, a caller's own loop over
+    // MayMatchPadded is cheaper.
+    bool TakesSteps() const { return steps_ != Steps::Single; }
 
     // The groups (not retired) whose name matches name, in groups (which is
     // emptied first), in no particular order. name holds len characters
