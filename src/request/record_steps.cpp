@@ -5,8 +5,8 @@
 // together, names of fewer than two characters (which take the test record
 // by record), and the first two bytes of every floating run compared with
 // all places of the four records. Only a step whose verdict is true is
-// tested again record by record, so every way finds exactly the records
-// that MayMatchPadded lets through.
+// tested again record by record (only the records it suspects), so every
+// way finds exactly the records that MayMatchPadded lets through.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
