@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -82,8 +83,9 @@ BENCHMARK(BM_LoadIndex)
     ->ArgsProduct({{10000, 100000, 1000000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 
-// The quick test over the records from records to end; how many pass it.
-// Out of line, so that a profiler can tell it from the copy.
+// The quick test over the records from records to end, one record at a
+// time; how many pass it. Out of line, so that a profiler can tell it from
+// the copy.
 [[gnu::noinline]] std::size_t QuickTestBlock(const CompiledRequests& reqs,
                                              const unsigned char* records,
                                              const unsigned char* end) {
@@ -96,15 +98,37 @@ BENCHMARK(BM_LoadIndex)
     return passed;
 }
 
+// The same as the scan of the index takes it for wildcard requests: four
+// records a step (NextPassing), by the given way.
+[[gnu::noinline]] std::size_t QuickTestSteps(const CompiledRequests& reqs,
+                                             CompiledRequests::Steps steps,
+                                             const unsigned char* records,
+                                             const unsigned char* end) {
+    std::size_t passed = 0;
+    for (auto passing = reqs.NextPassingBy(steps, records, end); passing.records != 0;
+         passing = reqs.NextPassingBy(steps, passing.next, end)) {
+        passed += static_cast<std::size_t>(std::popcount(passing.records));
+    }
+    return passed;
+}
+
 // The quick test of the scan alone, over the index's records in memory, as
 // LoadIndex sees them: each block of 4096 records copied into one buffer
-// first, as the reading does. range(2) 0 copies only: the floor. The
+// first, as the reading does. range(2) 0 copies only: the floor; 1 tests
+// record by record, 2 in steps of four records the fastest way the machine
+// has, 3 in SSE2's steps (wildcard lists only). The
 // counter passed is the share of records that go on to the full match.
 void BM_QuickTest(benchmark::State& state) {
     const auto files = static_cast<std::uint32_t>(state.range(0));
     const FileBase& base = BaseOf(files);
     const Workload& w = base.workloads[static_cast<std::size_t>(state.range(1))];
-    const bool test = state.range(2) != 0;
+    const auto test = state.range(2);
+    // 2: the best way of this machine; 3: SSE2's four records a step.
+    const auto steps = test == 3 ? CompiledRequests::Steps::Sse2 : CompiledRequests::BestSteps();
+    if (steps > CompiledRequests::BestSteps()) {
+        state.SkipWithError("no such steps here");
+        return;
+    }
     kavro::testing::TestConfig cfg;
     for (const std::string& r : w.requests) cfg.AddRequest(r);
     const CompiledRequests reqs(cfg->reqList);
@@ -121,7 +145,8 @@ void BM_QuickTest(benchmark::State& state) {
                                      formats::kIndexRecordBytes * formats::kIndexRecordBytes;
             std::memcpy(block.data(), index.data() + at, size);
             benchmark::ClobberMemory();
-            if (test) passed += QuickTestBlock(reqs, block.data(), block.data() + size);
+            if (test == 1) passed += QuickTestBlock(reqs, block.data(), block.data() + size);
+            if (test >= 2) passed += QuickTestSteps(reqs, steps, block.data(), block.data() + size);
         }
         benchmark::DoNotOptimize(passed);
     }
@@ -132,6 +157,7 @@ void BM_QuickTest(benchmark::State& state) {
 BENCHMARK(BM_QuickTest)
     ->Args({1000000, 0, 0})
     ->ArgsProduct({{1000000}, {0, 1, 2}, {1}})
+    ->ArgsProduct({{1000000}, {1, 2}, {2, 3}})
     ->Unit(benchmark::kMillisecond);
 
 // The file read through the program's stream, 4096 bytes a call: what the

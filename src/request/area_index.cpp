@@ -2,6 +2,7 @@
 // requests, so that each match becomes a candidate that knows its area and
 // its record in the area's catalogue.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -50,16 +51,42 @@ struct IndexReading {
     bool readFailed = false;  // a read error ended the reading early
 };
 
-// Offers the names of the whole records at records, up to end; false when
-// memory ran out. Requests of plain names only need just the first two bytes
-// of most records.
+// Offers the name (of len characters) of a record that passed the quick
+// test; false when memory ran out. Inlined into each loop of the scan.
+[[gnu::always_inline]] inline bool OfferRecord(const unsigned char* record, std::size_t len,
+                                               CompiledRequests& reqs, CandidateBatch& batch,
+                                               IndexReading& reading,
+                                               std::vector<std::uint32_t>& groups) {
+    // Area 65535 marks alias candidates, which the area search passes
+    // by: such a record would be sent by its bare name from the run's
+    // directory. No area has that number, so the record is no file.
+    const std::uint16_t areaNum = formats::IndexAreaNumber(record);
+    if (areaNum == kAliasArea) return true;
+    char name[kIndexNameWidth + 1];
+    std::memcpy(name, record, kIndexNameWidth);
+    name[len] = '\0';
+    reqs.MatchGroups(name, len, groups);
+    if (groups.empty() && !reqs.AnyRetired()) return true;
+    // Skipped as a record of the aliases' area is: looked at only once
+    // it matches, so the names that match nothing cost nothing more. A
+    // match of a retired group counts too: it is a match all the same.
+    if (LeavesArea(name, len)) {
+        if (!groups.empty() || reqs.MatchesRetired(name, len)) reading.damaged = true;
+        return true;
+    }
+    if (groups.empty()) return true;
+    return batch.Offer(reqs, groups, name, areaNum, formats::IndexFileNumber(record));
+}
+
+// Offers the names of the whole records at records, up to end, in file
+// order; false when memory ran out. Requests of plain names only need just
+// the first two bytes of most records.
 template <bool kLiteralsOnly>
 bool OfferRecords(const unsigned char* records, const unsigned char* end, CompiledRequests& reqs,
                   CandidateBatch& batch, IndexReading& reading,
                   std::vector<std::uint32_t>& groups) {
-    for (const unsigned char* record = records; record != end; record += kIndexRecordBytes) {
-        std::size_t len = 0;
-        if constexpr (kLiteralsOnly) {
+    if constexpr (kLiteralsOnly) {
+        for (const unsigned char* record = records; record != end; record += kIndexRecordBytes) {
             // Four records a step while none of them can be one.
             constexpr std::size_t kStep = 4 * kIndexRecordBytes;
             while (static_cast<std::size_t>(end - record) >= kStep &&
@@ -71,32 +98,29 @@ bool OfferRecords(const unsigned char* records, const unsigned char* end, Compil
             if (!reqs.MayBeLiteral(record)) continue;
             // The few that share a literal's first two bytes must also
             // share its length and last two before their name is looked up.
-            len = IndexNameLength(record);
+            const std::size_t len = IndexNameLength(record);
             if (!reqs.MayMatchPadded(record, len)) continue;
-        } else {
-            len = IndexNameLength(record);
+            if (!OfferRecord(record, len, reqs, batch, reading, groups)) return false;
+        }
+    } else if (reqs.TakesSteps()) {
+        // Most records are turned away many at a time; those that pass
+        // come a step at a time.
+        for (auto passing = reqs.NextPassing(records, end); passing.records != 0;
+             passing = reqs.NextPassing(passing.next, end)) {
+            for (unsigned bits = passing.records; bits != 0; bits &= bits - 1) {
+                const unsigned char* const record =
+                    passing.step +
+                    static_cast<std::size_t>(std::countr_zero(bits)) * kIndexRecordBytes;
+                if (!OfferRecord(record, IndexNameLength(record), reqs, batch, reading, groups)) {
+                    return false;
+                }
+            }
+        }
+    } else {
+        for (const unsigned char* record = records; record != end; record += kIndexRecordBytes) {
+            const std::size_t len = IndexNameLength(record);
             if (!reqs.MayMatchPadded(record, len)) continue;
-        }
-        // Area 65535 marks alias candidates, which the area search passes
-        // by: such a record would be sent by its bare name from the run's
-        // directory. No area has that number, so the record is no file.
-        const std::uint16_t areaNum = formats::IndexAreaNumber(record);
-        if (areaNum == kAliasArea) continue;
-        char name[kIndexNameWidth + 1];
-        std::memcpy(name, record, kIndexNameWidth);
-        name[len] = '\0';
-        reqs.MatchGroups(name, len, groups);
-        if (groups.empty() && !reqs.AnyRetired()) continue;
-        // Skipped as a record of the aliases' area is: looked at only once
-        // it matches, so the names that match nothing cost nothing more. A
-        // match of a retired group counts too: it is a match all the same.
-        if (LeavesArea(name, len)) {
-            if (!groups.empty() || reqs.MatchesRetired(name, len)) reading.damaged = true;
-            continue;
-        }
-        if (groups.empty()) continue;
-        if (!batch.Offer(reqs, groups, name, areaNum, formats::IndexFileNumber(record))) {
-            return false;
+            if (!OfferRecord(record, len, reqs, batch, reading, groups)) return false;
         }
     }
     return true;

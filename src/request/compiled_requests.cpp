@@ -159,6 +159,25 @@ CompiledRequests::CompiledRequests(const ReqList* list) {
         }
         if (!floating) AllowTables(w);
     }
+    // The steps of NextPassing look the pairs up a byte each. They serve
+    // the wildcard lists only (the literal names have their own test), and
+    // only those whose tables can turn names away.
+    if (!wildcards_.empty() && steps_ != Steps::Single) {
+        endBytes_ = BytesOf(endPairs_);
+        if (headLengths_ != 0) headBytes_ = BytesOf(headPairs_);
+    } else {
+        steps_ = Steps::Single;
+    }
+}
+
+CompiledRequests::PairBytes CompiledRequests::BytesOf(const PairBits& pairs) {
+    PairBytes bytes(pairs.size() * 64);
+    for (std::size_t word = 0; word < pairs.size(); ++word) {
+        for (std::uint64_t bits = pairs[word]; bits != 0; bits &= bits - 1) {
+            bytes[word * 64 + static_cast<std::size_t>(std::countr_zero(bits))] = 1;
+        }
+    }
+    return bytes;
 }
 
 void CompiledRequests::AllowTables(const Wildcard& w) {
@@ -214,6 +233,10 @@ void CompiledRequests::AllowPairs(PairBits& pairs, std::uint32_t lengths, std::i
         }
     }
     if ((lengths & ~std::uint32_t{3}) == 0) return;  // no name of two or more
+    // Every name then passes the table, and the steps of NextPassing, which
+    // look at its pairs only, would stop at every record: one record at a
+    // time is cheaper.
+    if (low == kAny && high == kAny) steps_ = Steps::Single;
     for (std::size_t h = from(high); h < to(high); ++h) {
         for (std::size_t l = from(low); l < to(low); ++l) SetBit(pairs.data(), h << 8 | l);
     }

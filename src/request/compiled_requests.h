@@ -82,6 +82,38 @@ class CompiledRequests {
         return MayMatchFurther(name, len);
     }
 
+    // The ways of taking the quick test over many records: one record at
+    // a time (plain C++, and for lists whose tables let every name
+    // through or that hold only literal names), or four records a step
+    // with SSE2 or with AVX2.
+    enum class Steps : std::uint8_t { Single, Sse2, Avx2 };
+    // The fastest way that this build and this processor have.
+    static Steps BestSteps();
+
+    // The records that MayMatchPadded lets through, from record on up to
+    // end (whole index records), found a step of up to kPassingStep
+    // records at a time: the quick test of a stretch of the index. In
+    // steps, four records are turned away together by a superset of the
+    // quick test (their end pairs, head pairs and run starts) with one
+    // branch; a step that one of them may pass is tested record by record.
+    static constexpr std::size_t kPassingStep = 4;
+    struct PassingRecords {
+        const unsigned char* step;  // first record of the step; end when none passes
+        unsigned records;           // a bit per passing record of the step, the first lowest
+        const unsigned char* next;  // where the next step begins (end at the end)
+    };
+    PassingRecords NextPassing(const unsigned char* record, const unsigned char* end) const {
+        return NextPassingBy(steps_, record, end);
+    }
+    // The same by the given way, which the build and the processor must
+    // have; every way finds the same records. Where NextPassing takes no
+    // steps (see Steps), every way takes one record at a time.
+    PassingRecords NextPassingBy(Steps steps, const unsigned char* record,
+                                 const unsigned char* end) const;
+    // Whether NextPassing takes steps; if not, a caller's own loop over
+    // MayMatchPadded is cheaper.
+    bool TakesSteps() const { return steps_ != Steps::Single; }
+
     // The groups (not retired) whose name matches name, in groups (which is
     // emptied first), in no particular order. name holds len characters
     // followed by a NUL. Throws std::bad_alloc.
@@ -147,6 +179,10 @@ class CompiledRequests {
     static bool TestBit(const PairBits& bits, std::size_t i) {
         return (bits[i / 64] >> (i % 64) & 1) != 0;
     }
+    // The same a byte per key, 1 for a set bit: one load a look-up, which
+    // the steps of four records OR together.
+    using PairBytes = std::vector<unsigned char>;
+    static PairBytes BytesOf(const PairBits& pairs);
     // The first two bytes of a name, 0 for those that it does not have.
     static std::uint32_t PairKey(const unsigned char* name, std::size_t len) {
         return (len > 0 ? name[0] : 0u) | static_cast<std::uint32_t>(len > 1 ? name[1] : 0) << 8;
@@ -175,6 +211,22 @@ class CompiledRequests {
         return TestBit(endPairs_, EndKey(name, len)) ||
                ((headLengths_ >> len & 1) != 0 && TestBit(headPairs_, PairKey(name, len)));
     }
+    // NextPassing's steps of four records, by SSE2 and by AVX2: the first
+    // step from record on that holds a record MayMatchPadded lets through,
+    // with a bit per such record in passing; or nullptr when the steps end
+    // before one does, with record then at the first of the records left
+    // over that make no whole step. kHead: the head table has pairs;
+    // kRuns: how many floating runs there are (none, up to two, more).
+    template <bool kHead, int kRuns>
+    const unsigned char* SkipStepsSse2(const unsigned char*& record, const unsigned char* end,
+                                       unsigned& passing) const;
+    template <bool kHead, int kRuns>
+    const unsigned char* SkipStepsAvx2(const unsigned char*& record, const unsigned char* end,
+                                       unsigned& passing) const;
+    // Of the records of a step from record on that suspects marks (a bit
+    // per record, the first lowest), those that MayMatchPadded lets
+    // through. Out of line: the steps call it seldom.
+    [[gnu::noinline]] unsigned Passing(const unsigned char* record, unsigned suspects) const;
     // Enters w (a pattern, or a literal name as a pattern without
     // wildcards) into the head or the end table.
     void AllowTables(const Wildcard& w);
@@ -186,6 +238,7 @@ class CompiledRequests {
     // looked for; false when it has none of two or more characters.
     bool AddFloatingRun(const Wildcard& w);
 
+    Steps steps_ = BestSteps();  // NextPassing's way (see AllowPairs)
     std::vector<ReqInfo*> requests_;
     std::vector<Group> groups_;
     bool anyRetired_ = false;
@@ -215,6 +268,10 @@ class CompiledRequests {
     PairBits headPairs_{};
     std::uint32_t headLengths_ = 0;
     PairBits endPairs_{};
+    // The end and head tables a byte per key, for the steps (the head
+    // table's only when it holds a request).
+    PairBytes endBytes_;
+    PairBytes headBytes_;
     // Whether some request matches the empty name.
     bool mayEmpty_ = false;
 

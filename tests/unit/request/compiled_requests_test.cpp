@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -254,6 +255,18 @@ TEST(CompiledRequests, ExtremeListsAgreeWithPatmat) {
     }
 }
 
+// An index record of name (at most 12 characters): a NUL after it, then
+// NULs or garbage up to the twelfth byte, then random area and record
+// numbers (which may hold NULs or not).
+std::string RecordOf(std::mt19937& rng, const std::string& name) {
+    std::string record = name;
+    while (record.size() < formats::kIndexRecordBytes) {
+        const bool nul = record.size() == name.size() || rng() % 2 == 0;
+        record += nul && record.size() < formats::kIndexNameWidth ? '\0' : static_cast<char>(rng());
+    }
+    return record;
+}
+
 // Whole index records, as the scan of the index offers them: names of 0 to
 // 12 characters, NUL-padded or with garbage behind their NUL, bytes above
 // 127, and random area and record numbers. The quick test of a record must
@@ -304,14 +317,7 @@ TEST(CompiledRequests, QuickTestOfRecordsNeverTurnsAMatchAway) {
             std::string name = RandomText(rng, 12);
             if (pick(3) == 0) name = NameAlong(rng, shapes[pick(shapes.size())]);
             if (name.size() > formats::kIndexNameWidth) name.resize(formats::kIndexNameWidth);
-            std::string record = name;
-            while (record.size() < formats::kIndexRecordBytes) {
-                // Padding, or garbage behind the name's NUL.
-                const bool nul = record.size() == name.size() || pick(2) == 0;
-                record += nul && record.size() < formats::kIndexNameWidth
-                              ? '\0'
-                              : static_cast<char>(rng());
-            }
+            const std::string record = RecordOf(rng, name);
             const auto* bytes = reinterpret_cast<const unsigned char*>(record.data());
             const std::size_t len = formats::IndexNameLength(bytes);
             ASSERT_EQ(len, name.size()) << name;
@@ -324,6 +330,163 @@ TEST(CompiledRequests, QuickTestOfRecordsNeverTurnsAMatchAway) {
         }
     }
     EXPECT_GT(turnedAway, records / 4);
+}
+
+// The ways of taking the quick test over a stretch of records (one record
+// at a time, four a step with SSE2 or AVX2 where the machine has them)
+// must find exactly the records that MayMatchPadded lets through, in
+// order: stretches of every length (not only whole steps), with the
+// passing records at every place of a step, among them names of one
+// character and the empty name.
+TEST(CompiledRequests, EveryWayOfSteppingFindsTheRecordsTheQuickTestPasses) {
+    using Steps = CompiledRequests::Steps;
+    std::vector<Steps> ways = {Steps::Single};
+    if (CompiledRequests::BestSteps() != Steps::Single) ways.push_back(Steps::Sse2);
+    if (CompiledRequests::BestSteps() == Steps::Avx2) ways.push_back(Steps::Avx2);
+
+    std::mt19937 rng(31);
+    auto pick = [&rng](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+    };
+    // Shapes for each table, floating runs (one, two, three and more of
+    // them), and literal names; the names come from the same letters.
+    const std::vector<std::string> shapes = {"AB*",
+                                             "?B*",
+                                             "*.AB",
+                                             "*A",
+                                             "A*B",
+                                             "A?B",
+                                             "??",
+                                             "?",
+                                             "AB",
+                                             "A",
+                                             "*AB*",
+                                             "*BA*",
+                                             "*A.B*",
+                                             "*B?A*",
+                                             "*ABBA*",
+                                             "*.A*",
+                                             "*\xE9"
+                                             "A*",
+                                             "A.B",
+                                             "B*.A?",
+                                             "*?*"};
+    constexpr std::size_t kBytes = formats::kIndexRecordBytes;
+    std::size_t passed = 0;
+    std::size_t records = 0;
+    for (int round = 0; round < 300; ++round) {
+        TestConfig cfg;
+        const std::size_t requests = 1 + pick(round % 4 == 0 ? 10 : 4);
+        for (std::size_t i = 0; i < requests; ++i) {
+            cfg.AddRequest(pick(4) == 0 ? RandomText(rng, 5) : shapes[pick(shapes.size())]);
+        }
+        const CompiledRequests compiled(cfg->reqList);
+        // 0 to 23 records: whole steps, and steps and a rest.
+        const std::size_t count = pick(24);
+        std::string stretch;
+        for (std::size_t r = 0; r < count; ++r) {
+            std::string name = RandomText(rng, pick(6) == 0 ? 1 : 12);
+            if (pick(3) == 0) name = NameAlong(rng, shapes[pick(shapes.size())]);
+            if (name.size() > formats::kIndexNameWidth) name.resize(formats::kIndexNameWidth);
+            stretch += RecordOf(rng, name);
+        }
+        // Held where the stretch ends at the end of its storage, as the
+        // last record of a mapped file does.
+        std::vector<unsigned char> bytes(stretch.begin(), stretch.end());
+        const unsigned char* const begin = bytes.data();
+        const unsigned char* const end = begin + bytes.size();
+        std::vector<std::size_t> want;
+        for (std::size_t r = 0; r < count; ++r) {
+            const unsigned char* record = begin + r * kBytes;
+            if (compiled.MayMatchPadded(record, formats::IndexNameLength(record)))
+                want.push_back(r);
+        }
+        records += count;
+        passed += want.size();
+        for (const Steps way : ways) {
+            std::vector<std::size_t> found;
+            const unsigned char* from = begin;
+            for (auto passing = compiled.NextPassingBy(way, begin, end); passing.records != 0;
+                 passing = compiled.NextPassingBy(way, passing.next, end)) {
+                // Steps follow each other: none is skipped or met twice.
+                ASSERT_GE(passing.step, from);
+                ASSERT_GT(passing.next, passing.step);
+                ASSERT_LE(passing.next, end);
+                ASSERT_LT(passing.records, 1u << CompiledRequests::kPassingStep);
+                for (std::size_t k = 0; k < CompiledRequests::kPassingStep; ++k) {
+                    if ((passing.records >> k & 1) == 0) continue;
+                    const unsigned char* record = passing.step + k * kBytes;
+                    ASSERT_LT(record, passing.next);
+                    found.push_back(static_cast<std::size_t>(record - begin) / kBytes);
+                }
+                from = passing.next;
+            }
+            ASSERT_EQ(found, want) << "way " << static_cast<int>(way) << ", round " << round;
+        }
+        const auto first = compiled.NextPassing(begin, end);
+        if (want.empty()) {
+            EXPECT_EQ(first.step, end);
+            EXPECT_EQ(first.records, 0u);
+        } else {
+            EXPECT_EQ(first.step + std::countr_zero(first.records) * kBytes,
+                      begin + want.front() * kBytes);
+        }
+    }
+    // Both kinds of steps were met: some that pass and many that do not.
+    EXPECT_GT(passed, records / 20);
+    EXPECT_LT(passed, records / 2);
+}
+
+// One matching record among records that no request can match, at every
+// place of stretches of one to nine records: each way of stepping finds it
+// there and nowhere else, whether the end table, the head table, a run
+// start, several run starts or a name of one character lets it through.
+TEST(CompiledRequests, EveryWayFindsTheOnePassingRecordWhereverItStands) {
+    using Steps = CompiledRequests::Steps;
+    std::vector<Steps> ways = {Steps::Single};
+    if (CompiledRequests::BestSteps() != Steps::Single) ways.push_back(Steps::Sse2);
+    if (CompiledRequests::BestSteps() == Steps::Avx2) ways.push_back(Steps::Avx2);
+    struct Case {
+        std::vector<std::string> requests;
+        std::string match;
+    };
+    const std::vector<Case> cases = {
+        {{"*.ZIP"}, "NODELIST.ZIP"}, {{"NODELIST.*"}, "NODELIST.A47"},
+        {{"*DOOM*"}, "ADOOM2.EXE"},  {{"*X9Y*", "*DOOM*", "*Q7*", "AB*.ARJ"}, "Q7"},
+        {{"?", "*.ZIP"}, "Q"},
+    };
+    constexpr std::size_t kBytes = formats::kIndexRecordBytes;
+    std::mt19937 rng(5);
+    for (const Case& c : cases) {
+        TestConfig cfg;
+        for (const std::string& r : c.requests) cfg.AddRequest(r);
+        const CompiledRequests compiled(cfg->reqList);
+        for (std::size_t count = 1; count <= 9; ++count) {
+            for (std::size_t at = 0; at < count; ++at) {
+                std::string stretch;
+                for (std::size_t r = 0; r < count; ++r) {
+                    stretch += RecordOf(rng, r == at ? c.match : std::string("BBBBBBBB.BBB"));
+                }
+                const std::vector<unsigned char> bytes(stretch.begin(), stretch.end());
+                const unsigned char* const end = bytes.data() + bytes.size();
+                for (const Steps way : ways) {
+                    std::vector<std::size_t> found;
+                    for (auto passing = compiled.NextPassingBy(way, bytes.data(), end);
+                         passing.records != 0;
+                         passing = compiled.NextPassingBy(way, passing.next, end)) {
+                        for (unsigned bits = passing.records; bits != 0; bits &= bits - 1) {
+                            found.push_back(static_cast<std::size_t>(passing.step - bytes.data()) /
+                                                kBytes +
+                                            static_cast<std::size_t>(std::countr_zero(bits)));
+                        }
+                    }
+                    EXPECT_EQ(found, std::vector<std::size_t>{at})
+                        << c.match << " at " << at << " of " << count << ", way "
+                        << static_cast<int>(way);
+                }
+            }
+        }
+    }
 }
 
 TEST(CompiledRequests, CopiesOfAPatternFormOneGroupInListOrder) {
