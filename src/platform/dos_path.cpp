@@ -258,10 +258,18 @@ void RememberFolder(const SplitPath& split, std::size_t folderParts, std::uint64
     g_lastFolder.version = version;
 }
 
+MapsAnswer Unknown(bool writtenOtherwise) {
+    MapsAnswer answer;
+    answer.writtenOtherwise = writtenOtherwise;
+    return answer;
+}
+
 MapsAnswer FromMaps(const SplitPath& split, PathUse use) {
     const std::uint64_t version = FolderMapsVersion();
     if (version == 0) return {};
     const std::size_t folderParts = split.parts.size() - 1;
+    // Some folder on the way is spelt in another case than written.
+    bool otherCase = false;
     HostPath host(std::string{});
     const FolderListing* listing = nullptr;
     if (g_lastFolder.version == version && IsLastFolder(split, folderParts)) {
@@ -278,8 +286,9 @@ MapsAnswer FromMaps(const SplitPath& split, PathUse use) {
                 continue;
             }
             const FolderListing* folder = KnownFolder(host.str());
-            if (folder == nullptr) return {};
+            if (folder == nullptr) return Unknown(otherCase);
             if (const std::optional<std::string> found = folder->EntryFor(part)) {
+                otherCase = otherCase || *found != part;
                 host.Append(*found);
             } else {
                 return {MapsSay::Absent, {}};
@@ -295,7 +304,7 @@ MapsAnswer FromMaps(const SplitPath& split, PathUse use) {
         listing = nullptr;
         host.Append(part);
     } else if (listing == nullptr) {
-        return {};
+        return Unknown(otherCase);
     } else if (const std::optional<std::string> found = listing->EntryFor(part)) {
         host.Append(*found);
     } else if (use == PathUse::Create) {
@@ -359,19 +368,22 @@ std::optional<std::string> Map(std::string_view dosPath, PathUse use) {
     std::optional<SplitPath> split = Split(dosPath);
     if (!split) return std::nullopt;
 
-    // Folders the run has listed answer without asking the host; a file
-    // that was not there then may have come since under the name as written.
+    // Folders the run has listed answer without asking the host, for the
+    // whole run: a name their listing did not hold is missing, and a path
+    // through a folder they know in another case is not looked at as written.
     const MapsAnswer known = FromMaps(*split, use);
     if (known.say == MapsSay::Found) return known.host;
+    if (known.say == MapsSay::Absent) return std::nullopt;
 
     // When the path exists as written, every component has an entry of
     // exactly its name, and an exact name is what the walk below takes
     // first: one look at the whole path gives the same answer.
-    if (std::optional<std::string> exact = Exact(*split)) {
-        struct stat st;
-        if (stat(exact->c_str(), &st) == 0) return exact;
+    if (!known.writtenOtherwise) {
+        if (std::optional<std::string> exact = Exact(*split)) {
+            struct stat st;
+            if (stat(exact->c_str(), &st) == 0) return exact;
+        }
     }
-    if (known.say == MapsSay::Absent) return std::nullopt;
 
     return Walk(*split, use);
 }
@@ -401,7 +413,9 @@ FirstLook LookFirst(std::string_view dosPath) {
         const std::optional<SplitPath> split = Split(dosPath);
         if (!split) return {MapsAnswer{MapsSay::Absent, {}}, std::nullopt};
         FirstLook look{FromMaps(*split, PathUse::Existing), std::nullopt};
-        if (look.maps.say != MapsSay::Found) look.exact = Exact(*split);
+        if (look.maps.say == MapsSay::Unknown && !look.maps.writtenOtherwise) {
+            look.exact = Exact(*split);
+        }
         return look;
     } catch (const std::bad_alloc&) {
         return {};

@@ -46,6 +46,9 @@ struct MapsAnswer {
     // where the entry's name starts in host.
     const FolderListing* folder = nullptr;
     std::size_t nameAt = 0;
+    // When Unknown: a folder on the way that the maps know is spelt in
+    // another case than written, so the path as written leads nowhere.
+    bool writtenOtherwise = false;
 };
 
 // The first two looks of a look-up, the path read once: what the maps say

@@ -322,9 +322,12 @@ bool WorthAHandle(const FolderListing& folder) {
 // folder, kept while look-ups stay in that folder, so that the host does not
 // walk the whole path again for every file; by path when there is none.
 std::optional<RegularFile> RegularFileFound(const MapsAnswer& known) {
-    if (known.folder == nullptr || !WorthAHandle(*known.folder)) return RegularFileAt(known.host);
-    const std::string_view path(known.host);
-    const int dir = FolderHandle(*known.folder, path.substr(0, known.nameAt));
+    if (known.folder == nullptr) return RegularFileAt(known.host);
+    int dir = OpenFolderHandle(*known.folder);
+    if (dir < 0) {
+        if (!WorthAHandle(*known.folder)) return RegularFileAt(known.host);
+        dir = FolderHandle(*known.folder, std::string_view(known.host).substr(0, known.nameAt));
+    }
     if (dir < 0) return RegularFileAt(known.host);
     struct stat st;
     if (fstatat(dir, known.host.c_str() + known.nameAt, &st, 0) != 0) return std::nullopt;

@@ -187,12 +187,16 @@ bool FolderListing::Encode(std::size_t count, NameAt nameAt) {
 }
 
 bool FolderListing::Read(const std::string& hostDir) {
+    FolderReader folder(hostDir);
+    return Read(folder);
+}
+
+bool FolderListing::Read(FolderReader& folder) {
     names_.clear();
     marks_.clear();
     count_ = 0;
     lastMark_ = 0;
     resume_.valid = false;
-    FolderReader folder(hostDir);
     if (!folder.IsOpen()) return false;
     struct stat st;
     if (fstat(folder.Fd(), &st) != 0) return false;
@@ -381,6 +385,12 @@ int FolderHandle(const FolderListing& listing, std::string_view hostDir) {
     }
 }
 
+int OpenFolderHandle(const FolderListing& listing) {
+    const bool open = g_maps != nullptr && g_handle.fd >= 0 && g_handle.listing == &listing &&
+                      g_handle.version == g_version;
+    return open ? g_handle.fd : -1;
+}
+
 const FolderListing* KnownFolder(std::string_view hostDir) {
     if (g_maps == nullptr) return nullptr;
     try {
@@ -399,8 +409,20 @@ const FolderListing* MappedFolder(const std::string& hostDir) {
         if (found != g_maps->end()) return found->second.get();
         std::string key(FolderKey(hostDir));
         auto listing = std::make_unique<FolderListing>();
-        if (!listing->Read(key)) listing.reset();
-        return g_maps->emplace(std::move(key), std::move(listing)).first->second.get();
+        FolderReader folder(key);
+        if (!listing->Read(folder)) listing.reset();
+        const FolderListing* mapped =
+            g_maps->emplace(std::move(key), std::move(listing)).first->second.get();
+        // The descriptor the folder was read through is the folder listed:
+        // kept as the last folder's, its files are looked at without
+        // opening it again (a folder is listed when its files are wanted).
+        if (mapped != nullptr) {
+            if (const int fd = folder.Release(); fd >= 0) {
+                CloseHandle();
+                g_handle = Handle{mapped, g_version, fd};
+            }
+        }
+        return mapped;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

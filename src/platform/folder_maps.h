@@ -19,6 +19,8 @@
 
 namespace kavro {
 
+class FolderReader;
+
 // The entries of one host folder as one listing found them ("." and ".."
 // left out), ordered by their upper-case spelling and, among names that
 // differ only in case, by their bytes: the first of such twins is the one
@@ -31,6 +33,8 @@ class FolderListing {
     // Lists the folder at a host path ("" is the current folder); false when
     // it cannot be listed, or holds a name too long for a map.
     bool Read(const std::string& hostDir);
+    // The same from a folder opened for reading.
+    bool Read(FolderReader& folder);
 
     // True when an entry has exactly this name.
     bool HasExact(std::string_view name) const;
@@ -131,6 +135,10 @@ std::uint64_t FolderMapsVersion();
 // change or the run ends. -1 outside a scope, when the folder cannot be
 // opened, or when the path no longer leads to the folder that was listed.
 int FolderHandle(const FolderListing& listing, std::string_view hostDir);
+// The descriptor of the folder a map was listed from when it is open
+// already (the folder listed last keeps the one it was read through), or
+// -1: asks the host nothing.
+int OpenFolderHandle(const FolderListing& listing);
 
 // What the run did to an entry at a host path through the path mapping;
 // the map of its folder, if there is one, follows.

@@ -49,6 +49,12 @@ FolderReader::~FolderReader() {
     if (fd_ >= 0) close(fd_);
 }
 
+int FolderReader::Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
 const dirent* FolderReader::NextRaw() {
     if (fd_ < 0 || error_ != 0) return nullptr;
     if (next_ >= filled_) {
@@ -86,6 +92,10 @@ FolderReader::FolderReader(const std::string& hostDir)
 
 FolderReader::~FolderReader() {
     if (dir_ != nullptr) closedir(dir_);
+}
+
+int FolderReader::Release() {
+    return -1;
 }
 
 const dirent* FolderReader::NextRaw() {

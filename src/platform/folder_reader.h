@@ -31,6 +31,11 @@ class FolderReader {
     // until the next call.
     const dirent* Next();
 
+    // Hands the open folder's descriptor over to the caller, who closes it;
+    // the reader reads no more. -1 where the reader cannot part with it
+    // (a stream of the C library owns it).
+    int Release();
+
     // The errno of the failed open or read; 0 when there was none.
     [[nodiscard]] int error() const { return error_; }
 

@@ -246,15 +246,18 @@ TEST(FolderMapScopeTest, EachRunTakesTheDriveDirectoriesOfItsTime) {
 }
 
 // A folder replaced after the run listed it is not the folder its map
-// speaks of: its files are looked at by path, never through the old folder.
+// speaks of: once the run has left it for another folder, its files are
+// looked at by path, never through the old folder.
 TEST(FolderMapScopeTest, AFolderReplacedSinceItWasListedIsLookedAtByPath) {
     TempDir tmp;
     tmp.Write("area/file", "old");
+    tmp.Write("other/file", "x");
     const ScopedEnv drive("KAVRO_DRIVE_C", tmp.root());
     const FolderMapScope scope;
     ASSERT_TRUE(MapDosPath("C:\\AREA\\FILE").has_value());  // maps the folder
     const FolderListing* listing = KnownFolder(tmp.Path("area"));
     ASSERT_NE(listing, nullptr);
+    ASSERT_TRUE(FindRegularFile("C:\\OTHER\\FILE").has_value());  // the run moves on
 
     fs::rename(tmp.Path("area"), tmp.Path("gone"));
     tmp.Write("area/file", "newer");
@@ -264,6 +267,48 @@ TEST(FolderMapScopeTest, AFolderReplacedSinceItWasListedIsLookedAtByPath) {
     EXPECT_EQ(found->file.status.size, 5);
     EXPECT_EQ(FolderHandle(*listing, tmp.Path("area")), -1);
     EXPECT_GE(FolderHandle(*listing, tmp.Path("gone")), 0);
+}
+
+// The folder listed last keeps the descriptor it was read through: replaced
+// while the run looks at its files, it is seen as it was listed, as its map
+// sees it.
+TEST(FolderMapScopeTest, TheFolderListedLastIsSeenAsItWasListed) {
+    TempDir tmp;
+    tmp.Write("area/file", "old");
+    const ScopedEnv drive("KAVRO_DRIVE_C", tmp.root());
+    const FolderMapScope scope;
+    ASSERT_TRUE(MapDosPath("C:\\AREA\\FILE").has_value());  // maps the folder
+    const FolderListing* listing = KnownFolder(tmp.Path("area"));
+    ASSERT_NE(listing, nullptr);
+    EXPECT_GE(OpenFolderHandle(*listing), 0);
+
+    fs::rename(tmp.Path("area"), tmp.Path("gone"));
+    tmp.Write("area/file", "newer");
+    const std::optional<FoundFile> found = FindRegularFile("C:\\AREA\\FILE");
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->file.status.size, 3);
+}
+
+// What a listing said holds for the run: a file that comes afterwards under
+// the name as written into a folder the run has listed is not seen, nor is
+// one below a folder the maps know in another case; a folder the run never
+// had to list (its names as written) is looked at afresh each time.
+TEST(FolderMapScopeTest, TheListingsAnswerForTheWholeRun) {
+    TempDir tmp;
+    tmp.Write("area/file", "x");
+    tmp.Write("AREA2/FILE", "x");
+    const ScopedEnv drive("KAVRO_DRIVE_C", tmp.root());
+    const FolderMapScope scope;
+    ASSERT_TRUE(FindRegularFile("C:\\AREA\\FILE").has_value());   // lists c/ and area/
+    ASSERT_TRUE(FindRegularFile("C:\\AREA2\\FILE").has_value());  // as written: no listing
+    ASSERT_EQ(KnownFolder(tmp.Path("AREA2")), nullptr);
+
+    tmp.Write("area/NEW", "came later");
+    tmp.Write("AREA/NEW", "came later, as written");
+    tmp.Write("AREA2/NEW", "came later");
+    EXPECT_FALSE(FindRegularFile("C:\\AREA\\NEW").has_value());
+    EXPECT_FALSE(MapDosPath("C:\\AREA\\NEW").has_value());
+    EXPECT_TRUE(FindRegularFile("C:\\AREA2\\NEW").has_value());
 }
 
 // ---- The cached look-up against the plain walk --------------------------------
