@@ -360,6 +360,17 @@ std::optional<FoundFile> FindRegularFile(std::string_view dosPath) {
         if (known.say == MapsSay::Absent) return std::nullopt;
         std::optional<std::string> host = LookFurther(dosPath);
         if (!host) return std::nullopt;
+        // The walk has most likely listed the file's folder (the first file
+        // looked up in an area): the maps then find the file through the
+        // descriptor the folder was read with, not by its whole path.
+        if (FolderMapsVersion() != 0) {
+            MapsAnswer mapped = LookFirst(dosPath).maps;
+            if (mapped.say == MapsSay::Found && mapped.host == *host) {
+                std::optional<RegularFile> file = RegularFileFound(mapped);
+                if (!file) return std::nullopt;
+                return FoundFile{std::move(*host), *file};
+            }
+        }
         std::optional<RegularFile> file = RegularFileAt(*host);
         if (!file) return std::nullopt;
         return FoundFile{std::move(*host), *file};
