@@ -64,6 +64,16 @@ inline std::size_t IndexNameLength(const unsigned char* record) {
 #endif
 }
 
+// A scan asks for the bytes this far ahead of the record it reads: the
+// processor's own prefetching stops at the end of each 4 KiB page, and a
+// big index is read from the page cache at the speed of memory. A prefetch
+// never faults, also beyond the end of the records.
+inline constexpr std::size_t kIndexPrefetchBytes = 4096;
+inline void PrefetchIndexAhead(const unsigned char* record) {
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(record) +
+                                                     kIndexPrefetchBytes));
+}
+
 inline std::uint16_t IndexAreaNumber(const unsigned char* record) {
     return ReadLe16(record + kIndexAreaOffset);
 }

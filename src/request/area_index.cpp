@@ -92,6 +92,7 @@ bool OfferRecords(const unsigned char* records, const unsigned char* end, Compil
             while (static_cast<std::size_t>(end - record) >= kStep &&
                    !(reqs.MayBeLiteral(record) || reqs.MayBeLiteral(record + 16) ||
                      reqs.MayBeLiteral(record + 32) || reqs.MayBeLiteral(record + 48))) {
+                formats::PrefetchIndexAhead(record);
                 record += kStep;
             }
             if (record == end) break;
@@ -118,6 +119,7 @@ bool OfferRecords(const unsigned char* records, const unsigned char* end, Compil
         }
     } else {
         for (const unsigned char* record = records; record != end; record += kIndexRecordBytes) {
+            formats::PrefetchIndexAhead(record);
             const std::size_t len = IndexNameLength(record);
             if (!reqs.MayMatchPadded(record, len)) continue;
             if (!OfferRecord(record, len, reqs, batch, reading, groups)) return false;

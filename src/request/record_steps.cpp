@@ -91,6 +91,7 @@ const unsigned char* CompiledRequests::SkipStepsSse2(const unsigned char*& recor
         secondB = load(starts[1].second.data());
     }
     for (; static_cast<std::size_t>(end - record) >= kStepBytes; record += kStepBytes) {
+        formats::PrefetchIndexAhead(record);
         __m128i bytes[kStep];
         unsigned nuls[kStep];
         std::size_t endPairAt[kStep];
@@ -201,6 +202,7 @@ template <bool kHead, int kRuns>
         secondB = Repeated32(starts[1].second.data());
     }
     for (; static_cast<std::size_t>(end - record) >= kStepBytes; record += kStepBytes) {
+        formats::PrefetchIndexAhead(record);
         const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(record));
         const __m256i high =
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(record + 2 * kRecordBytes));
