@@ -58,7 +58,9 @@ inline unsigned PassAnchored(const unsigned char* record, const std::size_t (&en
 inline unsigned RecordBits(const unsigned (&passes)[kStep]) {
     unsigned bits = 0;
 #pragma GCC unroll 4
-    for (std::size_t i = 0; i < kStep; ++i) bits |= (passes[i] != 0 ? 1u : 0u) << i;
+    // Not (passes[i] != 0 ? 1u : 0u) << i: GCC 12's shift check
+    // (-fsanitize=undefined) miscompiles that form into wrong bits.
+    for (std::size_t i = 0; i < kStep; ++i) bits |= static_cast<unsigned>(passes[i] != 0) << i;
     return bits;
 }
 
