@@ -137,14 +137,14 @@ bool OfferBytes(const unsigned char* bytes, std::size_t size, CompiledRequests& 
                                : OfferRecords<false>(bytes, end, reqs, batch, reading, groups);
 }
 
-// Offers the records of the index through mappings of a part at a time,
-// where the host maps the file; returns where the rest is to be read from
-// (the file's size when all of it was mapped), or nothing when memory ran
-// out. A file cut short under its mapping is a failed read.
+// Offers the records of the index (of size bytes, when the host can map it)
+// through mappings of a part at a time; returns where the rest is to be
+// read from (the size when all of it was mapped), or nothing when memory
+// ran out. A file cut short under its mapping is a failed read.
 std::optional<std::uint64_t> OfferMappedIndex(std::FILE* index, CompiledRequests& reqs,
                                               CandidateBatch& batch, IndexReading& reading,
-                                              std::vector<std::uint32_t>& groups) {
-    const std::optional<std::uint64_t> size = MappableSize(index);
+                                              std::vector<std::uint32_t>& groups,
+                                              std::optional<std::uint64_t> size) {
     if (!size) return 0;
     std::uint64_t at = 0;
     while (at < *size) {
@@ -171,10 +171,14 @@ std::optional<std::uint64_t> OfferMappedIndex(std::FILE* index, CompiledRequests
 bool OfferIndex(std::FILE* index, CompiledRequests& reqs, CandidateBatch& batch,
                 IndexReading& reading) {
     std::vector<std::uint32_t> groups;
+    const std::optional<std::uint64_t> size = MappableSize(index);
     const std::optional<std::uint64_t> mappedTo =
-        OfferMappedIndex(index, reqs, batch, reading, groups);
+        OfferMappedIndex(index, reqs, batch, reading, groups, size);
     if (!mappedTo) return false;
     if (reading.readFailed) return true;
+    // All of it mapped: nothing is left to read (a trailing partial record
+    // is no file).
+    if (size && *mappedTo >= *size - *size % kIndexRecordBytes) return true;
     // What could not be mapped is read; a mapped part ends on a record's end.
     if (*mappedTo > 0 && !SeekTo(index, *mappedTo)) {
         reading.readFailed = true;
