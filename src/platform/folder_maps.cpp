@@ -360,11 +360,15 @@ std::uint64_t FolderMapsVersion() {
     return g_maps != nullptr ? g_version : 0;
 }
 
+int OpenFolderHandle(const FolderListing& listing) {
+    const bool open = g_maps != nullptr && g_handle.fd >= 0 && g_handle.listing == &listing &&
+                      g_handle.version == g_version;
+    return open ? g_handle.fd : -1;
+}
+
 int FolderHandle(const FolderListing& listing, std::string_view hostDir) {
     if (g_maps == nullptr) return -1;
-    if (g_handle.fd >= 0 && g_handle.listing == &listing && g_handle.version == g_version) {
-        return g_handle.fd;
-    }
+    if (const int open = OpenFolderHandle(listing); open >= 0) return open;
     CloseHandle();
     try {
         const std::string path = hostDir.empty() ? std::string(".") : std::string(hostDir);
@@ -383,12 +387,6 @@ int FolderHandle(const FolderListing& listing, std::string_view hostDir) {
     } catch (const std::bad_alloc&) {
         return -1;
     }
-}
-
-int OpenFolderHandle(const FolderListing& listing) {
-    const bool open = g_maps != nullptr && g_handle.fd >= 0 && g_handle.listing == &listing &&
-                      g_handle.version == g_version;
-    return open ? g_handle.fd : -1;
 }
 
 const FolderListing* KnownFolder(std::string_view hostDir) {

@@ -267,6 +267,15 @@ std::string RecordOf(std::mt19937& rng, const std::string& name) {
     return record;
 }
 
+// Every way of stepping this machine can take, the plain one first.
+std::vector<CompiledRequests::Steps> WaysOfStepping() {
+    using Steps = CompiledRequests::Steps;
+    std::vector<Steps> ways = {Steps::Single};
+    if (CompiledRequests::BestSteps() != Steps::Single) ways.push_back(Steps::Sse2);
+    if (CompiledRequests::BestSteps() == Steps::Avx2) ways.push_back(Steps::Avx2);
+    return ways;
+}
+
 // Whole index records, as the scan of the index offers them: names of 0 to
 // 12 characters, NUL-padded or with garbage behind their NUL, bytes above
 // 127, and random area and record numbers. The quick test of a record must
@@ -340,9 +349,7 @@ TEST(CompiledRequests, QuickTestOfRecordsNeverTurnsAMatchAway) {
 // character and the empty name.
 TEST(CompiledRequests, EveryWayOfSteppingFindsTheRecordsTheQuickTestPasses) {
     using Steps = CompiledRequests::Steps;
-    std::vector<Steps> ways = {Steps::Single};
-    if (CompiledRequests::BestSteps() != Steps::Single) ways.push_back(Steps::Sse2);
-    if (CompiledRequests::BestSteps() == Steps::Avx2) ways.push_back(Steps::Avx2);
+    const std::vector<Steps> ways = WaysOfStepping();
 
     std::mt19937 rng(31);
     auto pick = [&rng](std::size_t n) {
@@ -443,9 +450,7 @@ TEST(CompiledRequests, EveryWayOfSteppingFindsTheRecordsTheQuickTestPasses) {
 // start, several run starts or a name of one character lets it through.
 TEST(CompiledRequests, EveryWayFindsTheOnePassingRecordWhereverItStands) {
     using Steps = CompiledRequests::Steps;
-    std::vector<Steps> ways = {Steps::Single};
-    if (CompiledRequests::BestSteps() != Steps::Single) ways.push_back(Steps::Sse2);
-    if (CompiledRequests::BestSteps() == Steps::Avx2) ways.push_back(Steps::Avx2);
+    const std::vector<Steps> ways = WaysOfStepping();
     struct Case {
         std::vector<std::string> requests;
         std::string match;
