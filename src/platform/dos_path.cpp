@@ -216,20 +216,27 @@ std::optional<std::string> Exact(const SplitPath& split) {
     return host.str();
 }
 
-// The folder the last look-up through the maps ended in: candidates come
-// folder by folder, so the next one most likely lies there too.
-struct LastFolder {
+// A folder a look-up through the maps reached, remembered for the next
+// look-ups: candidates come folder by folder, so the next one most likely
+// lies in the same folder, and the one after the last in the same area
+// tree lies beside it (a sibling under the same parent).
+struct RememberedFolder {
     std::uint64_t version = 0;  // of the maps that gave it
     // The folder as the look-up named it: start, a NUL, then each component
     // and a "/" (neither can be part of a component).
     std::string key;
     std::string host;
     const FolderListing* listing = nullptr;
+    // Some folder on the way to it is spelt in another case than written.
+    bool otherCase = false;
 };
-LastFolder g_lastFolder;
+RememberedFolder g_lastFolder;
+RememberedFolder g_lastParent;
 
-bool IsLastFolder(const SplitPath& split, std::size_t folderParts) {
-    std::string_view key = g_lastFolder.key;
+// Whether the first folderParts components of split name the folder.
+bool IsFolder(const RememberedFolder& folder, const SplitPath& split, std::size_t folderParts) {
+    if (folder.version != FolderMapsVersion()) return false;
+    std::string_view key = folder.key;
     if (!key.starts_with(split.Start())) return false;
     key.remove_prefix(split.Start().size());
     if (key.empty() || key.front() != '\0') return false;
@@ -244,24 +251,41 @@ bool IsLastFolder(const SplitPath& split, std::size_t folderParts) {
     return key.empty();
 }
 
-void RememberFolder(const SplitPath& split, std::size_t folderParts, std::uint64_t version,
-                    const std::string& host, const FolderListing* listing) {
-    g_lastFolder.version = 0;
-    g_lastFolder.key.assign(split.Start());
-    g_lastFolder.key += '\0';
+void Remember(RememberedFolder& folder, const SplitPath& split, std::size_t folderParts,
+              const std::string& host, const FolderListing* listing, bool otherCase) {
+    folder.version = 0;
+    folder.key.assign(split.Start());
+    folder.key += '\0';
     for (std::size_t i = 0; i < folderParts; ++i) {
-        g_lastFolder.key += split.parts[i];
-        g_lastFolder.key += '/';
+        folder.key += split.parts[i];
+        folder.key += '/';
     }
-    g_lastFolder.host = host;
-    g_lastFolder.listing = listing;
-    g_lastFolder.version = version;
+    folder.host = host;
+    folder.listing = listing;
+    folder.otherCase = otherCase;
+    folder.version = FolderMapsVersion();
 }
 
 MapsAnswer Unknown(bool writtenOtherwise) {
     MapsAnswer answer;
     answer.writtenOtherwise = writtenOtherwise;
     return answer;
+}
+
+// The map of a folder the maps reached: one listed already, or, below a
+// folder spelt in another case than written, the folder listed now, as the
+// walk would list it at once (see Walk). Otherwise null: the walk decides.
+const FolderListing* ListedAsTheWalkWould(const std::string& hostDir, bool otherCase) {
+    const FolderListing* listing = KnownFolder(hostDir);
+    if (listing == nullptr && otherCase) listing = MappedFolder(hostDir);
+    return listing;
+}
+// The same for a folder whose parent the maps know.
+const FolderListing* ListedAsTheWalkWould(const std::string& hostDir, bool otherCase,
+                                          const FolderIn& in) {
+    const FolderListing* listing = KnownFolder(hostDir);
+    if (listing == nullptr && otherCase) listing = MappedFolder(hostDir, in);
+    return listing;
 }
 
 MapsAnswer FromMaps(const SplitPath& split, PathUse use) {
@@ -272,31 +296,59 @@ MapsAnswer FromMaps(const SplitPath& split, PathUse use) {
     bool otherCase = false;
     HostPath host(std::string{});
     const FolderListing* listing = nullptr;
-    if (g_lastFolder.version == version && IsLastFolder(split, folderParts)) {
+    if (IsFolder(g_lastFolder, split, folderParts)) {
         host = HostPath(g_lastFolder.host, split.parts.back().size());
         listing = g_lastFolder.listing;
     } else {
-        host = HostPath(std::string(split.Start()));
+        // A folder beside the last one is looked for in their parent's map;
+        // any other from the start.
+        const bool beside = folderParts > 0 && IsFolder(g_lastParent, split, folderParts - 1);
+        const std::size_t from = beside ? folderParts - 1 : 0;
+        if (beside) {
+            host = HostPath(g_lastParent.host);
+            otherCase = g_lastParent.otherCase;
+        } else {
+            host = HostPath(std::string(split.Start()));
+        }
         host.Reserve(split.parts);
-        for (std::size_t i = 0; i < folderParts; ++i) {
+        // The folder's parent and its name there, remembered for the
+        // folders beside it.
+        std::string parentHost;
+        const FolderListing* parent = nullptr;
+        bool parentOtherCase = false;
+        std::string name;
+        for (std::size_t i = from; i < folderParts; ++i) {
             if (host.str().size() > kMaxHostPath) return {MapsSay::Absent, {}};
             const std::string_view part = split.parts[i];
             if (part == "..") {
                 host.Append(part);
                 continue;
             }
-            const FolderListing* folder = KnownFolder(host.str());
+            const FolderListing* folder = i == from && beside
+                                              ? g_lastParent.listing
+                                              : ListedAsTheWalkWould(host.str(), otherCase);
             if (folder == nullptr) return Unknown(otherCase);
-            if (const std::optional<std::string> found = folder->EntryFor(part)) {
-                otherCase = otherCase || *found != part;
-                host.Append(*found);
-            } else {
-                return {MapsSay::Absent, {}};
+            if (i + 1 == folderParts) {
+                parentHost = host.str();
+                parent = folder;
+                parentOtherCase = otherCase;
             }
+            std::optional<std::string> found = folder->EntryFor(part);
+            if (!found) return {MapsSay::Absent, {}};
+            otherCase = otherCase || *found != part;
+            host.Append(*found);
+            if (parent != nullptr) name = std::move(*found);
         }
         if (host.str().size() > kMaxHostPath) return {MapsSay::Absent, {}};
-        listing = KnownFolder(host.str());
-        if (listing != nullptr) RememberFolder(split, folderParts, version, host.str(), listing);
+        listing = parent != nullptr
+                      ? ListedAsTheWalkWould(host.str(), otherCase, {*parent, parentHost, name})
+                      : ListedAsTheWalkWould(host.str(), otherCase);
+        if (listing != nullptr) {
+            Remember(g_lastFolder, split, folderParts, host.str(), listing, otherCase);
+            if (parent != nullptr && !beside) {
+                Remember(g_lastParent, split, folderParts - 1, parentHost, parent, parentOtherCase);
+            }
+        }
     }
 
     const std::string_view part = split.parts.back();

@@ -128,16 +128,62 @@ struct Handle {
     int fd = -1;
 };
 Handle g_handle;
+// A descriptor of the parent of folders listed through it, kept for the
+// folders beside them.
+Handle g_parentHandle;
+
+void Close(Handle& handle) {
+    if (handle.fd >= 0) close(handle.fd);
+    handle = Handle();
+}
 
 void CloseHandle() {
-    if (g_handle.fd >= 0) close(g_handle.fd);
-    g_handle = Handle();
+    Close(g_handle);
 }
 
 // Every answer given so far may be wrong from now on.
 void NewVersion() {
     ++g_version;
-    CloseHandle();
+    Close(g_handle);
+    Close(g_parentHandle);
+}
+
+bool IsOpenFor(const Handle& handle, const FolderListing& listing) {
+    return g_maps != nullptr && handle.fd >= 0 && handle.listing == &listing &&
+           handle.version == g_version;
+}
+
+// A descriptor (O_PATH) of the folder at hostDir when it is still the one
+// the map was listed from; -1 otherwise. A folder renamed or replaced since
+// it was listed is not the one the map speaks of.
+int OpenAsListed(const FolderListing& listing, std::string_view hostDir) {
+    const std::string path = hostDir.empty() ? std::string(".") : std::string(hostDir);
+    const int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !listing.SameFolder(static_cast<std::uint64_t>(st.st_dev),
+                                                   static_cast<std::uint64_t>(st.st_ino))) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The parent's descriptor for listing a folder in it: the one kept, or that
+// of the folder listed last when it is the parent (handed over), or the
+// parent opened afresh. -1 when the path no longer leads to the parent that
+// was listed.
+int ParentHandle(const FolderListing& parent, std::string_view parentHost) {
+    if (IsOpenFor(g_parentHandle, parent)) return g_parentHandle.fd;
+    Close(g_parentHandle);
+    if (IsOpenFor(g_handle, parent)) {
+        g_parentHandle = g_handle;
+        g_handle = Handle();
+        return g_parentHandle.fd;
+    }
+    const int fd = OpenAsListed(parent, parentHost);
+    if (fd >= 0) g_parentHandle = Handle{&parent, g_version, fd};
+    return fd;
 }
 
 void DropMaps() {
@@ -361,9 +407,7 @@ std::uint64_t FolderMapsVersion() {
 }
 
 int OpenFolderHandle(const FolderListing& listing) {
-    const bool open = g_maps != nullptr && g_handle.fd >= 0 && g_handle.listing == &listing &&
-                      g_handle.version == g_version;
-    return open ? g_handle.fd : -1;
+    return IsOpenFor(g_handle, listing) ? g_handle.fd : -1;
 }
 
 int FolderHandle(const FolderListing& listing, std::string_view hostDir) {
@@ -371,18 +415,9 @@ int FolderHandle(const FolderListing& listing, std::string_view hostDir) {
     if (const int open = OpenFolderHandle(listing); open >= 0) return open;
     CloseHandle();
     try {
-        const std::string path = hostDir.empty() ? std::string(".") : std::string(hostDir);
-        const int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return -1;
-        // A folder renamed or replaced since it was listed is not the one
-        // the map speaks of: its entries are looked at by path.
-        struct stat st;
-        if (fstat(fd, &st) != 0 || !listing.SameFolder(static_cast<std::uint64_t>(st.st_dev),
-                                                       static_cast<std::uint64_t>(st.st_ino))) {
-            close(fd);
-            return -1;
-        }
-        g_handle = Handle{&listing, g_version, fd};
+        // A folder no longer at its path has its entries looked at by path.
+        const int fd = OpenAsListed(listing, hostDir);
+        if (fd >= 0) g_handle = Handle{&listing, g_version, fd};
         return fd;
     } catch (const std::bad_alloc&) {
         return -1;
@@ -399,7 +434,11 @@ const FolderListing* KnownFolder(std::string_view hostDir) {
     }
 }
 
-const FolderListing* MappedFolder(const std::string& hostDir) {
+namespace {
+
+// MappedFolder's work; open opens the folder for listing (a FolderReader).
+template <typename Open>
+const FolderListing* MapFolder(const std::string& hostDir, Open open) {
     if (g_maps == nullptr) return nullptr;
     // Without memory for a map the look-up simply goes to the host.
     try {
@@ -407,7 +446,7 @@ const FolderListing* MappedFolder(const std::string& hostDir) {
         if (found != g_maps->end()) return found->second.get();
         std::string key(FolderKey(hostDir));
         auto listing = std::make_unique<FolderListing>();
-        FolderReader folder(key);
+        FolderReader folder = open(key);
         if (!listing->Read(folder)) listing.reset();
         const FolderListing* mapped =
             g_maps->emplace(std::move(key), std::move(listing)).first->second.get();
@@ -424,6 +463,19 @@ const FolderListing* MappedFolder(const std::string& hostDir) {
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+}
+
+}  // namespace
+
+const FolderListing* MappedFolder(const std::string& hostDir) {
+    return MapFolder(hostDir, [](const std::string& key) { return FolderReader(key); });
+}
+
+const FolderListing* MappedFolder(const std::string& hostDir, const FolderIn& in) {
+    return MapFolder(hostDir, [&in](const std::string& key) {
+        const int parent = ParentHandle(in.parent, in.parentHost);
+        return parent >= 0 ? FolderReader(parent, in.name) : FolderReader(key);
+    });
 }
 
 namespace {

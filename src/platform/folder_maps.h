@@ -122,6 +122,17 @@ const FolderListing* KnownFolder(std::string_view hostDir);
 // The map of a host folder, listed on first use; null outside a scope or
 // when the folder cannot be listed (a look-up then goes to the host).
 const FolderListing* MappedFolder(const std::string& hostDir);
+// Where a folder lies as the maps found it: the entry name of the folder
+// listed under parentHost that parent maps.
+struct FolderIn {
+    const FolderListing& parent;
+    std::string_view parentHost;
+    const std::string& name;
+};
+// The same for a folder whose parent the maps know: it is opened through a
+// descriptor of the parent, kept for the folders beside it, so that the host
+// looks up one name and not the whole path again.
+const FolderListing* MappedFolder(const std::string& hostDir, const FolderIn& in);
 
 // Tells apart the states of the run's maps: 0 outside a scope, and another
 // number whenever an answer the maps gave may no longer stand (a new run, a

@@ -28,11 +28,20 @@ static_assert(offsetof(dirent, d_name) == offsetof(dirent64, d_name));
 // As large as glibc's own buffer for readdir.
 constexpr std::size_t kEntriesBufferSize = 32768;
 
+constexpr int kOpenFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_DIRECTORY;
+
 }  // namespace
 
-FolderReader::FolderReader(const std::string& hostDir)
-    : fd_(open(hostDir.empty() ? "." : hostDir.c_str(),
-               O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_DIRECTORY)) {
+FolderReader::FolderReader(const std::string& hostDir) {
+    Take(open(hostDir.empty() ? "." : hostDir.c_str(), kOpenFlags));
+}
+
+FolderReader::FolderReader(int parentFd, const std::string& name) {
+    Take(openat(parentFd, name.c_str(), kOpenFlags));
+}
+
+void FolderReader::Take(int fd) {
+    fd_ = fd;
     if (fd_ < 0) {
         error_ = errno;
         return;
@@ -88,6 +97,24 @@ FolderReader::FolderReader(const std::string& hostDir)
         return;
     }
     fd_ = dirfd(dir_);
+}
+
+FolderReader::FolderReader(int parentFd, const std::string& name) {
+    Take(openat(parentFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_DIRECTORY));
+}
+
+void FolderReader::Take(int fd) {
+    if (fd < 0) {
+        error_ = errno;
+        return;
+    }
+    dir_ = fdopendir(fd);
+    if (dir_ == nullptr) {
+        error_ = errno;
+        close(fd);
+        return;
+    }
+    fd_ = fd;
 }
 
 FolderReader::~FolderReader() {

@@ -16,6 +16,10 @@ class FolderReader {
   public:
     // An empty path is the current folder.
     explicit FolderReader(const std::string& hostDir);
+    // The folder of this name in the open folder parentFd (a descriptor
+    // that the reader neither keeps nor closes): the host looks up that one
+    // name, not every component of a whole path again.
+    FolderReader(int parentFd, const std::string& name);
     ~FolderReader();
     FolderReader(const FolderReader&) = delete;
     FolderReader& operator=(const FolderReader&) = delete;
@@ -40,6 +44,8 @@ class FolderReader {
     [[nodiscard]] int error() const { return error_; }
 
   private:
+    // Takes over a folder that open or openat opened (fd, or -1 with errno).
+    void Take(int fd);
     // The next entry as the host hands them over, "." and ".." included.
     const dirent* NextRaw();
 

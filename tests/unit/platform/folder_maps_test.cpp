@@ -289,6 +289,32 @@ TEST(FolderMapScopeTest, TheFolderListedLastIsSeenAsItWasListed) {
     EXPECT_EQ(found->file.status.size, 3);
 }
 
+// A folder beside the one listed last is opened through their parent's
+// descriptor, as the parent was listed: replaced since, the parent's map
+// and the folders listed in it still agree.
+TEST(FolderMapScopeTest, FoldersBesideTheLastAreListedInTheParentAsItWasListed) {
+    TempDir tmp;
+    tmp.Write("area/a1/file", "1");
+    tmp.Write("area/a2/file", "22");
+    tmp.Write("area/a3/file", "333");
+    const ScopedEnv drive("KAVRO_DRIVE_C", tmp.root());
+    const FolderMapScope scope;
+    ASSERT_TRUE(FindRegularFile("C:\\AREA\\A1\\FILE").has_value());
+    const std::optional<FoundFile> beside = FindRegularFile("C:\\AREA\\A2\\FILE");
+    ASSERT_TRUE(beside.has_value());
+    EXPECT_EQ(beside->hostPath, tmp.Path("area/a2/file"));
+    EXPECT_EQ(beside->file.status.size, 2);
+
+    fs::rename(tmp.Path("area"), tmp.Path("gone"));
+    tmp.Write("area/a3/file", "newer");
+    tmp.Write("area/a4/file", "new");
+    const std::optional<FoundFile> listedBefore = FindRegularFile("C:\\AREA\\A3\\FILE");
+    ASSERT_TRUE(listedBefore.has_value());
+    EXPECT_EQ(listedBefore->file.status.size, 3);
+    EXPECT_NE(KnownFolder(tmp.Path("area/a3")), nullptr);
+    EXPECT_FALSE(FindRegularFile("C:\\AREA\\A4\\FILE").has_value());
+}
+
 // What a listing said holds for the run: a file that comes afterwards under
 // the name as written into a folder the run has listed is not seen, nor is
 // one below a folder the maps know in another case; a folder the run never
