@@ -2,6 +2,7 @@
 // update condition must admit it, and the call's limits on files, kilobytes
 // and minutes must leave room for it. Candidates are taken in list order, so
 // the first ones are admitted when a limit is reached.
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <new>
@@ -86,13 +87,15 @@ class AdmittedFiles {
         return size;
     }
     // Device and inode alone: they tell files apart but for the links of
-    // one file under other names, which the name then tells apart. The
-    // inode is taken as it is: the files of a folder mostly have inodes
-    // close together, so the candidates of an area, taken in turn, look at
-    // buckets close together too instead of all over the table.
+    // one file under other names, which the name then tells apart. Mixed
+    // by a multiplication whose high bits are kept: the inode numbers of a
+    // file system come in runs at fixed strides (ext4 numbers each block
+    // group's inodes from a multiple of its group size), and the low bits
+    // of the number alone put the files of folders a stride apart into the
+    // same buckets (chains of ten files on average for W4's base).
     std::size_t Bucket(std::uint64_t device, std::uint64_t inode) const {
-        return static_cast<std::size_t>(inode + device * 0x9E3779B97F4A7C15ull) &
-               (heads_.size() - 1);
+        constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(((inode ^ device * kGolden) * kGolden) >> shift_);
     }
     std::string_view NameOf(const Admitted& file) const {
         return std::string_view(names_).substr(file.nameAt, file.nameSize);
@@ -107,10 +110,12 @@ class AdmittedFiles {
     void Rebucket(std::size_t size) {
         std::vector<std::uint32_t> heads(size, 0);
         heads_.swap(heads);
+        shift_ = 64 - std::countr_zero(size);
         for (std::size_t at = 1; at <= files_.size(); ++at) Link(static_cast<std::uint32_t>(at));
     }
 
     std::vector<std::uint32_t> heads_;  // the first file of each bucket, counted from 1
+    int shift_ = 64;                    // keeps the bits that number a bucket
     std::vector<Admitted> files_;
     std::string names_;  // the names of the files, one after another
 };
