@@ -168,6 +168,24 @@ CompiledRequests::CompiledRequests(const ReqList* list) {
     } else {
         steps_ = Steps::Single;
     }
+    // Classes take the place of the byte tables where the pairs fit them.
+    if (steps_ == Steps::Avx2 && !pairRulesOverflow_) {
+        pairClasses_ = ClassifyPairs(pairRules_);
+        if (pairClasses_) steps_ = Steps::Avx2Classes;
+    }
+    pairRules_ = {};
+}
+
+void CompiledRequests::AddPairRule(const PairRule& rule) {
+    static_assert(kAny == kAnyPairByte, "a pattern's \"?\" is a rule's any byte");
+    if (pairRulesOverflow_) return;
+    if (std::find(pairRules_.begin(), pairRules_.end(), rule) != pairRules_.end()) return;
+    if (pairRules_.size() == kMaxPairRules) {
+        pairRulesOverflow_ = true;
+        pairRules_ = {};
+        return;
+    }
+    pairRules_.push_back(rule);
 }
 
 CompiledRequests::PairBytes CompiledRequests::BytesOf(const PairBits& pairs) {
@@ -237,6 +255,7 @@ void CompiledRequests::AllowPairs(PairBits& pairs, std::uint32_t lengths, std::i
     // look at its pairs only, would stop at every record: one record at a
     // time is cheaper.
     if (low == kAny && high == kAny) steps_ = Steps::Single;
+    AddPairRule({low, high, &pairs == &headPairs_ ? PairPlace::kNameStart : PairPlace::kNameEnd});
     for (std::size_t h = from(high); h < to(high); ++h) {
         for (std::size_t l = from(low); l < to(low); ++l) SetBit(pairs.data(), h << 8 | l);
     }
@@ -268,6 +287,7 @@ bool CompiledRequests::AddFloatingRun(const Wildcard& w) {
         run.repeated[i].fill(run.bytes[i]);
     }
     floatingRuns_.push_back(run);
+    AddPairRule({run.bytes[0], run.bytes[1], PairPlace::kAnywhere});
     // The last run stands in for the missing one of an odd number.
     if (floatingRuns_.size() % 2 == 0) runStarts_.pop_back();
     RunStart start{};
