@@ -249,9 +249,10 @@ class CompiledRequests {
     // Adds the longest run of fixed characters of w's pieces to the runs
     // looked for; false when it has none of two or more characters.
     bool AddFloatingRun(const Wildcard& w);
-    // Notes a pair that the steps must let through, for the classes;
-    // beyond kMaxPairRules distinct pairs no classes are made.
-    void AddPairRule(const PairRule& rule);
+    // Notes in rules (pairRules_ or startEndRules_) a pair that the steps
+    // must let through, for the classes; beyond kMaxPairRules distinct
+    // rules no classes are made.
+    void AddPairRule(std::vector<PairRule>& rules, const PairRule& rule);
 
     Steps steps_ = BestSteps();  // NextPassing's way (see AllowPairs)
     std::vector<ReqInfo*> requests_;
@@ -291,8 +292,15 @@ class CompiledRequests {
     bool mayEmpty_ = false;
     // The pairs of the head and end tables (names of two characters or
     // more) and the run starts, as rules for the classes; too many of them
-    // to sort once pairRulesOverflow_.
+    // to sort once pairRulesOverflow_. A list of patterns only may take
+    // startEndRules_ instead, where a pattern that fixes bytes at both ends
+    // of a name asks for its pair at the start and its pair at the end
+    // together: a name that it can match has both, and MayMatchPadded lets
+    // through only names that some pattern's own tests let through. A
+    // literal name, which passes on its first pair when any table pair
+    // matches, leaves the list to the tables' rules.
     std::vector<PairRule> pairRules_;
+    std::vector<PairRule> startEndRules_;
     bool pairRulesOverflow_ = false;
     // The classes of pairRules_, for Avx2Classes, when they fit.
     std::optional<PairClasses> pairClasses_;

@@ -19,18 +19,23 @@ namespace kavro {
 
 // Where in an index record a pair counts.
 enum class PairPlace : std::uint8_t {
-    kNameEnd,    // the name's last two bytes: a NUL or the name field's end follows
-    kNameStart,  // the record's first two bytes
-    kAnywhere,   // any two neighbouring bytes of the record
+    kNameEnd,          // the name's last two bytes: a NUL or the name field's end follows
+    kNameStart,        // the record's first two bytes
+    kAnywhere,         // any two neighbouring bytes of the record
+    kNameStartAndEnd,  // one pair at the name's start and another at its end
 };
 
 // A byte of a pair that may be anything but a NUL ("?").
 inline constexpr std::int16_t kAnyPairByte = -1;
 
 struct PairRule {
+    PairPlace place;
     std::int16_t first;  // a byte 1 to 255, or kAnyPairByte
     std::int16_t second;
-    PairPlace place;
+    // kNameStartAndEnd: the pair at the name's end (first and second
+    // above are the pair at its start).
+    std::int16_t endFirst = kAnyPairByte;
+    std::int16_t endSecond = kAnyPairByte;
 
     friend bool operator==(const PairRule&, const PairRule&) = default;
 };
@@ -46,13 +51,22 @@ struct PairClasses {
     Lanes firstHigh{};
     Lanes secondLow{};
     Lanes secondHigh{};
-    // The name-end classes at each byte that may end a name's last pair
-    // (bytes 2 to 12; byte 12 is the end of the 12-byte name field).
+    // The name-end classes (with those of the start and end) at each byte
+    // that may follow a name's last pair (bytes 2 to 12; byte 12 is the end
+    // of the 12-byte name field).
     Lanes endPlaces{};
     // The anywhere classes at every byte, the name-start classes at byte 0:
     // the place of the pair's first byte.
     Lanes otherPlaces{};
+    // At every byte, the classes that ask nothing of the name's start
+    // (all but the start and end classes).
+    Lanes anyStart{};
 };
+
+// The share of records that a rule lets through on its own, by the
+// measure the sorting weighs classes with (names of 32 characters alike;
+// one unit for a pair of fixed bytes at one place).
+double PairRuleCost(const PairRule& rule);
 
 // The most distinct rules that ClassifyPairs sorts: beyond this, classes
 // would be shared too widely to turn many records away.

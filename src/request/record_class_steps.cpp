@@ -54,6 +54,7 @@ struct ClassTables {
     __m256i secondHigh;
     __m256i endPlaces;
     __m256i otherPlaces;
+    __m256i anyStart;
     __m256i fieldEnd;
     __m256i shortName;
     __m256i nibble;
@@ -67,14 +68,20 @@ struct ClassTables {
                                            _mm256_shuffle_epi8(t.firstHigh, high));
     const __m256i second = _mm256_and_si256(_mm256_shuffle_epi8(t.secondLow, low),
                                             _mm256_shuffle_epi8(t.secondHigh, high));
+    // The classes of the pair that each byte begins.
+    const __m256i pairs = _mm256_and_si256(first, _mm256_srli_si256(second, 1));
     const __m256i nuls = _mm256_cmpeq_epi8(bytes, _mm256_setzero_si256());
     // The name-end classes at the byte after a pair, moved back to the
-    // pair's first byte, where the other classes already stand.
+    // pair's first byte, where the other classes already stand; those that
+    // also ask for a pair at the start keep only the classes of the
+    // record's first pair (its byte 0 spread over its half).
     const __m256i ends = _mm256_and_si256(_mm256_or_si256(nuls, t.fieldEnd), t.endPlaces);
-    const __m256i places = _mm256_or_si256(_mm256_srli_si256(ends, 2), t.otherPlaces);
-    const __m256i pairs =
-        _mm256_and_si256(_mm256_and_si256(first, _mm256_srli_si256(second, 1)), places);
-    return _mm256_or_si256(pairs, _mm256_and_si256(nuls, t.shortName));
+    const __m256i starts = _mm256_or_si256(_mm256_shuffle_epi8(pairs, _mm256_setzero_si256()),
+                                           t.anyStart);
+    const __m256i places = _mm256_or_si256(_mm256_and_si256(_mm256_srli_si256(ends, 2), starts),
+                                           t.otherPlaces);
+    return _mm256_or_si256(_mm256_and_si256(pairs, places),
+                           _mm256_and_si256(nuls, t.shortName));
 }
 
 // A bit for each half of suspicions that holds a non-zero byte: bit 0 the
@@ -93,7 +100,7 @@ struct ClassTables {
     const PairClasses& classes = *pairClasses_;
     const ClassTables tables{Load(classes.firstLow),   Load(classes.firstHigh),
                              Load(classes.secondLow),  Load(classes.secondHigh),
-                             Load(classes.endPlaces),  Load(classes.otherPlaces),
+                             Load(classes.endPlaces),  Load(classes.otherPlaces), Load(classes.anyStart),
                              Load(kFieldEnd),          Load(kShortName),
                              _mm256_set1_epi8(0x0F)};
     for (; static_cast<std::size_t>(end - record) >= kStepBytes; record += kStepBytes) {
