@@ -76,12 +76,11 @@ struct ClassTables {
     // also ask for a pair at the start keep only the classes of the
     // record's first pair (its byte 0 spread over its half).
     const __m256i ends = _mm256_and_si256(_mm256_or_si256(nuls, t.fieldEnd), t.endPlaces);
-    const __m256i starts = _mm256_or_si256(_mm256_shuffle_epi8(pairs, _mm256_setzero_si256()),
-                                           t.anyStart);
-    const __m256i places = _mm256_or_si256(_mm256_and_si256(_mm256_srli_si256(ends, 2), starts),
-                                           t.otherPlaces);
-    return _mm256_or_si256(_mm256_and_si256(pairs, places),
-                           _mm256_and_si256(nuls, t.shortName));
+    const __m256i starts =
+        _mm256_or_si256(_mm256_shuffle_epi8(pairs, _mm256_setzero_si256()), t.anyStart);
+    const __m256i places =
+        _mm256_or_si256(_mm256_and_si256(_mm256_srli_si256(ends, 2), starts), t.otherPlaces);
+    return _mm256_or_si256(_mm256_and_si256(pairs, places), _mm256_and_si256(nuls, t.shortName));
 }
 
 // A bit for each half of suspicions that holds a non-zero byte: bit 0 the
@@ -98,17 +97,18 @@ struct ClassTables {
 [[gnu::target("avx2")]] const unsigned char* CompiledRequests::SkipStepsByClasses(
     const unsigned char*& record, const unsigned char* end, unsigned& passing) const {
     const PairClasses& classes = *pairClasses_;
-    const ClassTables tables{Load(classes.firstLow),   Load(classes.firstHigh),
-                             Load(classes.secondLow),  Load(classes.secondHigh),
-                             Load(classes.endPlaces),  Load(classes.otherPlaces), Load(classes.anyStart),
-                             Load(kFieldEnd),          Load(kShortName),
-                             _mm256_set1_epi8(0x0F)};
+    const ClassTables tables{Load(classes.firstLow),  Load(classes.firstHigh),
+                             Load(classes.secondLow), Load(classes.secondHigh),
+                             Load(classes.endPlaces), Load(classes.otherPlaces),
+                             Load(classes.anyStart),  Load(kFieldEnd),
+                             Load(kShortName),        _mm256_set1_epi8(0x0F)};
     for (; static_cast<std::size_t>(end - record) >= kStepBytes; record += kStepBytes) {
         formats::PrefetchIndexAhead(record);
-        const __m256i low = Suspicions(
-            tables, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(record)));
+        const __m256i low =
+            Suspicions(tables, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(record)));
         const __m256i high = Suspicions(
-            tables, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(record + 2 * kRecordBytes)));
+            tables,
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(record + 2 * kRecordBytes)));
         const __m256i both = _mm256_or_si256(low, high);
         if (_mm256_testz_si256(both, both) != 0) continue;
         passing = Passing(record, SuspectHalves(low) | SuspectHalves(high) << 2);
