@@ -115,16 +115,17 @@ BENCHMARK(BM_LoadIndex)
 // The quick test of the scan alone, over the index's records in memory, as
 // LoadIndex sees them: each block of 4096 records copied into one buffer
 // first, as the reading does. range(2) 0 copies only: the floor; 1 tests
-// record by record, 2 in steps of four records the fastest way the machine
-// has, 3 in SSE2's steps (wildcard lists only). The
-// counter passed is the share of records that go on to the full match.
+// record by record, 2 in steps of four records the way the list takes (the
+// fastest the machine has for it), 3 in SSE2's steps, 4 in AVX2's steps by
+// the byte tables (wildcard lists only). The counter passed is the share of
+// records that go on to the full match.
 void BM_QuickTest(benchmark::State& state) {
     const auto files = static_cast<std::uint32_t>(state.range(0));
     const FileBase& base = BaseOf(files);
     const Workload& w = base.workloads[static_cast<std::size_t>(state.range(1))];
     const auto test = state.range(2);
-    // 2: the best way of this machine; 3: SSE2's four records a step.
-    const auto steps = test == 3 ? CompiledRequests::Steps::Sse2 : CompiledRequests::BestSteps();
+    using Steps = CompiledRequests::Steps;
+    const auto steps = test == 3 ? Steps::Sse2 : test == 4 ? Steps::Avx2 : Steps::Single;
     if (steps > CompiledRequests::BestSteps()) {
         state.SkipWithError("no such steps here");
         return;
@@ -132,6 +133,7 @@ void BM_QuickTest(benchmark::State& state) {
     kavro::testing::TestConfig cfg;
     for (const std::string& r : w.requests) cfg.AddRequest(r);
     const CompiledRequests reqs(cfg->reqList);
+    const Steps way = test == 2 ? reqs.StepsTaken() : steps;
     std::ifstream in(base.indexHost, std::ios::binary);
     const std::vector<unsigned char> index{std::istreambuf_iterator<char>(in),
                                            std::istreambuf_iterator<char>()};
@@ -146,7 +148,7 @@ void BM_QuickTest(benchmark::State& state) {
             std::memcpy(block.data(), index.data() + at, size);
             benchmark::ClobberMemory();
             if (test == 1) passed += QuickTestBlock(reqs, block.data(), block.data() + size);
-            if (test >= 2) passed += QuickTestSteps(reqs, steps, block.data(), block.data() + size);
+            if (test >= 2) passed += QuickTestSteps(reqs, way, block.data(), block.data() + size);
         }
         benchmark::DoNotOptimize(passed);
     }
@@ -157,7 +159,7 @@ void BM_QuickTest(benchmark::State& state) {
 BENCHMARK(BM_QuickTest)
     ->Args({1000000, 0, 0})
     ->ArgsProduct({{1000000}, {0, 1, 2}, {1}})
-    ->ArgsProduct({{1000000}, {1, 2}, {2, 3}})
+    ->ArgsProduct({{1000000}, {1, 2}, {2, 3, 4}})
     ->Unit(benchmark::kMillisecond);
 
 // The file read through the program's stream, 4096 bytes a call: what the

@@ -312,6 +312,17 @@ CompiledRequests::PassingRecords CompiledRequests::NextPassingBy(Steps steps,
                                                &CompiledRequests::SkipStepsAvx2<true, kTwoRuns>,
                                                &CompiledRequests::SkipStepsAvx2<true, kMoreRuns>}}};
     static_assert(kPassingStep == kStep);
+    if (steps == Steps::Avx2Classes) {
+        if (pairClasses_) {
+            unsigned passing = 0;
+            if (const unsigned char* step = SkipStepsByClasses(record, end, passing)) {
+                return {step, passing, step + kStepBytes};
+            }
+            steps = Steps::Single;  // the records left over
+        } else {
+            steps = Steps::Avx2;  // the list's pairs take no classes
+        }
+    }
     // Without the byte tables there are no steps (see Steps).
     if (steps != Steps::Single && !endBytes_.empty()) {
         const std::size_t runs = floatingRuns_.empty() ? 0 : floatingRuns_.size() <= 2 ? 1 : 2;
