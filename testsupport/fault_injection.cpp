@@ -8,6 +8,7 @@
 // (src/platform/host_calls.cpp).
 #include "fault_injection.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +29,8 @@ namespace {
 std::mutex faultLock;
 std::optional<InjectedFault> installed;  // guarded by faultLock
 std::string failingTarget;               // guarded by faultLock; empty: none
+// Mappings of a file part from this offset on fail; the most there is: none.
+std::uint64_t mappingsFailFrom = UINT64_MAX;  // guarded by faultLock
 // Reads at places by the upper-case last path component of the file.
 std::map<std::string, std::uint64_t> readsAtPlaces;  // guarded by faultLock
 
@@ -133,6 +136,11 @@ void FailCommitsOnto(const std::string& name) {
     failingTarget = name;
 }
 
+void FailMappingsFrom(std::uint64_t offset) {
+    const std::lock_guard<std::mutex> guard(faultLock);
+    mappingsFailFrom = offset;
+}
+
 std::FILE* OpenStream(int fd, const char* mode, std::string_view dosPath) {
     std::optional<std::uint64_t> goodBytes;
     {
@@ -178,6 +186,17 @@ ssize_t ReadAtOffset(int fd, void* buf, std::size_t size, std::uint64_t offset) 
         size = static_cast<std::size_t>(std::min<std::uint64_t>(size, *goodBytes - offset));
     }
     return pread(fd, buf, size, static_cast<off_t>(offset));
+}
+
+void* MapReadOnly(int fd, std::uint64_t offset, std::size_t size, int flags) {
+    {
+        const std::lock_guard<std::mutex> guard(faultLock);
+        if (offset >= mappingsFailFrom) {
+            errno = ENOMEM;
+            return MAP_FAILED;
+        }
+    }
+    return mmap(nullptr, size, PROT_READ, MAP_PRIVATE | flags, fd, static_cast<off_t>(offset));
 }
 
 int RenameOver(const char* from, const char* to) {

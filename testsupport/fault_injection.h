@@ -30,6 +30,11 @@ void ClearFault();
 // takes the count before and after a stage.
 std::uint64_t ReadsAtPlaces(const std::string& fileName);
 
+// Every later mapping of a file part that starts at offset or beyond fails
+// (errno ENOMEM), as it does where the address space is used up; UINT64_MAX
+// ends it.
+void FailMappingsFrom(std::uint64_t offset);
+
 // Every later CommitFile onto a target whose last path component is name
 // fails with EPERM, as a rename does in a sticky folder where another user
 // owns the target. An empty name ends it.

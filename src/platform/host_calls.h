@@ -1,9 +1,10 @@
 // Host calls of the platform layer that sit in a file of their own: the
 // stream made over a freshly opened descriptor, the read at a place of a
-// file read without a stream, and the rename that puts a staged file in
-// place. A test program links its own definitions in their
-// place (testsupport/fault_injection.cpp) to make them fail on cue; the
-// programs link these, which add nothing to the calls they make.
+// file read without a stream, the read-only mapping of a part of a file,
+// and the rename that puts a staged file in place. A test program links its
+// own definitions in their place (testsupport/fault_injection.cpp) to make
+// them fail on cue; the programs link these, which add nothing to the calls
+// they make.
 #pragma once
 
 #include <sys/types.h>
@@ -22,6 +23,10 @@ std::FILE* OpenStream(int fd, const char* mode, std::string_view dosPath);
 // Reads up to size bytes of fd at offset, as pread does: how many were
 // read, or -1 with errno set.
 ssize_t ReadAtOffset(int fd, void* buf, std::size_t size, std::uint64_t offset);
+
+// Maps size bytes of fd from offset read-only and private, with the extra
+// flags given, as mmap does: the address, or MAP_FAILED with errno set.
+void* MapReadOnly(int fd, std::uint64_t offset, std::size_t size, int flags);
 
 // Renames the file at from over the one at to, as std::rename does: 0, or
 // -1 with errno set.

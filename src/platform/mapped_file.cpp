@@ -11,6 +11,8 @@
 #include <limits>
 #include <utility>
 
+#include "platform/host_calls.h"
+
 namespace kavro {
 
 MappedFile::~MappedFile() {
@@ -42,13 +44,13 @@ MappedFile MapFilePart(std::FILE* stream, std::uint64_t offset, std::size_t size
         offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
         return {};
     }
-    int flags = MAP_PRIVATE;
+    int flags = 0;
 #if defined(MAP_POPULATE)
     // Every page is read anyway: made present in one go, not one fault at
     // a time.
     flags |= MAP_POPULATE;
 #endif
-    void* bytes = mmap(nullptr, size, PROT_READ, flags, fd, static_cast<off_t>(offset));
+    void* bytes = MapReadOnly(fd, offset, size, flags);
     if (bytes == MAP_FAILED) return {};
     return MappedFile(static_cast<const unsigned char*>(bytes), size);
 }

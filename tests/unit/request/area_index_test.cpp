@@ -90,6 +90,50 @@ TEST_F(LoadIndexTest, RecordsOnEitherSideOfAPiecesEndAreOffered) {
     EXPECT_EQ(found, expected);
 }
 
+// Where the host will not map a part of the index (no room left in the
+// address space), the rest is read through the stream from that part on:
+// every record is offered once, whichever part the mapping stops at.
+TEST_F(LoadIndexTest, PartsTheHostWillNotMapAreRead) {
+    constexpr int kRecords = 300000;  // three parts of 2 MiB, the last not full
+    std::vector<IndexEntry> entries;
+    entries.reserve(kRecords);
+    for (int i = 0; i < kRecords; ++i) {
+        entries.push_back({"F" + std::to_string(i) + ".Z", static_cast<std::uint16_t>(i % 7),
+                           static_cast<std::uint16_t>(i % 65536)});
+    }
+    WriteIndex(IndexFileBytes(entries));
+    // Names on either side of each part's end, and a pattern across the first.
+    const std::vector<std::string> names = {"F0.Z",      "F131071.Z", "F131072.Z",
+                                            "F262143.Z", "F262144.Z", "F299999.Z"};
+    std::vector<Found> expected;
+    for (const std::string& name : names) {
+        const int i = std::stoi(name.substr(1));
+        expected.emplace_back(name, i % 7, i % 65536);
+    }
+    for (int i = 131070; i < 131080; ++i)
+        expected.emplace_back("F" + std::to_string(i) + ".Z", i % 7, i % 65536);
+    std::sort(expected.begin(), expected.end());
+
+    constexpr std::uint64_t kPart = std::uint64_t{2} << 20;
+    for (const std::uint64_t failFrom : {UINT64_MAX, 2 * kPart, kPart, std::uint64_t{0}}) {
+        SCOPED_TRACE(failFrom);
+        kavro::testing::TestConfig cfg;
+        cfg->indexPath = "C:\\MAX\\MAXFILES.IDX";
+        for (const std::string& name : names) cfg.AddRequest(name);
+        cfg.AddRequest("F13107?.*");
+        FailMappingsFrom(failFrom);
+        const int loaded = LoadIndex(cfg.get());
+        FailMappingsFrom(UINT64_MAX);
+        ASSERT_EQ(loaded, 1);
+        std::vector<Found> found;
+        for (const RspInfo* rsp : cfg.Candidates())
+            found.emplace_back(rsp->path, rsp->areaNum, rsp->fileNum);
+        // Each once for each request that matches it, none offered twice.
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, expected);
+    }
+}
+
 TEST_F(LoadIndexTest, NamesAreMatchedAsStored) {
     WriteIndex(IndexFileBytes({{"lower.zip", 2, 0}, {"UPPER.ZIP", 1, 0}, {"OTHER.ARJ", 1, 1}}));
     ReqInfo* lower = cfg_.AddRequest("LOWER.ZIP");
