@@ -27,6 +27,11 @@ using kavro::testing::TestConfig;
 // above 127.
 constexpr char kAlphabet[] = {'A', 'B', '.', '*', '?', '\xE9'};
 
+// A number from 0 to n - 1.
+std::size_t Pick(std::mt19937& rng, std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+}
+
 std::string RandomText(std::mt19937& rng, std::size_t maxLen) {
     std::uniform_int_distribution<std::size_t> len(0, maxLen);
     std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 1);
@@ -175,9 +180,6 @@ TEST(CompiledRequests, QuickTestTurnsAwayNamesNoRequestCanMatch) {
 // request, and the quick test must never turn a matching name away.
 TEST(CompiledRequests, ExtremeListsAgreeWithPatmat) {
     std::mt19937 rng(11);
-    auto pick = [&rng](std::size_t n) {
-        return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
-    };
     const std::vector<std::string> shapes = {
         "*.*.*",
         "*",
@@ -204,21 +206,21 @@ TEST(CompiledRequests, ExtremeListsAgreeWithPatmat) {
     for (int round = 0; round < 60; ++round) {
         TestConfig cfg;
         std::vector<std::string> names;
-        const int requests = static_cast<int>(pick(round % 4 == 0 ? 300 : 12));
+        const int requests = static_cast<int>(Pick(rng, round % 4 == 0 ? 300 : 12));
         for (int i = 0; i < requests; ++i) {
             std::string pattern;
-            switch (pick(4)) {
+            switch (Pick(rng, 4)) {
                 case 0:
-                    pattern = shapes[pick(shapes.size())];
+                    pattern = shapes[Pick(rng, shapes.size())];
                     break;
                 case 1:
-                    pattern = names.empty() ? "*.*.*" : names[pick(names.size())];
+                    pattern = names.empty() ? "*.*.*" : names[Pick(rng, names.size())];
                     break;
                 case 2:
                     pattern = "*" + RandomText(rng, 4) + "*";
                     break;
                 default:
-                    pattern = RandomText(rng, pick(3) == 0 ? 255 : 8);
+                    pattern = RandomText(rng, Pick(rng, 3) == 0 ? 255 : 8);
                     break;
             }
             cfg.AddRequest(pattern);
@@ -227,15 +229,15 @@ TEST(CompiledRequests, ExtremeListsAgreeWithPatmat) {
         CompiledRequests compiled(cfg->reqList);
         for (int i = 0; i < 300; ++i) {
             std::string name;
-            switch (pick(4)) {
+            switch (Pick(rng, 4)) {
                 case 0:
-                    name = std::string(pick(256), 'A');
+                    name = std::string(Pick(rng, 256), 'A');
                     break;
                 case 1:
-                    name = names.empty() ? "" : NameAlong(rng, names[pick(names.size())]);
+                    name = names.empty() ? "" : NameAlong(rng, names[Pick(rng, names.size())]);
                     break;
                 default:
-                    name = RandomText(rng, pick(5) == 0 ? 255 : 12);
+                    name = RandomText(rng, Pick(rng, 5) == 0 ? 255 : 12);
                     break;
             }
             const std::vector<std::uint32_t> want = PlainMatch(cfg, name);
@@ -316,9 +318,6 @@ std::vector<std::size_t> PassingBy(const CompiledRequests& compiled, CompiledReq
 // turn most records away.
 TEST(CompiledRequests, QuickTestOfRecordsNeverTurnsAMatchAway) {
     std::mt19937 rng(23);
-    auto pick = [&rng](std::size_t n) {
-        return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
-    };
     // Shapes that fill the head table, the end table, both, neither (the
     // floating runs), and literal names.
     const std::vector<std::string> shapes = {"AB*",
@@ -350,14 +349,15 @@ TEST(CompiledRequests, QuickTestOfRecordsNeverTurnsAMatchAway) {
     std::size_t records = 0;
     for (int round = 0; round < 200; ++round) {
         TestConfig cfg;
-        const std::size_t requests = 1 + pick(round % 5 == 0 ? 12 : 3);
+        const std::size_t requests = 1 + Pick(rng, round % 5 == 0 ? 12 : 3);
         for (std::size_t i = 0; i < requests; ++i) {
-            cfg.AddRequest(pick(3) == 0 ? RandomText(rng, 6) : shapes[pick(shapes.size())]);
+            cfg.AddRequest(Pick(rng, 3) == 0 ? RandomText(rng, 6)
+                                             : shapes[Pick(rng, shapes.size())]);
         }
         const CompiledRequests compiled(cfg->reqList);
         for (int i = 0; i < 300; ++i) {
             std::string name = RandomText(rng, 12);
-            if (pick(3) == 0) name = NameAlong(rng, shapes[pick(shapes.size())]);
+            if (Pick(rng, 3) == 0) name = NameAlong(rng, shapes[Pick(rng, shapes.size())]);
             if (name.size() > formats::kIndexNameWidth) name.resize(formats::kIndexNameWidth);
             const std::string record = RecordOf(rng, name);
             const auto* bytes = reinterpret_cast<const unsigned char*>(record.data());
@@ -385,9 +385,6 @@ TEST(CompiledRequests, EveryWayOfSteppingFindsTheRecordsTheQuickTestPasses) {
     const std::vector<Steps> ways = WaysOfStepping();
 
     std::mt19937 rng(31);
-    auto pick = [&rng](std::size_t n) {
-        return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
-    };
     // Shapes for each table, floating runs (one, two, three and more of
     // them), and literal names; the names come from the same letters.
     const std::vector<std::string> shapes = {"AB*",
@@ -416,17 +413,18 @@ TEST(CompiledRequests, EveryWayOfSteppingFindsTheRecordsTheQuickTestPasses) {
     std::size_t records = 0;
     for (int round = 0; round < 300; ++round) {
         TestConfig cfg;
-        const std::size_t requests = 1 + pick(round % 4 == 0 ? 10 : 4);
+        const std::size_t requests = 1 + Pick(rng, round % 4 == 0 ? 10 : 4);
         for (std::size_t i = 0; i < requests; ++i) {
-            cfg.AddRequest(pick(4) == 0 ? RandomText(rng, 5) : shapes[pick(shapes.size())]);
+            cfg.AddRequest(Pick(rng, 4) == 0 ? RandomText(rng, 5)
+                                             : shapes[Pick(rng, shapes.size())]);
         }
         const CompiledRequests compiled(cfg->reqList);
         // 0 to 23 records: whole steps, and steps and a rest.
-        const std::size_t count = pick(24);
+        const std::size_t count = Pick(rng, 24);
         std::string stretch;
         for (std::size_t r = 0; r < count; ++r) {
-            std::string name = RandomText(rng, pick(6) == 0 ? 1 : 12);
-            if (pick(3) == 0) name = NameAlong(rng, shapes[pick(shapes.size())]);
+            std::string name = RandomText(rng, Pick(rng, 6) == 0 ? 1 : 12);
+            if (Pick(rng, 3) == 0) name = NameAlong(rng, shapes[Pick(rng, shapes.size())]);
             if (name.size() > formats::kIndexNameWidth) name.resize(formats::kIndexNameWidth);
             stretch += RecordOf(rng, name);
         }
@@ -435,12 +433,7 @@ TEST(CompiledRequests, EveryWayOfSteppingFindsTheRecordsTheQuickTestPasses) {
         std::vector<unsigned char> bytes(stretch.begin(), stretch.end());
         const unsigned char* const begin = bytes.data();
         const unsigned char* const end = begin + bytes.size();
-        std::vector<std::size_t> want;
-        for (std::size_t r = 0; r < count; ++r) {
-            const unsigned char* record = begin + r * kBytes;
-            if (compiled.MayMatchPadded(record, formats::IndexNameLength(record)))
-                want.push_back(r);
-        }
+        const std::vector<std::size_t> want = PassingOneByOne(compiled, bytes);
         records += count;
         passed += want.size();
         for (const Steps way : ways) {
@@ -493,7 +486,6 @@ TEST(CompiledRequests, EveryWayFindsTheOnePassingRecordWhereverItStands) {
         {{"*DOOM*"}, "ADOOM2.EXE"},  {{"*X9Y*", "*DOOM*", "*Q7*", "AB*.ARJ"}, "Q7"},
         {{"?", "*.ZIP"}, "Q"},
     };
-    constexpr std::size_t kBytes = formats::kIndexRecordBytes;
     std::mt19937 rng(5);
     for (const Case& c : cases) {
         TestConfig cfg;
@@ -506,19 +498,8 @@ TEST(CompiledRequests, EveryWayFindsTheOnePassingRecordWhereverItStands) {
                     stretch += RecordOf(rng, r == at ? c.match : std::string("BBBBBBBB.BBB"));
                 }
                 const std::vector<unsigned char> bytes(stretch.begin(), stretch.end());
-                const unsigned char* const end = bytes.data() + bytes.size();
                 for (const Steps way : ways) {
-                    std::vector<std::size_t> found;
-                    for (auto passing = compiled.NextPassingBy(way, bytes.data(), end);
-                         passing.records != 0;
-                         passing = compiled.NextPassingBy(way, passing.next, end)) {
-                        for (unsigned bits = passing.records; bits != 0; bits &= bits - 1) {
-                            found.push_back(static_cast<std::size_t>(passing.step - bytes.data()) /
-                                                kBytes +
-                                            static_cast<std::size_t>(std::countr_zero(bits)));
-                        }
-                    }
-                    EXPECT_EQ(found, std::vector<std::size_t>{at})
+                    EXPECT_EQ(PassingBy(compiled, way, bytes), std::vector<std::size_t>{at})
                         << c.match << " at " << at << " of " << count << ", way "
                         << static_cast<int>(way);
                 }
@@ -630,12 +611,9 @@ TEST(CompiledRequests, ByteClassStepsAgreeOnRandomListsAndRecords) {
     constexpr char kBytes[] = {'A', 'B', 'Q',    'R',    'a',    '.',   '1',
                                'I', 'Y', '\x01', '\x81', '\xC1', '\xFF'};
     std::mt19937 rng(77);
-    auto pick = [&rng](std::size_t n) {
-        return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
-    };
     auto text = [&](std::size_t maxLen) {
-        std::string t(pick(maxLen + 1), ' ');
-        for (char& ch : t) ch = kBytes[pick(sizeof kBytes)];
+        std::string t(Pick(rng, maxLen + 1), ' ');
+        for (char& ch : t) ch = kBytes[Pick(rng, sizeof kBytes)];
         return t;
     };
     std::size_t classed = 0;
@@ -644,10 +622,10 @@ TEST(CompiledRequests, ByteClassStepsAgreeOnRandomListsAndRecords) {
     for (int round = 0; round < kLists; ++round) {
         TestConfig cfg;
         std::vector<std::string> patterns;
-        for (std::size_t i = 1 + pick(8); i > 0; --i) {
+        for (std::size_t i = 1 + Pick(rng, 8); i > 0; --i) {
             // A head, a star or two, a tail, or a run between stars.
             std::string p;
-            switch (pick(4)) {
+            switch (Pick(rng, 4)) {
                 case 0:
                     p = text(3) + "*" + text(3);
                     break;
@@ -655,7 +633,7 @@ TEST(CompiledRequests, ByteClassStepsAgreeOnRandomListsAndRecords) {
                     p = "*" + text(3) + "*";
                     break;
                 case 2:
-                    p = text(2) + "?" + "*" + text(3) + (pick(2) == 0 ? "?" : "");
+                    p = text(2) + "?" + "*" + text(3) + (Pick(rng, 2) == 0 ? "?" : "");
                     break;
                 default:
                     p = text(3) + "*" + text(2) + "*" + text(3);
@@ -667,16 +645,16 @@ TEST(CompiledRequests, ByteClassStepsAgreeOnRandomListsAndRecords) {
         const CompiledRequests compiled(cfg->reqList);
         if (compiled.StepsTaken() == Steps::Avx2Classes) ++classed;
         std::string stretch;
-        for (std::size_t r = pick(40); r > 0; --r) {
+        for (std::size_t r = Pick(rng, 40); r > 0; --r) {
             std::string name =
-                pick(3) == 0 ? NameAlong(rng, patterns[pick(patterns.size())]) : text(12);
+                Pick(rng, 3) == 0 ? NameAlong(rng, patterns[Pick(rng, patterns.size())]) : text(12);
             name.erase(std::remove(name.begin(), name.end(), '\0'), name.end());
             if (name.size() > formats::kIndexNameWidth) name.resize(formats::kIndexNameWidth);
             std::string record = name;
             while (record.size() < formats::kIndexRecordBytes) {
                 // After the first NUL, NULs and garbage alike.
-                const bool garbage = record.size() > name.size() && pick(3) == 0;
-                record += garbage ? kBytes[pick(sizeof kBytes)] : '\0';
+                const bool garbage = record.size() > name.size() && Pick(rng, 3) == 0;
+                record += garbage ? kBytes[Pick(rng, sizeof kBytes)] : '\0';
             }
             stretch += record;
         }
