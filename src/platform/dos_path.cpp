@@ -289,8 +289,7 @@ const FolderListing* ListedAsTheWalkWould(const std::string& hostDir, bool other
 }
 
 MapsAnswer FromMaps(const SplitPath& split, PathUse use) {
-    const std::uint64_t version = FolderMapsVersion();
-    if (version == 0) return {};
+    if (FolderMapsVersion() == 0) return {};
     const std::size_t folderParts = split.parts.size() - 1;
     // Some folder on the way is spelt in another case than written.
     bool otherCase = false;
