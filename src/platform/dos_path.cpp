@@ -141,6 +141,10 @@ struct SplitPath {
     std::optional<std::string> ownStart;
     std::string_view sharedStart;
     Parts parts;
+    // The path as written up to its last separator, when a plain name
+    // follows it: the last component alone, after the folder the text
+    // before it names. Empty otherwise.
+    std::string_view writtenFolder;
 
     std::string_view Start() const { return ownStart ? std::string_view(*ownStart) : sharedStart; }
 };
@@ -204,6 +208,10 @@ std::optional<SplitPath> Split(std::string_view dosPath) {
     split.parts = Components(rest);
     // A drive or root alone names a directory, never a file.
     if (split.parts.empty()) return std::nullopt;
+    const std::size_t cut = dosPath.find_last_of("\\/");
+    if (cut != dosPath.npos && dosPath.substr(cut + 1) == split.parts.back()) {
+        split.writtenFolder = dosPath.substr(0, cut + 1);
+    }
     return split;
 }
 
@@ -229,6 +237,9 @@ struct RememberedFolder {
     const FolderListing* listing = nullptr;
     // Some folder on the way to it is spelt in another case than written.
     bool otherCase = false;
+    // The folder as the last look-up in it wrote it (see SplitPath), when
+    // it did so: a path of this text and a plain name needs no splitting.
+    std::string written;
 };
 RememberedFolder g_lastFolder;
 RememberedFolder g_lastParent;
@@ -263,7 +274,29 @@ void Remember(RememberedFolder& folder, const SplitPath& split, std::size_t fold
     folder.host = host;
     folder.listing = listing;
     folder.otherCase = otherCase;
+    folder.written.clear();
     folder.version = FolderMapsVersion();
+}
+
+// A component that names an entry of the folder it follows.
+bool IsPlainName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return std::none_of(name.begin(), name.end(),
+                        [](char c) { return IsSeparator(c) || c == '\0'; });
+}
+
+// The name of a path that is the folder looked in last, written as that
+// look-up wrote it, and a plain name: the path needs no splitting, for it
+// splits into that folder's components and the name.
+std::optional<std::string_view> NameInLastFolder(std::string_view dosPath) {
+    const RememberedFolder& last = g_lastFolder;
+    if (last.written.empty() || !dosPath.starts_with(last.written) ||
+        last.version != FolderMapsVersion()) {
+        return std::nullopt;
+    }
+    const std::string_view name = dosPath.substr(last.written.size());
+    if (!IsPlainName(name)) return std::nullopt;
+    return name;
 }
 
 MapsAnswer Unknown(bool writtenOtherwise) {
@@ -286,6 +319,26 @@ const FolderListing* ListedAsTheWalkWould(const std::string& hostDir, bool other
     const FolderListing* listing = KnownFolder(hostDir);
     if (listing == nullptr && otherCase) listing = MappedFolder(hostDir, in);
     return listing;
+}
+
+// The entry for a name in a folder the maps know, at the folder's host path.
+MapsAnswer InFolder(HostPath host, const FolderListing& listing, std::string_view name,
+                    PathUse use) {
+    if (const std::optional<std::string> found = listing.EntryFor(name)) {
+        host.Append(*found);
+    } else if (use == PathUse::Create) {
+        host.Append(name);
+    } else {
+        return {MapsSay::Absent, {}};
+    }
+    if (host.str().size() > kMaxHostPath) return {MapsSay::Absent, {}};
+    const std::size_t nameAt = host.str().size() - name.size();
+    return {MapsSay::Found, host.Take(), &listing, nameAt};
+}
+
+// The same for a name in the folder looked in last (see NameInLastFolder).
+MapsAnswer InLastFolder(std::string_view name, PathUse use) {
+    return InFolder(HostPath(g_lastFolder.host, name.size()), *g_lastFolder.listing, name, use);
 }
 
 MapsAnswer FromMaps(const SplitPath& split, PathUse use) {
@@ -352,20 +405,13 @@ MapsAnswer FromMaps(const SplitPath& split, PathUse use) {
 
     const std::string_view part = split.parts.back();
     if (part == "..") {
-        listing = nullptr;
         host.Append(part);
-    } else if (listing == nullptr) {
-        return Unknown(otherCase);
-    } else if (const std::optional<std::string> found = listing->EntryFor(part)) {
-        host.Append(*found);
-    } else if (use == PathUse::Create) {
-        host.Append(part);
-    } else {
-        return {MapsSay::Absent, {}};
+        if (host.str().size() > kMaxHostPath) return {MapsSay::Absent, {}};
+        return {MapsSay::Found, host.Take()};
     }
-    if (host.str().size() > kMaxHostPath) return {MapsSay::Absent, {}};
-    const std::size_t nameAt = host.str().size() - part.size();
-    return {MapsSay::Found, host.Take(), listing, nameAt};
+    if (listing == nullptr) return Unknown(otherCase);
+    if (!split.writtenFolder.empty()) g_lastFolder.written = split.writtenFolder;
+    return InFolder(std::move(host), *listing, part, use);
 }
 
 // The walk, component by component, of a look-up that neither the maps
@@ -416,6 +462,11 @@ std::optional<std::string> Walk(const SplitPath& split, PathUse use) {
 }
 
 std::optional<std::string> Map(std::string_view dosPath, PathUse use) {
+    if (const std::optional<std::string_view> name = NameInLastFolder(dosPath)) {
+        MapsAnswer known = InLastFolder(*name, use);
+        if (known.say == MapsSay::Found) return std::move(known.host);
+        return std::nullopt;
+    }
     std::optional<SplitPath> split = Split(dosPath);
     if (!split) return std::nullopt;
 
@@ -461,6 +512,9 @@ std::optional<std::string> LookFurther(std::string_view dosPath) {
 
 FirstLook LookFirst(std::string_view dosPath) {
     try {
+        if (const std::optional<std::string_view> name = NameInLastFolder(dosPath)) {
+            return {InLastFolder(*name, PathUse::Existing), std::nullopt};
+        }
         const std::optional<SplitPath> split = Split(dosPath);
         if (!split) return {MapsAnswer{MapsSay::Absent, {}}, std::nullopt};
         FirstLook look{FromMaps(*split, PathUse::Existing), std::nullopt};

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <tuple>
 #include <unordered_map>
 
 #include "platform/ascii_case.h"
@@ -35,15 +36,31 @@ int CompareLookUp(std::string_view a, std::string_view b) {
 }
 
 // Only the case-blind part of the order, against a name already spelt in
-// upper case.
-bool UpperLess(std::string_view a, std::string_view upper) {
+// upper case: below 0, 0 (the names equal but for case) or above 0.
+int CompareUpper(std::string_view a, std::string_view upper) {
     const std::size_t n = std::min(a.size(), upper.size());
     for (std::size_t i = 0; i < n; ++i) {
         const auto ua = static_cast<unsigned char>(UpperChar(a[i]));
         const auto ub = static_cast<unsigned char>(upper[i]);
-        if (ua != ub) return ua < ub;
+        if (ua != ub) return ua < ub ? -1 : 1;
     }
-    return a.size() < upper.size();
+    return a.size() < upper.size() ? -1 : a.size() > upper.size() ? 1 : 0;
+}
+
+bool UpperLess(std::string_view a, std::string_view upper) {
+    return CompareUpper(a, upper) < 0;
+}
+
+// The first eight bytes of a name's upper-case spelling as one number that
+// orders as they do. A shorter name is filled up with NULs, which no name
+// holds: it orders before the longer names it begins, as it does in full.
+std::uint64_t UpperPrefix(std::string_view name) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        const auto byte = i < name.size() ? static_cast<unsigned char>(UpperChar(name[i])) : 0u;
+        prefix = prefix << 8 | byte;
+    }
+    return prefix;
 }
 
 // The folder a host path's last entry lies in, spelt as the path mapping
@@ -93,8 +110,20 @@ struct NameBlock {
     }
     std::string_view At(std::size_t i) const { return Name(spans[i]); }
     void Sort() {
-        std::sort(spans.begin(), spans.end(),
-                  [this](Span a, Span b) { return CompareLookUp(Name(a), Name(b)) < 0; });
+        // Most names differ in their first eight bytes: those, upper-cased
+        // once, decide most compares as one number.
+        struct Keyed {
+            std::uint64_t prefix;
+            Span span;
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(spans.size());
+        for (const Span span : spans) keyed.push_back({UpperPrefix(Name(span)), span});
+        std::sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
+            if (a.prefix != b.prefix) return a.prefix < b.prefix;
+            return CompareLookUp(Name(a.span), Name(b.span)) < 0;
+        });
+        for (std::size_t i = 0; i < spans.size(); ++i) spans[i] = keyed[i].span;
     }
     // The place of the first name not below name in look-up order.
     std::size_t PlaceOf(std::string_view name) const {
@@ -224,9 +253,13 @@ bool FolderListing::Encode(std::size_t count, NameAt nameAt) {
         block.push_back(static_cast<char>(rest.size()));
         block.append(rest);
     }
+    // Names that differ only in case stand next to each other.
+    bool twins = false;
+    for (std::size_t i = 1; i < count && !twins; ++i) twins = EqualNoCase(nameAt(i - 1), nameAt(i));
     names_.swap(block);
     marks_.swap(marks);
     count_ = count;
+    hasTwins_ = twins;
     lastMark_ = 0;
     resume_.valid = false;
     return true;
@@ -241,6 +274,7 @@ bool FolderListing::Read(FolderReader& folder) {
     names_.clear();
     marks_.clear();
     count_ = 0;
+    hasTwins_ = false;
     lastMark_ = 0;
     resume_.valid = false;
     if (!folder.IsOpen()) return false;
@@ -266,6 +300,28 @@ std::size_t FolderListing::Spell(std::size_t offset, Spelling& name) const {
     return offset + 2 + rest;
 }
 
+std::pair<std::size_t, std::size_t> FolderListing::MarkBelow(std::string_view key) const {
+    auto below = [this, key](std::uint32_t offset) {
+        // A marked entry shares nothing: its rest is its name.
+        const auto size = static_cast<unsigned char>(names_[offset + 1]);
+        return UpperLess(std::string_view(names_.data() + offset + 2, size), key);
+    };
+    // The mark of the last look-up, or the one after it, is most likely the
+    // mark of this one too.
+    std::optional<std::size_t> first;  // the first mark not below key
+    for (std::size_t at = lastMark_; at < marks_.size() && at <= lastMark_ + 1; ++at) {
+        if (!below(marks_[at])) break;
+        if (at + 1 == marks_.size() || !below(marks_[at + 1])) {
+            first = at + 1;
+            break;
+        }
+    }
+    const auto above = first ? marks_.begin() + static_cast<std::ptrdiff_t>(*first)
+                             : std::partition_point(marks_.begin(), marks_.end(), below);
+    if (above == marks_.begin()) return {0, 0};
+    return {static_cast<std::size_t>(above - marks_.begin()) - 1, *(above - 1)};
+}
+
 template <typename Visit>
 void FolderListing::EachFrom(std::string_view wanted, Visit visit) const {
     // No entry's name is longer: none equals it, in any case.
@@ -275,74 +331,63 @@ void FolderListing::EachFrom(std::string_view wanted, Visit visit) const {
     for (std::size_t i = 0; i < wanted.size(); ++i) upper.bytes[i] = UpperChar(wanted[i]);
     upper.size = wanted.size();
     const std::string_view key = upper.View();
-    // The marked entries below wanted come first; the first entry not below
-    // it lies after the last of them, at most kEntriesPerMark entries on.
-    auto below = [this, key](std::uint32_t offset) {
-        // A marked entry shares nothing: its rest is its name.
-        const auto size = static_cast<unsigned char>(names_[offset + 1]);
-        return UpperLess(std::string_view(names_.data() + offset + 2, size), key);
-    };
     std::size_t mark = 0;    // the block the walk is in
     std::size_t offset = 0;  // of the entry the walk spells next
     Spelling name;
-    // Names are mostly looked up in order. Every entry up to the last
-    // look-up's first lies below wanted when that one does; when the next
-    // mark does not, wanted's entry lies among the few between them.
-    if (resume_.valid && UpperLess(resume_.name.View(), key) &&
-        (resume_.mark + 1 == marks_.size() || !below(marks_[resume_.mark + 1]))) {
+    // Names are mostly looked up in order, each a few entries after the one
+    // before: when the last look-up's first entry lies below wanted, so does
+    // every entry up to it, and the walk goes on from there, for a block's
+    // worth of entries at most before it searches the marks after all.
+    std::size_t stepsFromResume = 0;
+    if (resume_.valid && UpperLess(resume_.name.View(), key)) {
         mark = resume_.mark;
         offset = resume_.next;
         std::memcpy(name.bytes.data(), resume_.name.bytes.data(), resume_.name.size);
         name.size = resume_.name.size;
+        stepsFromResume = kEntriesPerMark;
     } else {
-        // Else the mark of the last look-up, or the one after it, is most
-        // likely the mark of this one too.
-        std::optional<std::size_t> first;  // the first mark not below wanted
-        for (std::size_t at = lastMark_; at < marks_.size() && at <= lastMark_ + 1; ++at) {
-            if (!below(marks_[at])) break;
-            if (at + 1 == marks_.size() || !below(marks_[at + 1])) {
-                first = at + 1;
-                break;
-            }
-        }
-        const auto above = first ? marks_.begin() + static_cast<std::ptrdiff_t>(*first)
-                                 : std::partition_point(marks_.begin(), marks_.end(), below);
-        mark = above == marks_.begin() ? 0 : static_cast<std::size_t>(above - marks_.begin()) - 1;
-        offset = above == marks_.begin() ? 0 : *(above - 1);
+        std::tie(mark, offset) = MarkBelow(key);
     }
-    lastMark_ = mark;
     bool visited = false;
     while (offset < names_.size()) {
         if (mark + 1 < marks_.size() && offset == marks_[mark + 1]) ++mark;
         offset = Spell(offset, name);
-        if (UpperLess(name.View(), key)) continue;
+        const int order = CompareUpper(name.View(), key);
+        if (order < 0) {
+            if (stepsFromResume > 0 && --stepsFromResume == 0) {
+                std::tie(mark, offset) = MarkBelow(key);
+            }
+            continue;
+        }
         if (!visited) {
             visited = true;
+            lastMark_ = mark;
             resume_.mark = mark;
             resume_.next = offset;
             std::memcpy(resume_.name.bytes.data(), name.bytes.data(), name.size);
             resume_.name.size = name.size;
             resume_.valid = true;
         }
-        if (!visit(name.View())) return;
+        if (!visit(name.View(), order == 0)) return;
     }
 }
 
 bool FolderListing::HasExact(std::string_view name) const {
     bool found = false;
-    EachFrom(name, [name, &found](std::string_view entry) {
-        found = entry == name;
-        return !found && EqualNoCase(entry, name);
+    EachFrom(name, [this, name, &found](std::string_view entry, bool sameNoCase) {
+        found = sameNoCase && entry == name;
+        return !found && sameNoCase && hasTwins_;
     });
     return found;
 }
 
 std::optional<std::string> FolderListing::EntryFor(std::string_view name) const {
     std::optional<std::string> taken;
-    EachFrom(name, [name, &taken](std::string_view entry) {
-        if (!EqualNoCase(entry, name)) return false;
+    EachFrom(name, [this, name, &taken](std::string_view entry, bool sameNoCase) {
+        if (!sameNoCase) return false;
         if (entry == name || !taken) taken = std::string(entry);
-        return entry != name;
+        // Without twins in the folder no other entry can be the name's.
+        return entry != name && hasTwins_;
     });
     return taken;
 }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kavro {
@@ -58,9 +59,14 @@ class FolderListing {
 
   private:
     // Calls visit with the name of each entry from the first one not below
-    // wanted in the case-blind order, while visit returns true.
+    // wanted in the case-blind order, and whether it equals wanted but for
+    // case, while visit returns true.
     template <typename Visit>
     void EachFrom(std::string_view wanted, Visit visit) const;
+    // Where a walk to the first entry not below an upper-case key starts:
+    // the mark of the last marked entry below it and that entry's offset
+    // (0 and 0 when there is none).
+    std::pair<std::size_t, std::size_t> MarkBelow(std::string_view key) const;
     // A name spelt out from the block. A host's names are at most kMaxName
     // bytes long; a folder with a longer one is not mapped.
     static constexpr std::size_t kMaxName = 255;
@@ -103,6 +109,9 @@ class FolderListing {
     };
     mutable Resume resume_;
     std::size_t count_ = 0;
+    // Some names differ only in case: a look-up must then see every entry
+    // that equals its name but for case, not just the first.
+    bool hasTwins_ = false;
     std::uint64_t device_ = 0;
     std::uint64_t inode_ = 0;
 };
