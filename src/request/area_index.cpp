@@ -42,7 +42,8 @@ static_assert(kMappedPart % kIndexRecordBytes == 0 && kMappedPart % kMappedPartA
 // the area but a damaged (or hostile) record.
 bool LeavesArea(const char* name, std::size_t len) {
     const std::string_view text(name, len);
-    return text.find_first_of("\\/:") != std::string_view::npos || text == "..";
+    return text == ".." || std::any_of(text.begin(), text.end(),
+                                       [](char c) { return c == '\\' || c == '/' || c == ':'; });
 }
 
 // What reading the index found besides its names.
