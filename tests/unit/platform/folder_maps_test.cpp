@@ -192,6 +192,61 @@ TEST(FolderListingTest, ALargeFolderAnswersAsItsNames) {
     EXPECT_THROW(listing.Add(std::string(256, 'x')), std::bad_alloc);
 }
 
+// Folders of random names from a few letters in both cases, bytes above
+// 0x7F and names that begin others, with and without twins: every name is
+// asked in every case, at random, and in order at several strides (a
+// look-up goes on from the last one's entry, or searches afresh when its
+// name lies further on).
+TEST(FolderListingTest, RandomFoldersAnswerAsTheirNamesInAnyOrder) {
+    const std::string letters = "aAbB.0~\xE4\xC4";
+    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+        std::mt19937 rng(seed);
+        auto pick = [&](std::size_t n) {
+            return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+        };
+        // Odd seeds: no two names differ only in case.
+        const bool twins = seed % 2 == 0;
+        TempDir tmp;
+        PlainFolder plain;
+        while (plain.names.size() < 70) {
+            std::string name;
+            const std::size_t size = 1 + pick(11);
+            for (std::size_t i = 0; i < size; ++i) name += letters[pick(letters.size())];
+            if (name == "." || name == "..") continue;
+            if (!twins && plain.FirstNoCase(name)) continue;
+            if (plain.HasExact(name)) continue;
+            tmp.Write(name, "");
+            plain.names.push_back(name);
+        }
+        FolderListing listing;
+        ASSERT_TRUE(listing.Read(tmp.root()));
+
+        std::vector<std::string> asked;
+        for (const std::string& name : plain.names) {
+            std::string lower = name;
+            for (char& c : lower) c = LowerChar(c);
+            for (const std::string& form :
+                 {name, UpperCaseOf(name), lower, name + "a", name.substr(0, name.size() - 1)}) {
+                asked.push_back(form);
+            }
+        }
+        std::shuffle(asked.begin(), asked.end(), rng);
+        ExpectSameAnswers(listing, plain, asked);
+        std::sort(asked.begin(), asked.end(), [](const std::string& a, const std::string& b) {
+            return UpperCaseOf(a) < UpperCaseOf(b);
+        });
+        for (const std::size_t stride :
+             {std::size_t{1}, std::size_t{7}, std::size_t{9}, std::size_t{17}, std::size_t{60}}) {
+            std::vector<std::string> strided;
+            for (std::size_t i = seed % stride; i < asked.size(); i += stride) {
+                strided.push_back(asked[i]);
+            }
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", stride " + std::to_string(stride));
+            ExpectSameAnswers(listing, plain, strided);
+        }
+    }
+}
+
 TEST(FolderListingTest, AFolderThatCannotBeListedSaysSo) {
     TempDir tmp;
     tmp.Write("file", "");
@@ -313,6 +368,49 @@ TEST(FolderMapScopeTest, FoldersBesideTheLastAreListedInTheParentAsItWasListed) 
     EXPECT_EQ(listedBefore->file.status.size, 3);
     EXPECT_NE(KnownFolder(tmp.Path("area/a3")), nullptr);
     EXPECT_FALSE(FindRegularFile("C:\\AREA\\A4\\FILE").has_value());
+}
+
+// A path that goes on from the folder looked in last, as that look-up wrote
+// it, is answered in that folder without being read again; paths that only
+// begin like it, or that write the folder otherwise, are read in full.
+// Every answer is the walk's, whichever path came before it.
+TEST(FolderMapScopeTest, PathsThroughTheLastFolderAnswerAsTheWalk) {
+    TempDir tmp;
+    for (const char* name : {"files/area/one", "files/area/TWO", "files/area/two",
+                             "files/area/sub/one", "files/other/one", "files/one"}) {
+        tmp.Write(name, name);
+    }
+    const std::vector<std::string> paths = {
+        "C:\\FILES\\AREA\\ONE",     "C:\\FILES\\AREA\\two",
+        "C:\\FILES\\AREA\\Two",     "C:/FILES/AREA/ONE",
+        "C:\\FILES\\\\AREA\\ONE",   "C:\\FILES\\.\\AREA\\ONE",
+        "C:\\FILES\\AREA\\.",       "C:\\FILES\\AREA\\..",
+        "C:\\FILES\\AREA\\..\\ONE", "C:\\FILES\\AREA\\SUB\\ONE",
+        "C:\\FILES\\AREA\\ONE\\",   "C:\\FILES\\AREA\\NONE",
+        "C:\\FILES\\AREA\\ONE:X",   "C:\\FILES\\AREA\\" + std::string("ONE\0X", 5),
+        "C:\\FILES\\AREA2\\ONE",    "C:\\FILES\\AREA",
+        "C:\\FILES\\OTHER\\ONE",    "c:\\files\\area\\one",
+        "C:\\FILES\\AREA\\ONE.",    "C:FILES\\AREA\\ONE",
+    };
+    const ScopedEnv drive("KAVRO_DRIVE_C", tmp.root());
+    auto answers = [](const std::string& dos) {
+        const std::optional<FoundFile> found = FindRegularFile(dos);
+        return MapDosPath(dos).value_or("(nothing)") + " | " +
+               MapDosPath(dos, PathUse::Create).value_or("(nothing)") + " | " +
+               (found ? found->hostPath + " " + std::to_string(found->file.status.size)
+                      : "(no file)");
+    };
+    std::vector<std::string> plain;
+    for (const std::string& dos : paths) plain.push_back(answers(dos));
+    // Each path right after each other one, so that every written form of
+    // the folder comes before every path.
+    const FolderMapScope scope;
+    for (std::size_t before = 0; before < paths.size(); ++before) {
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            answers(paths[before]);
+            EXPECT_EQ(answers(paths[i]), plain[i]) << paths[before] << " then " << paths[i];
+        }
+    }
 }
 
 // What a listing said holds for the run: a file that comes afterwards under
