@@ -87,41 +87,43 @@ void BlankControlBytes(char* text, std::size_t len) {
 // same bytes in out, cut to room with its NUL, and the same result, the
 // length of the whole text. Absent for any other format and for a null
 // text; args is read through a copy, so the caller can still hand it on.
+// The literal pieces of these formats are a few bytes (" - ", ".\n"), so
+// they are copied a byte at a time rather than found and copied by calls.
 std::optional<std::size_t> FormatPlain(char* out, std::size_t room, const char* fmt,
                                        std::va_list args) {
+    // Bytes up to kept stand in out; those beyond only count.
+    const std::size_t kept = room > 0 ? room - 1 : 0;
     std::size_t n = 0;
-    const auto put = [&](const char* text, std::size_t len) {
-        if (n + 1 < room) std::memcpy(out + n, text, std::min(len, room - 1 - n));
-        n += len;
-    };
     std::va_list texts;
     va_copy(texts, args);
     bool plain = true;
-    for (const char* p = fmt; plain && *p != '\0';) {
-        const char* percent = std::strchr(p, '%');
-        if (percent == nullptr) {
-            put(p, std::strlen(p));
-            break;
-        }
-        put(p, static_cast<std::size_t>(percent - p));
-        if (percent[1] == 's') {
-            const char* text = va_arg(texts, const char*);
-            if (text == nullptr)
+    for (const char* p = fmt; *p != '\0'; ++p) {
+        if (*p == '%') {
+            ++p;
+            if (*p == 's') {
+                const char* text = va_arg(texts, const char*);
+                if (text == nullptr) {
+                    plain = false;
+                    break;
+                }
+                const std::size_t len = std::strlen(text);
+                if (n < kept) std::memcpy(out + n, text, std::min(len, kept - n));
+                n += len;
+                continue;
+            }
+            if (*p != '%') {
                 plain = false;
-            else
-                put(text, std::strlen(text));
-        } else if (percent[1] == '%') {
-            put("%", 1);
-        } else {
-            plain = false;
+                break;
+            }
         }
-        p = percent + 2;
+        if (n < kept) out[n] = *p;
+        ++n;
     }
     va_end(texts);
     if (!plain || n > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         return std::nullopt;
     }
-    if (room > 0) out[std::min(n, room - 1)] = '\0';
+    if (room > 0) out[std::min(n, kept)] = '\0';
     return n;
 }
 
@@ -137,7 +139,10 @@ std::size_t AppendMessage(char* line, std::size_t used, const char* fmt, std::va
         line[used] = '\0';
         return used;
     }
-    BlankControlBytes(line + used, std::strlen(line + used));
+    // A plain format's pieces hold no NUL, so its text is as long as what
+    // stands of it; vsnprintf's may end early at a NUL of its own making.
+    const std::size_t written = plain ? std::min(*plain, room - 1) : std::strlen(line + used);
+    BlankControlBytes(line + used, written);
     if (static_cast<std::size_t>(n) < room) return used + static_cast<std::size_t>(n);
     line[kLineSize - 2] = '\n';
     line[kLineSize - 1] = '\0';
@@ -180,16 +185,17 @@ std::size_t FormatStamp(char* line) {
 // CR LF) unless Unix text was asked for. Returns its length.
 std::size_t FileForm(std::string_view line, char* out) {
     std::size_t n = 0;
-    for (;;) {
-        const std::size_t lf = logText == LogText::Dos ? line.find('\n') : std::string_view::npos;
-        const std::size_t run = lf == std::string_view::npos ? line.size() : lf;
-        std::memcpy(out + n, line.data(), run);
-        n += run;
-        if (lf == std::string_view::npos) return n;
-        out[n++] = '\r';
-        out[n++] = '\n';
-        line.remove_prefix(lf + 1);
+    if (logText == LogText::Dos) {
+        for (std::size_t lf; (lf = line.find('\n')) != std::string_view::npos;) {
+            std::memcpy(out + n, line.data(), lf);
+            n += lf;
+            out[n++] = '\r';
+            out[n++] = '\n';
+            line.remove_prefix(lf + 1);
+        }
     }
+    if (!line.empty()) std::memcpy(out + n, line.data(), line.size());
+    return n + line.size();
 }
 
 // Writes the line to the log at once, behind the lines gathered before it.
@@ -201,9 +207,14 @@ void WriteToLog(std::string_view line) {
 }
 
 // Adds the line to the gathered ones, writing those out first when it would
-// not fit behind them.
+// not fit behind them. While a line of any length fits, it is put in place
+// at once; the gathered lines go out at the same points either way.
 void GatherForLog(std::string_view line) {
     if (!runLog.file) return;
+    if (kGatherSize - runLog.used >= kFileLineSize) {
+        runLog.used += FileForm(line, runLog.gathered + runLog.used);
+        return;
+    }
     char out[kFileLineSize];
     const std::size_t n = FileForm(line, out);
     if (kGatherSize - runLog.used < n) runLog.Flush();
