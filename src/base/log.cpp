@@ -76,7 +76,7 @@ LogText logText = LogText::Dos;
 // sysop's terminal or the log as it stands. Bytes from 0x80 up are code page
 // text and stay.
 void BlankControlBytes(char* text, std::size_t len) {
-    for (std::size_t i = ControlFreeWords(std::string_view(text, len)); i < len; ++i) {
+    for (std::size_t i = ControlFreePrefix(std::string_view(text, len)); i < len; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if ((c < 0x20 && c != '\r' && c != '\n') || c == 0x7F) text[i] = ' ';
     }

@@ -57,7 +57,7 @@ char* FixLinefeeds(char* text) {
 }
 
 void BlankControlBytes(std::string& text) {
-    for (std::size_t i = ControlFreeWords(text); i < text.size(); ++i) {
+    for (std::size_t i = ControlFreePrefix(text); i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if ((byte != 0 && byte < 0x20 && byte != '\r' && byte != '\n') || byte == 0x7F) {
             text[i] = ' ';
