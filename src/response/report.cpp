@@ -2,6 +2,9 @@
 // the closing text.
 #include "response/report.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "base/log.h"
 #include "base/text.h"
 #include "platform/files.h"
@@ -46,6 +49,24 @@ std::string_view CandidateResult(RspStatus status) {
     return "Unknown error";
 }
 
+// Bytes 0x01 to 0x1F but CR and LF, and 0x7F, of text[0, size) become blanks.
+void BlankControlBytes(char* text, std::size_t size) {
+    for (std::size_t i = ControlFreePrefix(std::string_view(text, size)); i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte != 0 && byte < 0x20 && byte != '\r' && byte != '\n') || byte == 0x7F) {
+            text[i] = ' ';
+        }
+    }
+}
+
+// Refusals for a password or for privilege name what was asked for, so
+// that the requester can tell which of his requests to correct.
+std::string_view CandidateName(const RspInfo& rsp) {
+    const bool byRequest = rsp.status == BadPassword || rsp.status == NoPrivilege;
+    if (byRequest && rsp.req != nullptr) return CText(rsp.req->name);
+    return BareName(CText(rsp.path));
+}
+
 }  // namespace
 
 char* FixLinefeeds(char* text) {
@@ -57,12 +78,7 @@ char* FixLinefeeds(char* text) {
 }
 
 void BlankControlBytes(std::string& text) {
-    for (std::size_t i = ControlFreePrefix(text); i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if ((byte != 0 && byte < 0x20 && byte != '\r' && byte != '\n') || byte == 0x7F) {
-            text[i] = ' ';
-        }
-    }
+    BlankControlBytes(text.data(), text.size());
 }
 
 std::string_view BareName(std::string_view path) {
@@ -71,17 +87,30 @@ std::string_view BareName(std::string_view path) {
     return path.substr(start);
 }
 
-void TableLine(std::string& line, std::string_view name, std::string_view result, ResultForm form) {
-    line.assign(name);
-    if (line.size() < kNameColumn) line.append(kNameColumn - line.size(), ' ');
-    line += "   ";
-    if (form == ResultForm::Bracketed) line += "[ ";
-    line += result;
-    if (form == ResultForm::Bracketed) line += " ]";
+void AppendTableLine(std::string& out, std::string_view name, std::string_view result,
+                     ResultForm form) {
+    const bool bracketed = form == ResultForm::Bracketed;
+    const std::size_t nameWidth = std::max(name.size(), kNameColumn);
+    const std::size_t text = nameWidth + 3 + result.size() + (bracketed ? 4 : 0);
+    const std::size_t from = out.size();
+    // The whole line is sized at once and its pieces copied in place: a
+    // large answer has a line for each of tens of thousands of files.
+    out.resize(from + text + 2);
+    char* at = out.data() + from;
+    at += name.copy(at, name.size());
+    at = std::fill_n(at, nameWidth - name.size() + 3, ' ');
+    if (bracketed) at = std::copy_n("[ ", 2, at);
+    at += result.copy(at, result.size());
+    if (bracketed) at = std::copy_n(" ]", 2, at);
     // Names and descriptions come from the caller and from the BBS's files:
     // no byte of theirs may open a control line of the message.
-    BlankControlBytes(line);
-    line += ".\r";
+    BlankControlBytes(out.data() + from, text);
+    std::copy_n(".\r", 2, at);
+}
+
+void TableLine(std::string& line, std::string_view name, std::string_view result, ResultForm form) {
+    line.clear();
+    AppendTableLine(line, name, result, form);
 }
 
 void RequestLine(const ReqInfo& req, std::string& line) {
@@ -100,17 +129,13 @@ void RequestLine(const ReqInfo& req, std::string& line) {
     line.clear();
 }
 
-void CandidateLine(const RspInfo& rsp, std::string& line) {
-    const std::string_view bare = BareName(CText(rsp.path));
+void AppendCandidateLine(const RspInfo& rsp, std::string& out) {
     if (rsp.status == Okay) {
-        return TableLine(line, bare, rsp.desc ? CText(*rsp.desc) : std::string_view("Ok"),
-                         ResultForm::Plain);
+        return AppendTableLine(out, BareName(CText(rsp.path)),
+                               rsp.desc ? CText(*rsp.desc) : std::string_view("Ok"),
+                               ResultForm::Plain);
     }
-    // Refusals for a password or for privilege name what was asked for, so
-    // that the requester can tell which of his requests to correct.
-    const bool byRequest = rsp.status == BadPassword || rsp.status == NoPrivilege;
-    const std::string_view name = byRequest && rsp.req != nullptr ? CText(rsp.req->name) : bare;
-    TableLine(line, name, CandidateResult(rsp.status), ResultForm::Bracketed);
+    AppendTableLine(out, CandidateName(rsp), CandidateResult(rsp.status), ResultForm::Bracketed);
 }
 
 void WriteReportHeading(std::FILE* pkt) {

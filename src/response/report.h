@@ -24,11 +24,20 @@ std::string_view BareName(std::string_view path);
 // the result (in "[ " and " ]" when bracketed), "." and CR.
 enum class ResultForm { Plain, Bracketed };
 void TableLine(std::string& line, std::string_view name, std::string_view result, ResultForm form);
+// The same line, appended to what out holds.
+void AppendTableLine(std::string& out, std::string_view name, std::string_view result,
+                     ResultForm form);
 
 // The line for a request that is reported on its own (nothing found, or
 // the match limit); empty for every other status.
 void RequestLine(const ReqInfo& req, std::string& line);
-void CandidateLine(const RspInfo& rsp, std::string& line);
+// The candidate's table line, behind what out holds; CandidateLine puts it
+// in line in place of what stood there.
+void AppendCandidateLine(const RspInfo& rsp, std::string& out);
+inline void CandidateLine(const RspInfo& rsp, std::string& line) {
+    line.clear();
+    AppendCandidateLine(rsp, line);
+}
 
 void WriteReportHeading(std::FILE* pkt);
 void WriteLowerRule(std::FILE* pkt);

@@ -80,46 +80,71 @@ bool CloseResponseList(File& list) {
     return !writeFailed && !closeFailed;
 }
 
+// Lines bound for one stream, gathered so that a large answer (a line per
+// file in the packet and in the response list) costs the stream a write
+// per some kilobytes rather than one per line. What is gathered goes out
+// before anything else is written to the stream, and before it is closed.
+struct GatheredLines {
+    static constexpr std::size_t kFlushSize = 16 * 1024;
+
+    explicit GatheredLines(std::FILE* to) : stream(to) {
+        if (stream != nullptr) bytes.reserve(kFlushSize + 512);
+    }
+    void FlushWhenFull() {
+        if (bytes.size() >= kFlushSize) Flush();
+    }
+    void Flush() {
+        PutBytes(stream, bytes);
+        bytes.clear();
+    }
+
+    std::FILE* stream;
+    std::string bytes;
+};
+
 // The passes write one line per request or file: line is the room for the
 // table line, kept from one to the next.
-void RequestPass(Config& cfg, std::FILE* pkt, std::string& line, bool& failed) {
+void RequestPass(Config& cfg, GatheredLines& table, std::string& line, bool& failed) {
     FLwalk<ReqInfo>(cfg.reqList, [&](ReqInfo* req) {
         if (req == nullptr) return;
         const char* outcome = RequestOutcome(req->status);
         if (outcome == nullptr) return;
-        if (pkt != nullptr) {
+        if (table.stream != nullptr) {
             RequestLine(*req, line);
-            PutBytes(pkt, line);
+            table.bytes += line;
+            table.FlushWhenFull();
         }
         Log("%s - %s.\n", req->name.c_str(), outcome);
         failed = true;
     });
 }
 
-// A line of the response list: the mark, the path and the line end, put
-// together in line (room kept from one to the next) and written at once.
-void PutListLine(std::FILE* list, std::string& line, std::string_view mark, std::string_view path,
-                 std::string_view lineEnd) {
-    line.assign(mark);
-    line += path;
-    line += lineEnd;
-    PutBytes(list, line);
+// A line of the response list: the mark, the path and the line end.
+void AddListLine(GatheredLines& list, char mark, std::string_view path, std::string_view lineEnd) {
+    const std::size_t from = list.bytes.size();
+    list.bytes.resize(from + 1 + path.size() + lineEnd.size());
+    char* at = list.bytes.data() + from;
+    *at++ = mark;
+    at += path.copy(at, path.size());
+    lineEnd.copy(at, lineEnd.size());
+    list.FlushWhenFull();
 }
 
-void CandidatePass(Config& cfg, const ResponseForm& form, std::FILE* pkt, std::FILE* list,
-                   std::string& line, bool& failed) {
+void CandidatePass(Config& cfg, const ResponseForm& form, GatheredLines& table, GatheredLines& list,
+                   bool& failed) {
+    const std::string_view lineEnd = form.lineEnd;
     FLwalk<RspInfo>(cfg.rspList, [&](RspInfo* rsp) {
         if (rsp == nullptr) return;
-        if (pkt != nullptr) {
-            CandidateLine(*rsp, line);
-            PutBytes(pkt, line);
+        if (table.stream != nullptr) {
+            AppendCandidateLine(*rsp, table.bytes);
+            table.FlushWhenFull();
         }
         // A file already listed for an earlier candidate is sent once.
         if (rsp->status == Okay && !rsp->again) {
             if (!form.listedPath) {
-                PutListLine(list, line, "+", rsp->path.c_str(), form.lineEnd);
+                AddListLine(list, '+', rsp->path.c_str(), lineEnd);
             } else if (const std::optional<std::string> listed = form.listedPath(*rsp)) {
-                PutListLine(list, line, "+", *listed, form.lineEnd);
+                AddListLine(list, '+', *listed, lineEnd);
             }
         }
         Log("%s - %s.\n", rsp->path.c_str(), CandidateOutcome(rsp->status));
@@ -175,9 +200,12 @@ int WriteResponseSteps(Config& cfg, const ResponseForm& form, std::string* liste
     }
 
     bool failed = false;
+    GatheredLines table(pkt);
+    GatheredLines listLines(list.get());
     std::string line;
-    RequestPass(cfg, pkt, line, failed);
-    CandidatePass(cfg, form, pkt, list.get(), line, failed);
+    RequestPass(cfg, table, line, failed);
+    CandidatePass(cfg, form, table, listLines, failed);
+    if (pkt != nullptr) table.Flush();
 
     // The mailer is told of the packet only once it stands whole on disk; a
     // packet that could not be written is not left for anyone to send.
@@ -186,7 +214,7 @@ int WriteResponseSteps(Config& cfg, const ResponseForm& form, std::string* liste
     if (pkt != nullptr) {
         packetPath = form.packetDir ? *form.packetDir + "/" + packet.name : packet.name;
         if (FinishPacket(packet.file, cfg, failed)) {
-            PutListLine(list.get(), line, "-", packetPath, form.lineEnd);
+            AddListLine(listLines, '-', packetPath, form.lineEnd);
             packetListed = true;
         } else {
             RemoveFile(packetPath);
@@ -195,6 +223,7 @@ int WriteResponseSteps(Config& cfg, const ResponseForm& form, std::string* liste
         }
         packet.file.reset();
     }
+    listLines.Flush();
     const bool listWritten = CloseResponseList(list);
     if (!listWritten) {
         LogErr("Error: Unable to write response list file:\n");

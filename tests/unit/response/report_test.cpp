@@ -114,6 +114,53 @@ TEST(ReportLines, CandidateLineByStatus) {
     }
 }
 
+// Lines appended one behind another to what the text held: each stands as
+// it would alone, whatever came before it. Names and descriptions at and
+// about the 12-column name, empty and long ones, with a NUL, with % and with
+// control bytes before and after the first sixteen bytes.
+TEST(ReportLines, AppendedLinesFollowWhatStoodBefore) {
+    ReqInfo req{};
+    req.name = "PASS\x1bWORD*.ZIP";
+    struct Appended {
+        std::string path;
+        std::uint8_t status;
+        std::optional<std::string> desc;
+        std::string line;
+    };
+    const Appended cases[] = {
+        {"C:\\F\\A.ZIP", Okay, std::nullopt, "A.ZIP          Ok.\r"},
+        {"C:\\F\\A.ZIP", Okay, "", "A.ZIP          .\r"},
+        {"C:\\F\\100%.ZIP", Okay, "%s 100%", "100%.ZIP       %s 100%.\r"},
+        {"C:\\F\\EXACTLY12.ZI", Okay, "Twelve", "EXACTLY12.ZI   Twelve.\r"},
+        {"C:\\F\\THIRTEEN1.ZIP", Okay, "13", "THIRTEEN1.ZIP   13.\r"},
+        {"C:\\F\\A.ZIP", Okay, std::string("Good\0junk", 9), "A.ZIP          Good.\r"},
+        {"C:\\F\\B\x07.ZIP", Okay, "Bell\x07 and ESC\x1b[0m, then DEL\x7f\xe4",
+         "B .ZIP         Bell  and ESC [0m, then DEL \xe4.\r"},
+        {"C:\\F\\C.ZIP", Okay, "Two\r\nlines", "C.ZIP          Two\r\nlines.\r"},
+        {"C:\\F\\A.ZIP", Missing, std::nullopt, "A.ZIP          [ Missing ].\r"},
+        {"C:\\F\\PW1.ZIP", BadPassword, std::nullopt, "PASS WORD*.ZIP   [ Incorrect password ].\r"},
+        {"C:\\F\\D.ZIP", Okay, std::string(300, 'x') + "\x01",
+         "D.ZIP          " + std::string(300, 'x') + " .\r"},
+    };
+    std::string appended = "left from before\r";
+    std::string expected = appended;
+    for (const Appended& c : cases) {
+        RspInfo rsp{};
+        rsp.path = c.path;
+        rsp.status = static_cast<RspStatus>(c.status);
+        rsp.desc = c.desc;
+        rsp.req = &req;
+        EXPECT_EQ(CandidateLineText(rsp), c.line) << c.path;
+        AppendCandidateLine(rsp, appended);
+        expected += c.line;
+    }
+    AppendTableLine(appended, "NAME", "Result", ResultForm::Bracketed);
+    expected += "NAME           [ Result ].\r";
+    AppendTableLine(appended, "", "", ResultForm::Plain);
+    expected += "               .\r";
+    EXPECT_EQ(appended, expected);
+}
+
 TEST(ReportLines, RequestLineOnlyForNothingFoundAndMatchLimit) {
     ReqInfo req{};
     req.name = "VERYLONGPATTERN*.*";
