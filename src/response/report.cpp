@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "base/log.h"
 #include "base/text.h"
@@ -82,9 +83,18 @@ void BlankControlBytes(std::string& text) {
 }
 
 std::string_view BareName(std::string_view path) {
-    std::size_t start = path.size();
-    while (start > 0 && path[start - 1] != '\\' && path[start - 1] != '/') --start;
-    return path.substr(start);
+    if (path.empty()) return path;
+    // Found by memrchr, a few words a step: every file of a large answer has
+    // its line, and its path a dozen bytes of name behind the last separator.
+    const char* start = path.data();
+    const char* end = start + path.size();
+    if (const void* backslash = memrchr(start, '\\', path.size())) {
+        start = static_cast<const char*>(backslash) + 1;
+    }
+    if (const void* slash = memrchr(start, '/', static_cast<std::size_t>(end - start))) {
+        start = static_cast<const char*>(slash) + 1;
+    }
+    return std::string_view(start, static_cast<std::size_t>(end - start));
 }
 
 void AppendTableLine(std::string& out, std::string_view name, std::string_view result,

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "response/report.h"
 #include "response/response.h"
@@ -159,6 +161,26 @@ TEST(ReportLines, AppendedLinesFollowWhatStoodBefore) {
     AppendTableLine(appended, "", "", ResultForm::Plain);
     expected += "               .\r";
     EXPECT_EQ(appended, expected);
+}
+
+// The name behind the last separator of either kind, wherever the two
+// stand; the whole path without one.
+TEST(ReportLines, BareNameIsBehindTheLastSeparator) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"", ""},
+        {"A.ZIP", "A.ZIP"},
+        {"\\", ""},
+        {"/", ""},
+        {"C:\\F\\", ""},
+        {"C:\\A.ZIP", "A.ZIP"},
+        {"C:\\FILES\\SUB\\LONGER_NAME_THAN_A_BLOCK.ZIP", "LONGER_NAME_THAN_A_BLOCK.ZIP"},
+        {"/SRV/FILES/NEWS.TXT", "NEWS.TXT"},
+        {"C:\\F/SUB\\A.ZIP", "A.ZIP"},
+        {"C:\\F\\SUB/A.ZIP", "A.ZIP"},
+        {"/a\\b/c\\d", "d"},
+        {"\\a/b\\c/d", "d"},
+    };
+    for (const auto& [path, name] : cases) EXPECT_EQ(BareName(path), name) << path;
 }
 
 TEST(ReportLines, RequestLineOnlyForNothingFoundAndMatchLimit) {
