@@ -97,30 +97,29 @@ std::string_view BareName(std::string_view path) {
     return std::string_view(start, static_cast<std::size_t>(end - start));
 }
 
-void AppendTableLine(std::string& out, std::string_view name, std::string_view result,
-                     ResultForm form) {
-    const bool bracketed = form == ResultForm::Bracketed;
-    const std::size_t nameWidth = std::max(name.size(), kNameColumn);
-    const std::size_t text = nameWidth + 3 + result.size() + (bracketed ? 4 : 0);
-    const std::size_t from = out.size();
-    // The whole line is sized at once and its pieces copied in place: a
-    // large answer has a line for each of tens of thousands of files.
-    out.resize(from + text + 2);
-    char* at = out.data() + from;
-    at += name.copy(at, name.size());
-    at = std::fill_n(at, nameWidth - name.size() + 3, ' ');
+std::size_t TableLineSize(const TableCells& cells) {
+    const std::size_t brackets = cells.form == ResultForm::Bracketed ? 4 : 0;
+    return std::max(cells.name.size(), kNameColumn) + 3 + brackets + cells.result.size() + 2;
+}
+
+void PutTableLine(const TableCells& cells, char* out) {
+    const bool bracketed = cells.form == ResultForm::Bracketed;
+    const std::size_t nameWidth = std::max(cells.name.size(), kNameColumn);
+    char* at = out + cells.name.copy(out, cells.name.size());
+    at = std::fill_n(at, nameWidth - cells.name.size() + 3, ' ');
     if (bracketed) at = std::copy_n("[ ", 2, at);
-    at += result.copy(at, result.size());
+    at += cells.result.copy(at, cells.result.size());
     if (bracketed) at = std::copy_n(" ]", 2, at);
     // Names and descriptions come from the caller and from the BBS's files:
     // no byte of theirs may open a control line of the message.
-    BlankControlBytes(out.data() + from, text);
+    BlankControlBytes(out, static_cast<std::size_t>(at - out));
     std::copy_n(".\r", 2, at);
 }
 
 void TableLine(std::string& line, std::string_view name, std::string_view result, ResultForm form) {
-    line.clear();
-    AppendTableLine(line, name, result, form);
+    const TableCells cells{name, result, form};
+    line.resize(TableLineSize(cells));
+    PutTableLine(cells, line.data());
 }
 
 void RequestLine(const ReqInfo& req, std::string& line) {
@@ -139,13 +138,12 @@ void RequestLine(const ReqInfo& req, std::string& line) {
     line.clear();
 }
 
-void AppendCandidateLine(const RspInfo& rsp, std::string& out) {
+TableCells CandidateCells(const RspInfo& rsp) {
     if (rsp.status == Okay) {
-        return AppendTableLine(out, BareName(CText(rsp.path)),
-                               rsp.desc ? CText(*rsp.desc) : std::string_view("Ok"),
-                               ResultForm::Plain);
+        return {BareName(CText(rsp.path)), rsp.desc ? CText(*rsp.desc) : std::string_view("Ok"),
+                ResultForm::Plain};
     }
-    AppendTableLine(out, CandidateName(rsp), CandidateResult(rsp.status), ResultForm::Bracketed);
+    return {CandidateName(rsp), CandidateResult(rsp.status), ResultForm::Bracketed};
 }
 
 void WriteReportHeading(std::FILE* pkt) {

@@ -2,6 +2,7 @@
 // text and the closing text. Every line ends with a single CR.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -19,24 +20,33 @@ void BlankControlBytes(std::string& text);
 // either, a host path has slashes); the whole path without one.
 std::string_view BareName(std::string_view path);
 
-// One table line into line, whose room is kept for the next: the name
-// left-aligned in 12 columns (a longer name is written whole), three blanks,
-// the result (in "[ " and " ]" when bracketed), "." and CR.
+// What a line of the table shows: the name left-aligned in 12 columns (a
+// longer name is written whole), three blanks, the result (in "[ " and
+// " ]" when bracketed), "." and CR.
 enum class ResultForm { Plain, Bracketed };
+struct TableCells {
+    std::string_view name;
+    std::string_view result;
+    ResultForm form = ResultForm::Plain;
+};
+
+// The length of the line of cells.
+std::size_t TableLineSize(const TableCells& cells);
+// Writes the line of cells at out, which has room for its TableLineSize
+// bytes; a large answer puts its lines one behind another in one buffer.
+void PutTableLine(const TableCells& cells, char* out);
+// The line into line, whose room is kept for the next.
 void TableLine(std::string& line, std::string_view name, std::string_view result, ResultForm form);
-// The same line, appended to what out holds.
-void AppendTableLine(std::string& out, std::string_view name, std::string_view result,
-                     ResultForm form);
 
 // The line for a request that is reported on its own (nothing found, or
 // the match limit); empty for every other status.
 void RequestLine(const ReqInfo& req, std::string& line);
-// The candidate's table line, behind what out holds; CandidateLine puts it
-// in line in place of what stood there.
-void AppendCandidateLine(const RspInfo& rsp, std::string& out);
+
+// What a candidate's line shows; the texts are the candidate's own.
+TableCells CandidateCells(const RspInfo& rsp);
 inline void CandidateLine(const RspInfo& rsp, std::string& line) {
-    line.clear();
-    AppendCandidateLine(rsp, line);
+    const TableCells cells = CandidateCells(rsp);
+    TableLine(line, cells.name, cells.result, cells.form);
 }
 
 void WriteReportHeading(std::FILE* pkt);

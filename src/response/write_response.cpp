@@ -1,11 +1,14 @@
 // The last stage of a run: the response list for the mailer, the reply
 // packet with its report, and one log line per reported request and file.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "base/log.h"
 #include "platform/clock.h"
@@ -82,37 +85,56 @@ bool CloseResponseList(File& list) {
 
 // Lines bound for one stream, gathered so that a large answer (a line per
 // file in the packet and in the response list) costs the stream a write
-// per some kilobytes rather than one per line. What is gathered goes out
-// before anything else is written to the stream, and before it is closed.
-struct GatheredLines {
-    static constexpr std::size_t kFlushSize = 16 * 1024;
+// per some kilobytes rather than one per line. A line is put straight into
+// the room it asked for. What is gathered goes out before anything else is
+// written to the stream, and before it is closed.
+class GatheredLines {
+  public:
+    explicit GatheredLines(std::FILE* stream) : stream_(stream) {}
 
-    explicit GatheredLines(std::FILE* to) : stream(to) {
-        if (stream != nullptr) bytes.reserve(kFlushSize + 512);
+    // Room for a line of size bytes behind those gathered, made by writing
+    // them out when they leave too little; Took then counts the line in.
+    char* Room(std::size_t size) {
+        if (capacity_ - used_ < size) MakeRoom(size);
+        return bytes_.get() + used_;
     }
-    void FlushWhenFull() {
-        if (bytes.size() >= kFlushSize) Flush();
+    void Took(std::size_t size) { used_ += size; }
+    void Put(std::string_view line) {
+        line.copy(Room(line.size()), line.size());
+        Took(line.size());
     }
     void Flush() {
-        PutBytes(stream, bytes);
-        bytes.clear();
+        PutBytes(stream_, std::string_view(bytes_.get(), used_));
+        used_ = 0;
     }
 
-    std::FILE* stream;
-    std::string bytes;
+  private:
+    static constexpr std::size_t kSize = 16 * 1024;
+
+    void MakeRoom(std::size_t size) {
+        Flush();
+        if (size <= capacity_) return;
+        bytes_ = std::make_unique_for_overwrite<char[]>(std::max(size, kSize));
+        capacity_ = std::max(size, kSize);
+    }
+
+    std::FILE* stream_;
+    std::unique_ptr<char[]> bytes_;
+    std::size_t capacity_ = 0;
+    std::size_t used_ = 0;
 };
 
-// The passes write one line per request or file: line is the room for the
-// table line, kept from one to the next.
-void RequestPass(Config& cfg, GatheredLines& table, std::string& line, bool& failed) {
+// The passes write one line per request or file; the packet's lines go to
+// table when there is a packet.
+void RequestPass(Config& cfg, GatheredLines* table, bool& failed) {
+    std::string line;
     FLwalk<ReqInfo>(cfg.reqList, [&](ReqInfo* req) {
         if (req == nullptr) return;
         const char* outcome = RequestOutcome(req->status);
         if (outcome == nullptr) return;
-        if (table.stream != nullptr) {
+        if (table != nullptr) {
             RequestLine(*req, line);
-            table.bytes += line;
-            table.FlushWhenFull();
+            table->Put(line);
         }
         Log("%s - %s.\n", req->name.c_str(), outcome);
         failed = true;
@@ -121,23 +143,24 @@ void RequestPass(Config& cfg, GatheredLines& table, std::string& line, bool& fai
 
 // A line of the response list: the mark, the path and the line end.
 void AddListLine(GatheredLines& list, char mark, std::string_view path, std::string_view lineEnd) {
-    const std::size_t from = list.bytes.size();
-    list.bytes.resize(from + 1 + path.size() + lineEnd.size());
-    char* at = list.bytes.data() + from;
+    const std::size_t size = 1 + path.size() + lineEnd.size();
+    char* at = list.Room(size);
     *at++ = mark;
     at += path.copy(at, path.size());
     lineEnd.copy(at, lineEnd.size());
-    list.FlushWhenFull();
+    list.Took(size);
 }
 
-void CandidatePass(Config& cfg, const ResponseForm& form, GatheredLines& table, GatheredLines& list,
+void CandidatePass(Config& cfg, const ResponseForm& form, GatheredLines* table, GatheredLines& list,
                    bool& failed) {
     const std::string_view lineEnd = form.lineEnd;
     FLwalk<RspInfo>(cfg.rspList, [&](RspInfo* rsp) {
         if (rsp == nullptr) return;
-        if (table.stream != nullptr) {
-            AppendCandidateLine(*rsp, table.bytes);
-            table.FlushWhenFull();
+        if (table != nullptr) {
+            const TableCells cells = CandidateCells(*rsp);
+            const std::size_t size = TableLineSize(cells);
+            PutTableLine(cells, table->Room(size));
+            table->Took(size);
         }
         // A file already listed for an earlier candidate is sent once.
         if (rsp->status == Okay && !rsp->again) {
@@ -202,10 +225,10 @@ int WriteResponseSteps(Config& cfg, const ResponseForm& form, std::string* liste
     bool failed = false;
     GatheredLines table(pkt);
     GatheredLines listLines(list.get());
-    std::string line;
-    RequestPass(cfg, table, line, failed);
-    CandidatePass(cfg, form, table, listLines, failed);
-    if (pkt != nullptr) table.Flush();
+    GatheredLines* packetLines = pkt != nullptr ? &table : nullptr;
+    RequestPass(cfg, packetLines, failed);
+    CandidatePass(cfg, form, packetLines, listLines, failed);
+    table.Flush();
 
     // The mailer is told of the packet only once it stands whole on disk; a
     // packet that could not be written is not left for anyone to send.

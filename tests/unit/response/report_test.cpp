@@ -116,11 +116,12 @@ TEST(ReportLines, CandidateLineByStatus) {
     }
 }
 
-// Lines appended one behind another to what the text held: each stands as
-// it would alone, whatever came before it. Names and descriptions at and
-// about the 12-column name, empty and long ones, with a NUL, with % and with
-// control bytes before and after the first sixteen bytes.
-TEST(ReportLines, AppendedLinesFollowWhatStoodBefore) {
+// Lines put one behind another into one buffer, behind what it held: each
+// stands as it would alone, takes exactly its size, and leaves the bytes
+// behind it alone. Names and descriptions at and about the 12-column name,
+// empty and long ones, with a NUL, with % and with control bytes before and
+// after the first sixteen bytes.
+TEST(ReportLines, LinesPutOneBehindAnotherStandAsAlone) {
     ReqInfo req{};
     req.name = "PASS\x1bWORD*.ZIP";
     struct Appended {
@@ -144,8 +145,17 @@ TEST(ReportLines, AppendedLinesFollowWhatStoodBefore) {
         {"C:\\F\\D.ZIP", Okay, std::string(300, 'x') + "\x01",
          "D.ZIP          " + std::string(300, 'x') + " .\r"},
     };
-    std::string appended = "left from before\r";
-    std::string expected = appended;
+    const std::string before = "left from before\r";
+    std::string buffer = before + std::string(2000, '#');
+    std::size_t used = before.size();
+    std::string expected = before;
+    const auto put = [&](const TableCells& cells) {
+        const std::size_t size = TableLineSize(cells);
+        ASSERT_LE(used + size, buffer.size());
+        PutTableLine(cells, buffer.data() + used);
+        used += size;
+        EXPECT_EQ(buffer.substr(used), std::string(buffer.size() - used, '#'));
+    };
     for (const Appended& c : cases) {
         RspInfo rsp{};
         rsp.path = c.path;
@@ -153,14 +163,14 @@ TEST(ReportLines, AppendedLinesFollowWhatStoodBefore) {
         rsp.desc = c.desc;
         rsp.req = &req;
         EXPECT_EQ(CandidateLineText(rsp), c.line) << c.path;
-        AppendCandidateLine(rsp, appended);
+        put(CandidateCells(rsp));
         expected += c.line;
     }
-    AppendTableLine(appended, "NAME", "Result", ResultForm::Bracketed);
+    put({"NAME", "Result", ResultForm::Bracketed});
     expected += "NAME           [ Result ].\r";
-    AppendTableLine(appended, "", "", ResultForm::Plain);
+    put({"", "", ResultForm::Plain});
     expected += "               .\r";
-    EXPECT_EQ(appended, expected);
+    EXPECT_EQ(buffer.substr(0, used), expected);
 }
 
 // The name behind the last separator of either kind, wherever the two
