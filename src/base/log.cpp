@@ -167,8 +167,8 @@ struct StampOfSecond {
 
 StampOfSecond lastStamp;
 
-// "  HH:MM:SS  ", 12 characters.
-std::size_t FormatStamp(char* line) {
+// The stamp of a line written now: "  HH:MM:SS  ", 12 characters.
+std::string_view StampNow() {
     const std::int64_t now = ClockNow();
     if (!lastStamp.known || lastStamp.second != now) {
         const LocalTime t = ToLocalTime(now);
@@ -177,8 +177,13 @@ std::size_t FormatStamp(char* line) {
         lastStamp.second = now;
         lastStamp.known = true;
     }
-    std::memcpy(line, lastStamp.text, lastStamp.len);
-    return lastStamp.len;
+    return std::string_view(lastStamp.text, lastStamp.len);
+}
+
+// Puts the stamp at the start of the line; returns its length.
+std::size_t FormatStamp(char* line) {
+    const std::string_view stamp = StampNow();
+    return stamp.copy(line, stamp.size());
 }
 
 // The line as it goes to the file: as DOS text (every line feed becomes
@@ -220,6 +225,32 @@ void GatherForLog(std::string_view line) {
     if (kGatherSize - runLog.used < n) runLog.Flush();
     std::memcpy(runLog.gathered + runLog.used, out, n);
     runLog.used += n;
+}
+
+// A line of a plain format that needs no cut, no blank and no line feed but
+// its last byte, as nearly every outcome line is: formed straight behind
+// the gathered lines in its file form, the same bytes AppendMessage and
+// GatherForLog make of it, without copying it from one buffer to the next.
+// False, with nothing gathered, for any other line, and while the gathered
+// lines leave too little room for a line of any length; args is read
+// through a copy, so the caller can still hand it on.
+bool GatherPlainLine(std::string_view stamp, const char* fmt, std::va_list args) {
+    if (!runLog.file || kGatherSize - runLog.used < kFileLineSize) return false;
+    char* line = runLog.gathered + runLog.used;
+    stamp.copy(line, stamp.size());
+    const std::size_t room = kLineSize - stamp.size();
+    const std::optional<std::size_t> n = FormatPlain(line + stamp.size(), room, fmt, args);
+    if (!n || *n >= room) return false;
+    std::size_t len = stamp.size() + *n;
+    const bool lineEnd = *n > 0 && line[len - 1] == '\n';
+    const std::string_view text(line + stamp.size(), *n - (lineEnd ? 1 : 0));
+    if (ControlFreePrefix(text) < text.size()) return false;
+    if (lineEnd && logText == LogText::Dos) {
+        line[len - 1] = '\r';
+        line[len++] = '\n';
+    }
+    runLog.used += len;
+    return true;
 }
 
 }  // namespace
@@ -272,13 +303,15 @@ void LogErr(const char* fmt, ...) {
 }
 
 void Log(const char* fmt, ...) {
-    char line[kLineSize];
-    const std::size_t stamp = FormatStamp(line);
+    const std::string_view stamp = StampNow();
     std::va_list args;
     va_start(args, fmt);
-    const std::size_t len = AppendMessage(line, stamp, fmt, args);
+    if (!GatherPlainLine(stamp, fmt, args)) {
+        char line[kLineSize];
+        const std::size_t len = AppendMessage(line, stamp.copy(line, stamp.size()), fmt, args);
+        GatherForLog(std::string_view(line, len));
+    }
     va_end(args);
-    GatherForLog(std::string_view(line, len));
 }
 
 }  // namespace kavro
