@@ -1,5 +1,6 @@
 // The log file and the two message channels. Each call builds its whole line
-// in one 256-byte buffer, stamp first. The start line and LogErr's lines go
+// in 256 bytes, stamp first: the start line and LogErr's in a buffer of
+// their own, Log's where it is gathered. The start line and LogErr's lines go
 // to the log at once; Log's outcome lines (one per file of a large answer)
 // are gathered, whole, in a 4096-byte buffer that goes out in one write when
 // the next line would not fit, before any other line and when the log ends.
@@ -54,7 +55,9 @@ void WriteAll(int fd, const char* bytes, std::size_t size) {
 // the file could not be opened; and the outcome lines not yet written to it.
 struct RunLog {
     File file;
-    char gathered[kGatherSize];
+    // The gathered lines, and behind them room for the next line, formed in
+    // place before it is known whether it fits with them.
+    char gathered[kGatherSize + kFileLineSize];
     std::size_t used = 0;
 
     // Whatever way the process ends, lines gathered are not lost with it.
@@ -64,6 +67,21 @@ struct RunLog {
         if (used == 0) return;
         if (file) WriteAll(fileno(file.get()), gathered, used);
         used = 0;
+    }
+
+    // Room for the next line, behind the gathered ones.
+    char* Next() { return gathered + used; }
+
+    // Counts in the next line, of size bytes: when it does not fit in the
+    // buffer with the lines gathered before it, those go out first and it
+    // moves to the front.
+    void Took(std::size_t size) {
+        if (kGatherSize - used < size) {
+            char* line = Next();
+            Flush();
+            std::memmove(gathered, line, size);
+        }
+        used += size;
     }
 };
 
@@ -212,31 +230,21 @@ void WriteToLog(std::string_view line) {
 }
 
 // Adds the line to the gathered ones, writing those out first when it would
-// not fit behind them. While a line of any length fits, it is put in place
-// at once; the gathered lines go out at the same points either way.
+// not fit behind them.
 void GatherForLog(std::string_view line) {
     if (!runLog.file) return;
-    if (kGatherSize - runLog.used >= kFileLineSize) {
-        runLog.used += FileForm(line, runLog.gathered + runLog.used);
-        return;
-    }
-    char out[kFileLineSize];
-    const std::size_t n = FileForm(line, out);
-    if (kGatherSize - runLog.used < n) runLog.Flush();
-    std::memcpy(runLog.gathered + runLog.used, out, n);
-    runLog.used += n;
+    runLog.Took(FileForm(line, runLog.Next()));
 }
 
 // A line of a plain format that needs no cut, no blank and no line feed but
 // its last byte, as nearly every outcome line is: formed straight behind
 // the gathered lines in its file form, the same bytes AppendMessage and
 // GatherForLog make of it, without copying it from one buffer to the next.
-// False, with nothing gathered, for any other line, and while the gathered
-// lines leave too little room for a line of any length; args is read
-// through a copy, so the caller can still hand it on.
+// False, with nothing gathered, for any other line; args is read through a
+// copy, so the caller can still hand it on.
 bool GatherPlainLine(std::string_view stamp, const char* fmt, std::va_list args) {
-    if (!runLog.file || kGatherSize - runLog.used < kFileLineSize) return false;
-    char* line = runLog.gathered + runLog.used;
+    if (!runLog.file) return false;
+    char* line = runLog.Next();
     stamp.copy(line, stamp.size());
     const std::size_t room = kLineSize - stamp.size();
     const std::optional<std::size_t> n = FormatPlain(line + stamp.size(), room, fmt, args);
@@ -249,7 +257,7 @@ bool GatherPlainLine(std::string_view stamp, const char* fmt, std::va_list args)
         line[len - 1] = '\r';
         line[len++] = '\n';
     }
-    runLog.used += len;
+    runLog.Took(len);
     return true;
 }
 
