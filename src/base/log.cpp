@@ -34,6 +34,7 @@ namespace {
 
 constexpr std::size_t kLineSize = 256;
 constexpr std::size_t kGatherSize = 4096;
+constexpr std::size_t kStampSize = 12;
 
 // A line as it goes to the file: DOS text at most doubles it.
 constexpr std::size_t kFileLineSize = 2 * kLineSize;
@@ -185,7 +186,7 @@ struct StampOfSecond {
 
 StampOfSecond lastStamp;
 
-// The stamp of a line written now: "  HH:MM:SS  ", 12 characters.
+// The stamp of a line written now: "  HH:MM:SS  ", kStampSize characters.
 std::string_view StampNow() {
     const std::int64_t now = ClockNow();
     if (!lastStamp.known || lastStamp.second != now) {
@@ -245,7 +246,13 @@ void GatherForLog(std::string_view line) {
 bool GatherPlainLine(std::string_view stamp, const char* fmt, std::va_list args) {
     if (!runLog.file) return false;
     char* line = runLog.Next();
-    stamp.copy(line, stamp.size());
+    // A stamp of the usual size is copied as a block of that size, not by a
+    // call; only a clock gone astray makes it longer.
+    if (stamp.size() == kStampSize) {
+        std::memcpy(line, stamp.data(), kStampSize);
+    } else {
+        stamp.copy(line, stamp.size());
+    }
     const std::size_t room = kLineSize - stamp.size();
     const std::optional<std::size_t> n = FormatPlain(line + stamp.size(), room, fmt, args);
     if (!n || *n >= room) return false;
