@@ -16,7 +16,6 @@ namespace kavro {
 
 namespace {
 
-constexpr std::size_t kNameColumn = 12;
 constexpr std::size_t kAppendBufferSize = 512;
 
 constexpr const char* kHeading = "File           Description or [ Result ]\r";
@@ -97,14 +96,9 @@ std::string_view BareName(std::string_view path) {
     return std::string_view(start, static_cast<std::size_t>(end - start));
 }
 
-std::size_t TableLineSize(const TableCells& cells) {
-    const std::size_t brackets = cells.form == ResultForm::Bracketed ? 4 : 0;
-    return std::max(cells.name.size(), kNameColumn) + 3 + brackets + cells.result.size() + 2;
-}
-
 void PutTableLine(const TableCells& cells, char* out) {
     const bool bracketed = cells.form == ResultForm::Bracketed;
-    const std::size_t nameWidth = std::max(cells.name.size(), kNameColumn);
+    const std::size_t nameWidth = std::max(cells.name.size(), kTableNameColumn);
     char* at = out + cells.name.copy(out, cells.name.size());
     at = std::fill_n(at, nameWidth - cells.name.size() + 3, ' ');
     if (bracketed) at = std::copy_n("[ ", 2, at);

@@ -2,6 +2,7 @@
 // text and the closing text. Every line ends with a single CR.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <optional>
@@ -23,6 +24,7 @@ std::string_view BareName(std::string_view path);
 // What a line of the table shows: the name left-aligned in 12 columns (a
 // longer name is written whole), three blanks, the result (in "[ " and
 // " ]" when bracketed), "." and CR.
+inline constexpr std::size_t kTableNameColumn = 12;
 enum class ResultForm { Plain, Bracketed };
 struct TableCells {
     std::string_view name;
@@ -31,7 +33,10 @@ struct TableCells {
 };
 
 // The length of the line of cells.
-std::size_t TableLineSize(const TableCells& cells);
+inline std::size_t TableLineSize(const TableCells& cells) {
+    const std::size_t brackets = cells.form == ResultForm::Bracketed ? 4 : 0;
+    return std::max(cells.name.size(), kTableNameColumn) + 3 + brackets + cells.result.size() + 2;
+}
 // Writes the line of cells at out, which has room for its TableLineSize
 // bytes; a large answer puts its lines one behind another in one buffer.
 void PutTableLine(const TableCells& cells, char* out);
