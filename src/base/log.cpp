@@ -1,5 +1,6 @@
 // The log file and the two message channels. Each call builds its whole line
-// in one 256-byte buffer, stamp first. The start line and LogErr's lines go
+// in 256 bytes, stamp first: the start line and LogErr's in a buffer of
+// their own, Log's where it is gathered. The start line and LogErr's lines go
 // to the log at once; Log's outcome lines (one per file of a large answer)
 // are gathered, whole, in a 4096-byte buffer that goes out in one write when
 // the next line would not fit, before any other line and when the log ends.
@@ -33,6 +34,7 @@ namespace {
 
 constexpr std::size_t kLineSize = 256;
 constexpr std::size_t kGatherSize = 4096;
+constexpr std::size_t kStampSize = 12;
 
 // A line as it goes to the file: DOS text at most doubles it.
 constexpr std::size_t kFileLineSize = 2 * kLineSize;
@@ -54,7 +56,9 @@ void WriteAll(int fd, const char* bytes, std::size_t size) {
 // the file could not be opened; and the outcome lines not yet written to it.
 struct RunLog {
     File file;
-    char gathered[kGatherSize];
+    // The gathered lines, and behind them room for the next line, formed in
+    // place before it is known whether it fits with them.
+    char gathered[kGatherSize + kFileLineSize];
     std::size_t used = 0;
 
     // Whatever way the process ends, lines gathered are not lost with it.
@@ -64,6 +68,21 @@ struct RunLog {
         if (used == 0) return;
         if (file) WriteAll(fileno(file.get()), gathered, used);
         used = 0;
+    }
+
+    // Room for the next line, behind the gathered ones.
+    char* Next() { return gathered + used; }
+
+    // Counts in the next line, of size bytes: when it does not fit in the
+    // buffer with the lines gathered before it, those go out first and it
+    // moves to the front.
+    void Took(std::size_t size) {
+        if (kGatherSize - used < size) {
+            char* line = Next();
+            Flush();
+            std::memmove(gathered, line, size);
+        }
+        used += size;
     }
 };
 
@@ -76,7 +95,7 @@ LogText logText = LogText::Dos;
 // sysop's terminal or the log as it stands. Bytes from 0x80 up are code page
 // text and stay.
 void BlankControlBytes(char* text, std::size_t len) {
-    for (std::size_t i = ControlFreeWords(std::string_view(text, len)); i < len; ++i) {
+    for (std::size_t i = ControlFreePrefix(std::string_view(text, len)); i < len; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if ((c < 0x20 && c != '\r' && c != '\n') || c == 0x7F) text[i] = ' ';
     }
@@ -87,41 +106,43 @@ void BlankControlBytes(char* text, std::size_t len) {
 // same bytes in out, cut to room with its NUL, and the same result, the
 // length of the whole text. Absent for any other format and for a null
 // text; args is read through a copy, so the caller can still hand it on.
+// The literal pieces of these formats are a few bytes (" - ", ".\n"), so
+// they are copied a byte at a time rather than found and copied by calls.
 std::optional<std::size_t> FormatPlain(char* out, std::size_t room, const char* fmt,
                                        std::va_list args) {
+    // Bytes up to kept stand in out; those beyond only count.
+    const std::size_t kept = room > 0 ? room - 1 : 0;
     std::size_t n = 0;
-    const auto put = [&](const char* text, std::size_t len) {
-        if (n + 1 < room) std::memcpy(out + n, text, std::min(len, room - 1 - n));
-        n += len;
-    };
     std::va_list texts;
     va_copy(texts, args);
     bool plain = true;
-    for (const char* p = fmt; plain && *p != '\0';) {
-        const char* percent = std::strchr(p, '%');
-        if (percent == nullptr) {
-            put(p, std::strlen(p));
-            break;
-        }
-        put(p, static_cast<std::size_t>(percent - p));
-        if (percent[1] == 's') {
-            const char* text = va_arg(texts, const char*);
-            if (text == nullptr)
+    for (const char* p = fmt; *p != '\0'; ++p) {
+        if (*p == '%') {
+            ++p;
+            if (*p == 's') {
+                const char* text = va_arg(texts, const char*);
+                if (text == nullptr) {
+                    plain = false;
+                    break;
+                }
+                const std::size_t len = std::strlen(text);
+                if (n < kept) std::memcpy(out + n, text, std::min(len, kept - n));
+                n += len;
+                continue;
+            }
+            if (*p != '%') {
                 plain = false;
-            else
-                put(text, std::strlen(text));
-        } else if (percent[1] == '%') {
-            put("%", 1);
-        } else {
-            plain = false;
+                break;
+            }
         }
-        p = percent + 2;
+        if (n < kept) out[n] = *p;
+        ++n;
     }
     va_end(texts);
     if (!plain || n > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
         return std::nullopt;
     }
-    if (room > 0) out[std::min(n, room - 1)] = '\0';
+    if (room > 0) out[std::min(n, kept)] = '\0';
     return n;
 }
 
@@ -137,7 +158,10 @@ std::size_t AppendMessage(char* line, std::size_t used, const char* fmt, std::va
         line[used] = '\0';
         return used;
     }
-    BlankControlBytes(line + used, std::strlen(line + used));
+    // A plain format's pieces hold no NUL, so its text is as long as what
+    // stands of it; vsnprintf's may end early at a NUL of its own making.
+    const std::size_t written = plain ? std::min(*plain, room - 1) : std::strlen(line + used);
+    BlankControlBytes(line + used, written);
     if (static_cast<std::size_t>(n) < room) return used + static_cast<std::size_t>(n);
     line[kLineSize - 2] = '\n';
     line[kLineSize - 1] = '\0';
@@ -162,8 +186,8 @@ struct StampOfSecond {
 
 StampOfSecond lastStamp;
 
-// "  HH:MM:SS  ", 12 characters.
-std::size_t FormatStamp(char* line) {
+// The stamp of a line written now: "  HH:MM:SS  ", kStampSize characters.
+std::string_view StampNow() {
     const std::int64_t now = ClockNow();
     if (!lastStamp.known || lastStamp.second != now) {
         const LocalTime t = ToLocalTime(now);
@@ -172,24 +196,30 @@ std::size_t FormatStamp(char* line) {
         lastStamp.second = now;
         lastStamp.known = true;
     }
-    std::memcpy(line, lastStamp.text, lastStamp.len);
-    return lastStamp.len;
+    return std::string_view(lastStamp.text, lastStamp.len);
+}
+
+// Puts the stamp at the start of the line; returns its length.
+std::size_t FormatStamp(char* line) {
+    const std::string_view stamp = StampNow();
+    return stamp.copy(line, stamp.size());
 }
 
 // The line as it goes to the file: as DOS text (every line feed becomes
 // CR LF) unless Unix text was asked for. Returns its length.
 std::size_t FileForm(std::string_view line, char* out) {
     std::size_t n = 0;
-    for (;;) {
-        const std::size_t lf = logText == LogText::Dos ? line.find('\n') : std::string_view::npos;
-        const std::size_t run = lf == std::string_view::npos ? line.size() : lf;
-        std::memcpy(out + n, line.data(), run);
-        n += run;
-        if (lf == std::string_view::npos) return n;
-        out[n++] = '\r';
-        out[n++] = '\n';
-        line.remove_prefix(lf + 1);
+    if (logText == LogText::Dos) {
+        for (std::size_t lf; (lf = line.find('\n')) != std::string_view::npos;) {
+            std::memcpy(out + n, line.data(), lf);
+            n += lf;
+            out[n++] = '\r';
+            out[n++] = '\n';
+            line.remove_prefix(lf + 1);
+        }
     }
+    if (!line.empty()) std::memcpy(out + n, line.data(), line.size());
+    return n + line.size();
 }
 
 // Writes the line to the log at once, behind the lines gathered before it.
@@ -204,11 +234,38 @@ void WriteToLog(std::string_view line) {
 // not fit behind them.
 void GatherForLog(std::string_view line) {
     if (!runLog.file) return;
-    char out[kFileLineSize];
-    const std::size_t n = FileForm(line, out);
-    if (kGatherSize - runLog.used < n) runLog.Flush();
-    std::memcpy(runLog.gathered + runLog.used, out, n);
-    runLog.used += n;
+    runLog.Took(FileForm(line, runLog.Next()));
+}
+
+// A line of a plain format that needs no cut, no blank and no line feed but
+// its last byte, as nearly every outcome line is: formed straight behind
+// the gathered lines in its file form, the same bytes AppendMessage and
+// GatherForLog make of it, without copying it from one buffer to the next.
+// False, with nothing gathered, for any other line; args is read through a
+// copy, so the caller can still hand it on.
+bool GatherPlainLine(std::string_view stamp, const char* fmt, std::va_list args) {
+    if (!runLog.file) return false;
+    char* line = runLog.Next();
+    // A stamp of the usual size is copied as a block of that size, not by a
+    // call; only a clock gone astray makes it longer.
+    if (stamp.size() == kStampSize) {
+        std::memcpy(line, stamp.data(), kStampSize);
+    } else {
+        stamp.copy(line, stamp.size());
+    }
+    const std::size_t room = kLineSize - stamp.size();
+    const std::optional<std::size_t> n = FormatPlain(line + stamp.size(), room, fmt, args);
+    if (!n || *n >= room) return false;
+    std::size_t len = stamp.size() + *n;
+    const bool lineEnd = *n > 0 && line[len - 1] == '\n';
+    const std::string_view text(line + stamp.size(), *n - (lineEnd ? 1 : 0));
+    if (ControlFreePrefix(text) < text.size()) return false;
+    if (lineEnd && logText == LogText::Dos) {
+        line[len - 1] = '\r';
+        line[len++] = '\n';
+    }
+    runLog.Took(len);
+    return true;
 }
 
 }  // namespace
@@ -261,13 +318,15 @@ void LogErr(const char* fmt, ...) {
 }
 
 void Log(const char* fmt, ...) {
-    char line[kLineSize];
-    const std::size_t stamp = FormatStamp(line);
+    const std::string_view stamp = StampNow();
     std::va_list args;
     va_start(args, fmt);
-    const std::size_t len = AppendMessage(line, stamp, fmt, args);
+    if (!GatherPlainLine(stamp, fmt, args)) {
+        char line[kLineSize];
+        const std::size_t len = AppendMessage(line, stamp.copy(line, stamp.size()), fmt, args);
+        GatherForLog(std::string_view(line, len));
+    }
     va_end(args);
-    GatherForLog(std::string_view(line, len));
 }
 
 }  // namespace kavro

@@ -16,11 +16,12 @@ namespace kavro {
 // Letters a to z become A to Z; nothing else changes.
 std::string UpperCase(std::string_view text);
 
-// The length of the leading part of text, in words of eight bytes, that
-// holds no byte below 0x20 and no 0x7F: a blanker of control bytes need look
-// at each byte only from there on. Most lines have none, so one compare
-// passes eight bytes.
-std::size_t ControlFreeWords(std::string_view text);
+// A length of the leading part of text that holds no byte below 0x20 and no
+// 0x7F: a blanker of control bytes need look at each byte only from there
+// on. Most lines have none, so sixteen bytes (eight without SSE2) are passed
+// by one test; the answer is the whole text when it holds none (and is eight
+// bytes long or more), and otherwise at most the place of the first.
+std::size_t ControlFreePrefix(std::string_view text);
 
 // How a text field takes its value.
 enum class TextCase { Keep, Upper };

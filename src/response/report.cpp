@@ -2,6 +2,10 @@
 // the closing text.
 #include "response/report.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
 #include "base/log.h"
 #include "base/text.h"
 #include "platform/files.h"
@@ -12,7 +16,6 @@ namespace kavro {
 
 namespace {
 
-constexpr std::size_t kNameColumn = 12;
 constexpr std::size_t kAppendBufferSize = 512;
 
 constexpr const char* kHeading = "File           Description or [ Result ]\r";
@@ -46,6 +49,24 @@ std::string_view CandidateResult(RspStatus status) {
     return "Unknown error";
 }
 
+// Bytes 0x01 to 0x1F but CR and LF, and 0x7F, of text[0, size) become blanks.
+void BlankControlBytes(char* text, std::size_t size) {
+    for (std::size_t i = ControlFreePrefix(std::string_view(text, size)); i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte != 0 && byte < 0x20 && byte != '\r' && byte != '\n') || byte == 0x7F) {
+            text[i] = ' ';
+        }
+    }
+}
+
+// Refusals for a password or for privilege name what was asked for, so
+// that the requester can tell which of his requests to correct.
+std::string_view CandidateName(const RspInfo& rsp) {
+    const bool byRequest = rsp.status == BadPassword || rsp.status == NoPrivilege;
+    if (byRequest && rsp.req != nullptr) return CText(rsp.req->name);
+    return BareName(CText(rsp.path));
+}
+
 }  // namespace
 
 char* FixLinefeeds(char* text) {
@@ -57,31 +78,42 @@ char* FixLinefeeds(char* text) {
 }
 
 void BlankControlBytes(std::string& text) {
-    for (std::size_t i = ControlFreeWords(text); i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if ((byte != 0 && byte < 0x20 && byte != '\r' && byte != '\n') || byte == 0x7F) {
-            text[i] = ' ';
-        }
-    }
+    BlankControlBytes(text.data(), text.size());
 }
 
 std::string_view BareName(std::string_view path) {
-    std::size_t start = path.size();
-    while (start > 0 && path[start - 1] != '\\' && path[start - 1] != '/') --start;
-    return path.substr(start);
+    if (path.empty()) return path;
+    // Found by memrchr, a few words a step: every file of a large answer has
+    // its line, and its path a dozen bytes of name behind the last separator.
+    const char* start = path.data();
+    const char* end = start + path.size();
+    if (const void* backslash = memrchr(start, '\\', path.size())) {
+        start = static_cast<const char*>(backslash) + 1;
+    }
+    if (const void* slash = memrchr(start, '/', static_cast<std::size_t>(end - start))) {
+        start = static_cast<const char*>(slash) + 1;
+    }
+    return std::string_view(start, static_cast<std::size_t>(end - start));
+}
+
+void PutTableLine(const TableCells& cells, char* out) {
+    const bool bracketed = cells.form == ResultForm::Bracketed;
+    const std::size_t nameWidth = std::max(cells.name.size(), kTableNameColumn);
+    char* at = out + cells.name.copy(out, cells.name.size());
+    at = std::fill_n(at, nameWidth - cells.name.size() + 3, ' ');
+    if (bracketed) at = std::copy_n("[ ", 2, at);
+    at += cells.result.copy(at, cells.result.size());
+    if (bracketed) at = std::copy_n(" ]", 2, at);
+    // Names and descriptions come from the caller and from the BBS's files:
+    // no byte of theirs may open a control line of the message.
+    BlankControlBytes(out, static_cast<std::size_t>(at - out));
+    std::copy_n(".\r", 2, at);
 }
 
 void TableLine(std::string& line, std::string_view name, std::string_view result, ResultForm form) {
-    line.assign(name);
-    if (line.size() < kNameColumn) line.append(kNameColumn - line.size(), ' ');
-    line += "   ";
-    if (form == ResultForm::Bracketed) line += "[ ";
-    line += result;
-    if (form == ResultForm::Bracketed) line += " ]";
-    // Names and descriptions come from the caller and from the BBS's files:
-    // no byte of theirs may open a control line of the message.
-    BlankControlBytes(line);
-    line += ".\r";
+    const TableCells cells{name, result, form};
+    line.resize(TableLineSize(cells));
+    PutTableLine(cells, line.data());
 }
 
 void RequestLine(const ReqInfo& req, std::string& line) {
@@ -100,17 +132,12 @@ void RequestLine(const ReqInfo& req, std::string& line) {
     line.clear();
 }
 
-void CandidateLine(const RspInfo& rsp, std::string& line) {
-    const std::string_view bare = BareName(CText(rsp.path));
+TableCells CandidateCells(const RspInfo& rsp) {
     if (rsp.status == Okay) {
-        return TableLine(line, bare, rsp.desc ? CText(*rsp.desc) : std::string_view("Ok"),
-                         ResultForm::Plain);
+        return {BareName(CText(rsp.path)), rsp.desc ? CText(*rsp.desc) : std::string_view("Ok"),
+                ResultForm::Plain};
     }
-    // Refusals for a password or for privilege name what was asked for, so
-    // that the requester can tell which of his requests to correct.
-    const bool byRequest = rsp.status == BadPassword || rsp.status == NoPrivilege;
-    const std::string_view name = byRequest && rsp.req != nullptr ? CText(rsp.req->name) : bare;
-    TableLine(line, name, CandidateResult(rsp.status), ResultForm::Bracketed);
+    return {CandidateName(rsp), CandidateResult(rsp.status), ResultForm::Bracketed};
 }
 
 void WriteReportHeading(std::FILE* pkt) {

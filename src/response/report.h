@@ -2,6 +2,8 @@
 // text and the closing text. Every line ends with a single CR.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -19,16 +21,38 @@ void BlankControlBytes(std::string& text);
 // either, a host path has slashes); the whole path without one.
 std::string_view BareName(std::string_view path);
 
-// One table line into line, whose room is kept for the next: the name
-// left-aligned in 12 columns (a longer name is written whole), three blanks,
-// the result (in "[ " and " ]" when bracketed), "." and CR.
+// What a line of the table shows: the name left-aligned in 12 columns (a
+// longer name is written whole), three blanks, the result (in "[ " and
+// " ]" when bracketed), "." and CR.
+inline constexpr std::size_t kTableNameColumn = 12;
 enum class ResultForm { Plain, Bracketed };
+struct TableCells {
+    std::string_view name;
+    std::string_view result;
+    ResultForm form = ResultForm::Plain;
+};
+
+// The length of the line of cells.
+inline std::size_t TableLineSize(const TableCells& cells) {
+    const std::size_t brackets = cells.form == ResultForm::Bracketed ? 4 : 0;
+    return std::max(cells.name.size(), kTableNameColumn) + 3 + brackets + cells.result.size() + 2;
+}
+// Writes the line of cells at out, which has room for its TableLineSize
+// bytes; a large answer puts its lines one behind another in one buffer.
+void PutTableLine(const TableCells& cells, char* out);
+// The line into line, whose room is kept for the next.
 void TableLine(std::string& line, std::string_view name, std::string_view result, ResultForm form);
 
 // The line for a request that is reported on its own (nothing found, or
 // the match limit); empty for every other status.
 void RequestLine(const ReqInfo& req, std::string& line);
-void CandidateLine(const RspInfo& rsp, std::string& line);
+
+// What a candidate's line shows; the texts are the candidate's own.
+TableCells CandidateCells(const RspInfo& rsp);
+inline void CandidateLine(const RspInfo& rsp, std::string& line) {
+    const TableCells cells = CandidateCells(rsp);
+    TableLine(line, cells.name, cells.result, cells.form);
+}
 
 void WriteReportHeading(std::FILE* pkt);
 void WriteLowerRule(std::FILE* pkt);

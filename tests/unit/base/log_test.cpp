@@ -277,6 +277,74 @@ TEST_F(LogTest, MessagesAreWhatTheFormatMakes) {
     EXPECT_EQ(LogText(), expected);
 }
 
+// Plain formats (no conversion but %s and %%) are put together without
+// vsnprintf; their twins with a precision on each %s are not, and give the
+// same text. Both must leave the same bytes in the log, cut, blanked and in
+// either line form: names with control bytes, line feeds, % and code page
+// bytes, empty ones, and lengths about the 16-byte blocks of the blank scan
+// and about the end of the 256-byte line.
+TEST_F(LogTest, PlainFormatsWriteWhatVsnprintfWrites) {
+    struct Format {
+        const char* plain;
+        const char* general;
+    };
+    const Format formats[] = {
+        {"%s - %s.\n", "%.999s - %.999s.\n"},
+        {"%s\n", "%.999s\n"},
+        {"%s", "%.999s"},
+        {"%s%s\n", "%.999s%.999s\n"},
+        {"%s 100%% - %s.\n", "%.999s 100%% - %.999s.\n"},
+        {"         %s.\n", "         %.999s.\n"},
+        {"%%s is %s%%\n", "%%s is %.999s%%\n"},
+    };
+    std::vector<std::string> texts = {"",
+                                      "C:\\FILES\\A.ZIP",
+                                      "100%",
+                                      "%s%d%n",
+                                      "\x1b[2J\x07"
+                                      "A\x01Z\x7f\xe4.ZIP",
+                                      "two\nlines\n",
+                                      "cr\rhere",
+                                      "\n",
+                                      "\x7f",
+                                      "\xff\x80\xa0 code page"};
+    for (const std::size_t len : {7, 8, 15, 16, 17, 31, 32, 33, 300}) {
+        texts.push_back(std::string(len, 'N'));
+        texts.push_back(std::string(len - 1, 'N') + "\x01");
+    }
+    for (std::size_t len = 225; len < 250; ++len) {
+        texts.push_back(std::string(len, 'N'));
+        texts.push_back(std::string(len - 1, 'N') + "\x01");
+    }
+    // A control byte and line feeds about the place where the line is cut.
+    texts.push_back(std::string(229, 'N') + "\x01\n\x7f" + std::string(20, 'z'));
+    texts.push_back(std::string(240, '\n'));
+    const char* seconds[] = {"Okay", "", "\x07", "No file(s)", "%%"};
+
+    const auto logAll = [&](bool plain) {
+        std::size_t i = 0;
+        for (const Format& f : formats) {
+            for (const std::string& text : texts) {
+                const char* second = seconds[i++ % std::size(seconds)];
+                Log(plain ? f.plain : f.general, text.c_str(), second);
+            }
+        }
+    };
+    for (const kavro::LogText form : {kavro::LogText::Dos, kavro::LogText::Unix}) {
+        std::string logs[2];
+        for (const bool plain : {true, false}) {
+            SetLogText(form);
+            StartLogging(LogPath(), "x\n");
+            logAll(plain);
+            EndLogging();
+            logs[plain] = LogText();
+            std::remove(LogPath()->c_str());
+        }
+        EXPECT_GT(logs[true].size(), 40000u);
+        EXPECT_EQ(logs[true], logs[false]) << (form == kavro::LogText::Dos ? "Dos" : "Unix");
+    }
+}
+
 std::int64_t movingNow = 0;
 
 // Each line has the stamp of its own second, also when many lines share one;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "response/report.h"
 #include "response/response.h"
@@ -112,6 +114,83 @@ TEST(ReportLines, CandidateLineByStatus) {
         rsp.req = &req;
         EXPECT_EQ(CandidateLineText(rsp), c.line) << c.path << " status " << int{c.status};
     }
+}
+
+// Lines put one behind another into one buffer, behind what it held: each
+// stands as it would alone, takes exactly its size, and leaves the bytes
+// behind it alone. Names and descriptions at and about the 12-column name,
+// empty and long ones, with a NUL, with % and with control bytes before and
+// after the first sixteen bytes.
+TEST(ReportLines, LinesPutOneBehindAnotherStandAsAlone) {
+    ReqInfo req{};
+    req.name = "PASS\x1bWORD*.ZIP";
+    struct Appended {
+        std::string path;
+        std::uint8_t status;
+        std::optional<std::string> desc;
+        std::string line;
+    };
+    const Appended cases[] = {
+        {"C:\\F\\A.ZIP", Okay, std::nullopt, "A.ZIP          Ok.\r"},
+        {"C:\\F\\A.ZIP", Okay, "", "A.ZIP          .\r"},
+        {"C:\\F\\100%.ZIP", Okay, "%s 100%", "100%.ZIP       %s 100%.\r"},
+        {"C:\\F\\EXACTLY12.ZI", Okay, "Twelve", "EXACTLY12.ZI   Twelve.\r"},
+        {"C:\\F\\THIRTEEN1.ZIP", Okay, "13", "THIRTEEN1.ZIP   13.\r"},
+        {"C:\\F\\A.ZIP", Okay, std::string("Good\0junk", 9), "A.ZIP          Good.\r"},
+        {"C:\\F\\B\x07.ZIP", Okay, "Bell\x07 and ESC\x1b[0m, then DEL\x7f\xe4",
+         "B .ZIP         Bell  and ESC [0m, then DEL \xe4.\r"},
+        {"C:\\F\\C.ZIP", Okay, "Two\r\nlines", "C.ZIP          Two\r\nlines.\r"},
+        {"C:\\F\\A.ZIP", Missing, std::nullopt, "A.ZIP          [ Missing ].\r"},
+        {"C:\\F\\PW1.ZIP", BadPassword, std::nullopt, "PASS WORD*.ZIP   [ Incorrect password ].\r"},
+        {"C:\\F\\D.ZIP", Okay, std::string(300, 'x') + "\x01",
+         "D.ZIP          " + std::string(300, 'x') + " .\r"},
+    };
+    const std::string before = "left from before\r";
+    std::string buffer = before + std::string(2000, '#');
+    std::size_t used = before.size();
+    std::string expected = before;
+    const auto put = [&](const TableCells& cells) {
+        const std::size_t size = TableLineSize(cells);
+        ASSERT_LE(used + size, buffer.size());
+        PutTableLine(cells, buffer.data() + used);
+        used += size;
+        EXPECT_EQ(buffer.substr(used), std::string(buffer.size() - used, '#'));
+    };
+    for (const Appended& c : cases) {
+        RspInfo rsp{};
+        rsp.path = c.path;
+        rsp.status = static_cast<RspStatus>(c.status);
+        rsp.desc = c.desc;
+        rsp.req = &req;
+        EXPECT_EQ(CandidateLineText(rsp), c.line) << c.path;
+        put(CandidateCells(rsp));
+        expected += c.line;
+    }
+    put({"NAME", "Result", ResultForm::Bracketed});
+    expected += "NAME           [ Result ].\r";
+    put({"", "", ResultForm::Plain});
+    expected += "               .\r";
+    EXPECT_EQ(buffer.substr(0, used), expected);
+}
+
+// The name behind the last separator of either kind, wherever the two
+// stand; the whole path without one.
+TEST(ReportLines, BareNameIsBehindTheLastSeparator) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"", ""},
+        {"A.ZIP", "A.ZIP"},
+        {"\\", ""},
+        {"/", ""},
+        {"C:\\F\\", ""},
+        {"C:\\A.ZIP", "A.ZIP"},
+        {"C:\\FILES\\SUB\\LONGER_NAME_THAN_A_BLOCK.ZIP", "LONGER_NAME_THAN_A_BLOCK.ZIP"},
+        {"/SRV/FILES/NEWS.TXT", "NEWS.TXT"},
+        {"C:\\F/SUB\\A.ZIP", "A.ZIP"},
+        {"C:\\F\\SUB/A.ZIP", "A.ZIP"},
+        {"/a\\b/c\\d", "d"},
+        {"\\a/b\\c/d", "d"},
+    };
+    for (const auto& [path, name] : cases) EXPECT_EQ(BareName(path), name) << path;
 }
 
 TEST(ReportLines, RequestLineOnlyForNothingFoundAndMatchLimit) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fault_injection.h"
+#include "response/report.h"
 #include "response/response.h"
 #include "response_fixture.h"
 
@@ -55,6 +56,79 @@ TEST_F(WriteResponseTest, LogLineForEveryStatusInListOrder) {
                                  "C:\\F\\S9.ZIP - Unknown error.",
                              }));
     EXPECT_EQ(dir.Read("OUT.RSP"), "+C:\\F\\S0.ZIP\r\n-KAVR1F6D.PKT\r\n");
+}
+
+// A large answer: its lines reach the packet, the response list and the log
+// whole and in the order of the list, in the default form and in one that
+// lists other paths (leaving some files out), ends lines with LF and puts the
+// packet in a folder. Names and descriptions of every length, some with
+// control bytes, so that lines fall across every point at which gathered
+// lines go out.
+TEST_F(WriteResponseTest, ALargeAnswerKeepsEveryLineInItsPlace) {
+    struct Form {
+        const char* what;
+        ResponseForm form;
+        std::string packet;  // as listed
+    };
+    ResponseForm other;
+    other.lineEnd = "\n";
+    other.packetDir = dir.root();
+    other.listedPath = [](const RspInfo& rsp) -> std::optional<std::string> {
+        if (rsp.path.size() % 3 == 0) return std::nullopt;
+        return "/host/" + rsp.path;
+    };
+    const Form forms[] = {{"default", ResponseForm{}, "KAVR1F6D.PKT"},
+                          {"other", other, dir.root() + "/KAVR1F6D.PKT"}};
+    for (const Form& f : forms) {
+        SCOPED_TRACE(f.what);
+        TestConfig run;
+        run->ourAddr = cfg->ourAddr;
+        run->reqAddr = cfg->reqAddr;
+        run->rspListPath = "OUT.RSP";
+        ReqInfo* none = run.AddRequest("NONE\x07.ZIP");
+        none->status = NoFiles;
+        ReqInfo* all = run.AddRequest("*");
+        all->status = Matched;
+
+        std::string table = "NONE .ZIP      [ No file(s) ].\r";
+        std::string list;
+        std::vector<std::string> log = {"NONE .ZIP - No file(s)."};
+        for (int i = 0; i < 3000; ++i) {
+            const std::string name = "F" + std::to_string(i) + std::string(i % 17, 'N') + ".ZIP";
+            const std::string path = "C:\\FILES\\" + name;
+            const auto status = static_cast<RspStatus>(i % 5 == 4 ? Missing : Okay);
+            RspInfo* rsp = run.AddCandidate(path, all);
+            rsp->status = status;
+            std::string desc = std::string(static_cast<std::size_t>(i % 90), 'd');
+            if (i % 7 == 0) desc += "\x1b[2J";
+            if (i % 11 != 0) rsp->desc = desc;
+            std::string line;
+            CandidateLine(*rsp, line);
+            table += line;
+            log.push_back(path + (status == Okay ? " - Okay." : " - Missing."));
+            if (status != Okay) continue;
+            const std::optional<std::string> listed =
+                f.form.listedPath ? f.form.listedPath(*rsp) : path;
+            if (listed) list += "+" + *listed + f.form.lineEnd;
+        }
+        list += "-" + f.packet + f.form.lineEnd;
+        std::remove(dir.Path("OUT.RSP").c_str());
+        EndLogging();
+        std::remove(dir.Path("KAVRO.LOG").c_str());
+        StartLogging(std::string("KAVRO.LOG"), "x\n");
+
+        std::string listedPacket;
+        ASSERT_EQ(WriteResponse(run.get(), f.form, &listedPacket), 1);
+        EXPECT_EQ(listedPacket, f.packet);
+        EXPECT_EQ(dir.Read("OUT.RSP"), list);
+        const std::string report = Report();
+        const std::size_t start = report.find("NONE");
+        ASSERT_NE(start, std::string::npos);
+        EXPECT_EQ(report.substr(start, table.size() + 1), table + "=");
+        EXPECT_EQ(LogMessages(), log);
+        std::remove(dir.Path("KAVR1F6D.PKT").c_str());
+        StartLogging(std::string("KAVRO.LOG"), "x\n");
+    }
 }
 
 TEST_F(WriteResponseTest, AWildcardRefusedByTheLimitHasItsOwnLogLine) {
