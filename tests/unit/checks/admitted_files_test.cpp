@@ -78,5 +78,28 @@ TEST(AdmittedFilesTest, ATableThatGrowsFindsEveryFileAdmitted) {
     }
 }
 
+// Links of one file under many names, and files of neighbouring inodes
+// (which start their look-ups in neighbouring slots) among them: each name
+// is a file of its own, found whatever came before it.
+TEST(AdmittedFilesTest, ManyLinksOfOneFileAmongItsNeighbours) {
+    AdmittedFiles admitted;
+    admitted.Reserve(8);  // outgrown many times over
+    std::vector<File> files;
+    for (std::uint64_t i = 0; i < 300; ++i) {
+        files.push_back({2049, 5000, "LINK" + std::to_string(i)});
+        files.push_back({2049, 5001 + i, "F" + std::to_string(i)});
+    }
+    for (const File& f : files) {
+        ASSERT_FALSE(admitted.Contains(f.device, f.inode, f.name)) << f.name;
+        admitted.Insert(f.device, f.inode, f.name);
+    }
+    for (const File& f : files) {
+        EXPECT_TRUE(admitted.Contains(f.device, f.inode, f.name)) << f.name;
+        EXPECT_FALSE(admitted.Contains(f.device, f.inode, f.name + "X")) << f.name;
+        EXPECT_FALSE(admitted.Contains(f.device ^ 1, f.inode, f.name)) << f.name;
+    }
+    EXPECT_FALSE(admitted.Contains(2049, 4999, "LINK0"));
+}
+
 }  // namespace
 }  // namespace kavro
