@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/log.h"
@@ -251,6 +253,98 @@ TEST(ApplyFilePasswordsTest, OnePassGivesWhatOnePassPerPasswordGives) {
             const RspStatus status = next(5) == 0 ? NoPrivilege : Okay;
             one.AddCandidate(path, one.AddRequest("X", password))->status = status;
             each.AddCandidate(path, each.AddRequest("X", password))->status = status;
+        }
+        ApplyFilePasswords(one->rspList, passwords);
+        for (const FilePassword& p : passwords) {
+            ApplyFilePassword(each->rspList, p.name.c_str(), p.password);
+        }
+        for (std::size_t i = 0; i < one.Candidates().size(); ++i) {
+            EXPECT_EQ(one.Candidates()[i]->status, each.Candidates()[i]->status)
+                << one.Candidates()[i]->path;
+        }
+    }
+}
+
+// The one pass turns most places of a path away by the pair of bytes that
+// stands there. Names that start at the path's first byte or end at its
+// last, of one byte (a pair with anything after it, the terminator too),
+// overlapping one another, sharing a first byte or a first pair, with bytes
+// of 0x80 and above, longer than the path, or empty: the pass must refuse
+// what one search per password refuses.
+TEST(ApplyFilePasswordsTest, PairTableMissesNoName) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+        std::vector<std::string> paths;
+    };
+    const Case cases[] = {
+        {"at the start", {"C:"}, {"C:\\A.ZIP", "D:\\C:", "C"}},
+        {"at the end", {"ZIP", "P"}, {"C:\\A.ZIP", "C:\\A.ZI", "C:\\P", "P"}},
+        {"one byte", {"\\"}, {"C:\\A", "CA", "\\"}},
+        {"one byte at the very end", {"Z"}, {"C:\\Z", "Z", "ZZ", "C:\\A"}},
+        {"overlapping", {"ABA", "BAB", "ABAB"}, {"ABABA", "XABX", "BABA", "AB"}},
+        {"shared first byte", {"AB", "AC", "A"}, {"XAC", "XAD", "XA", "ABC"}},
+        {"shared first pair", {"ABC", "ABD"}, {"ABD", "XABE", "ABCABD"}},
+        {"high bytes", {"\x80", "\xFF\xFE", "A\x80"}, {"\x80", "X\xFF\xFE", "\xFF", "A\x80\x80"}},
+        {"high byte then terminator", {"\xFF"}, {"C:\\\xFF", "\xFE"}},
+        {"longer than the path", {"C:\\A.ZIP.BAK"}, {"C:\\A.ZIP", "C:\\A.ZIP.BAK"}},
+        {"empty with others", {"", "ZIP"}, {"C:\\A.ZIP", "C:\\A.ARJ"}},
+        {"empty path", {"A", ""}, {""}},
+        {"no names match", {"QQ", "Q"}, {"C:\\A.ZIP", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<FilePassword> passwords;
+        for (std::size_t i = 0; i < c.names.size(); ++i) {
+            passwords.push_back({c.names[i], "P" + std::to_string(i)});
+        }
+        testing::TestConfig one;
+        testing::TestConfig each;
+        // Each path asked for without a password and with the first one.
+        for (const std::string& path : c.paths) {
+            for (const std::optional<std::string_view> password :
+                 {std::optional<std::string_view>(), std::optional<std::string_view>("P0")}) {
+                one.AddCandidate(path, one.AddRequest("X", password));
+                each.AddCandidate(path, each.AddRequest("X", password));
+            }
+        }
+        ApplyFilePasswords(one->rspList, passwords);
+        for (const FilePassword& p : passwords) {
+            ApplyFilePassword(each->rspList, p.name.c_str(), p.password);
+        }
+        ASSERT_EQ(one.Candidates().size(), each.Candidates().size());
+        for (std::size_t i = 0; i < one.Candidates().size(); ++i) {
+            EXPECT_EQ(one.Candidates()[i]->status, each.Candidates()[i]->status)
+                << one.Candidates()[i]->path << " (" << i % 2 << ")";
+        }
+    }
+}
+
+// The same over random paths and names of bytes where the pair table has
+// most to get wrong: high bytes, a separator, and many names of one byte.
+TEST(ApplyFilePasswordsTest, OnePassOverHighBytesGivesWhatEachPasswordGives) {
+    std::uint32_t seed = 2024;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    auto text = [&next](std::size_t maxLen) {
+        std::string t(next(static_cast<std::uint32_t>(maxLen) + 1), ' ');
+        for (char& c : t) c = "A\x80\xFF\\"[next(4)];
+        return t;
+    };
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<FilePassword> passwords(next(4));
+        for (FilePassword& p : passwords) p = {text(next(2) == 0 ? 1 : 3), "PW"};
+        testing::TestConfig one;
+        testing::TestConfig each;
+        for (int i = 0; i < 20; ++i) {
+            const std::string path = text(8);
+            const std::optional<std::string_view> password =
+                next(2) == 0 ? std::nullopt : std::optional<std::string_view>("PW");
+            one.AddCandidate(path, one.AddRequest("X", password));
+            each.AddCandidate(path, each.AddRequest("X", password));
         }
         ApplyFilePasswords(one->rspList, passwords);
         for (const FilePassword& p : passwords) {
