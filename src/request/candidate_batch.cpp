@@ -3,9 +3,48 @@
 #include "request/candidate_batch.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 
 namespace kavro {
+
+namespace {
+
+using Made = std::pair<std::uint16_t, FlexNode*>;
+
+// The bucket of a candidate's area in one pass of the sort: higher areas
+// in lower buckets, so that the sort puts them first.
+std::size_t Bucket(const Made& made, unsigned shift) {
+    return 0xFF - ((made.first >> shift) & 0xFFu);
+}
+
+// One stable pass of the sort: from into to by the byte of the area at shift.
+void DistributeByByte(const std::vector<Made>& from, std::vector<Made>& to, unsigned shift) {
+    std::array<std::size_t, 257> at{};
+    for (const Made& made : from) ++at[Bucket(made, shift) + 1];
+    for (std::size_t b = 1; b < at.size(); ++b) at[b] += at[b - 1];
+    for (const Made& made : from) to[at[Bucket(made, shift)]++] = made;
+}
+
+// Highest area first, each area's candidates in the order made. The areas
+// are 16-bit: a stable pass by the low byte and one by the high byte sort
+// them in linear time. Without room for the passes, the library's stable
+// sort does it, as it can in place.
+void SortByAreaDescending(std::vector<Made>& made) {
+    const auto higherArea = [](const Made& a, const Made& b) { return a.first > b.first; };
+    if (std::is_sorted(made.begin(), made.end(), higherArea)) return;
+    std::vector<Made> scratch;
+    try {
+        scratch.resize(made.size());
+    } catch (const std::bad_alloc&) {
+        std::stable_sort(made.begin(), made.end(), higherArea);
+        return;
+    }
+    DistributeByByte(made, scratch, 0);
+    DistributeByByte(scratch, made, 8);
+}
+
+}  // namespace
 
 CandidateBatch::CandidateBatch(Config* cfg)
     : cfg_(cfg),
@@ -92,8 +131,7 @@ void CandidateBatch::Finish() {
     // insertion then goes behind all that is already in the list. The
     // cursors are left where the insertions leave them: every later stage
     // puts a list's cursor where it wants it before reading it.
-    std::stable_sort(made_.begin(), made_.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    SortByAreaDescending(made_);
     for (const auto& made : made_) {
         if (FLinsSortN(list, made.second) == nullptr) {
             // Cannot happen: the room was counted and the compare function
