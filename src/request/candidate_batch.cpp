@@ -50,31 +50,23 @@ CandidateBatch::CandidateBatch(Config* cfg)
     : cfg_(cfg),
       room_(cfg->rspList->maxNodes > cfg->rspList->count
                 ? cfg->rspList->maxNodes - cfg->rspList->count
-                : 0) {}
+                : 0),
+      slots_(kSlotsPerBlock) {}
 
 CandidateBatch::~CandidateBatch() {
-    for (const auto& made : made_) {
-        DestroyRspInfo(FLrecordOf<RspInfo>(made.second));
-        FLfreeN(made.second);
-    }
+    for (const auto& made : made_) ReleaseRspInfo(FLrecordOf<RspInfo>(made.second));
 }
 
 bool CandidateBatch::Make(ReqInfo* req, const char* path, std::uint16_t areaNum,
                           std::uint16_t fileNum) {
-    RspInfo* rsp = nullptr;
-    if (!CreateRspInfo(&rsp, path, req, areaNum, fileNum)) return false;
-    // The node is made now, as the ordered insertion would make it, so that
-    // linking it in later cannot fail.
-    FlexNode* node = FLmakeN(cfg_->rspList, &rsp);
-    if (node == nullptr) {
-        DestroyRspInfo(rsp);
-        return false;
-    }
+    // The record comes with its node, as the ordered insertion would make
+    // one, so that linking it in later cannot fail.
+    RspInfo* rsp = slots_.Place(path, req, areaNum, fileNum);
+    if (rsp == nullptr) return false;
     try {
-        made_.emplace_back(areaNum, node);
+        made_.emplace_back(areaNum, &SlotOf(rsp)->links);
     } catch (const std::bad_alloc&) {
-        FLfreeN(node);
-        DestroyRspInfo(rsp);
+        ReleaseRspInfo(rsp);
         return false;
     }
     return true;
@@ -136,8 +128,7 @@ void CandidateBatch::Finish() {
         if (FLinsSortN(list, made.second) == nullptr) {
             // Cannot happen: the room was counted and the compare function
             // is set; still, nothing may leak.
-            DestroyRspInfo(FLrecordOf<RspInfo>(made.second));
-            FLfreeN(made.second);
+            ReleaseRspInfo(FLrecordOf<RspInfo>(made.second));
         }
     }
     made_.clear();

@@ -1,0 +1,77 @@
+// Candidate records in slots of shared blocks (see candidate_slots.h).
+#include "request/candidate_slots.h"
+
+#include <new>
+
+#include "platform/ascii_case.h"
+
+namespace kavro {
+
+// A block of slots: this header, then the slots.
+struct SlotBlock {
+    std::size_t live;  // records placed and not released, and 1 while open in a source
+    std::size_t used;  // slots handed out
+    std::size_t size;  // slots in the block
+
+    CandidateSlot* Slot(std::size_t k) { return reinterpret_cast<CandidateSlot*>(this + 1) + k; }
+};
+
+static_assert(sizeof(SlotBlock) % alignof(CandidateSlot) == 0,
+              "the slots behind the header must be aligned");
+
+namespace {
+
+// One holder of block is done with it; the last frees it.
+void LetGo(SlotBlock* block) {
+    if (--block->live != 0) return;
+    block->~SlotBlock();
+    ::operator delete(block);
+}
+
+}  // namespace
+
+SlotSource::~SlotSource() {
+    if (open_ != nullptr) LetGo(open_);
+}
+
+bool SlotSource::Open() {
+    if (open_ != nullptr && open_->used < open_->size) return true;
+    void* memory =
+        ::operator new(sizeof(SlotBlock) + slotsPerBlock_ * sizeof(CandidateSlot), std::nothrow);
+    if (memory == nullptr) return false;
+    if (open_ != nullptr) LetGo(open_);
+    open_ = new (memory) SlotBlock{1, 0, slotsPerBlock_};
+    return true;
+}
+
+RspInfo* SlotSource::Place(std::string_view path, ReqInfo* req, std::uint16_t areaNum,
+                           std::uint16_t fileNum) {
+    if (!Open()) return nullptr;
+    auto* slot = new (open_->Slot(open_->used)) CandidateSlot;
+    auto* rsp = new (slot->record) RspInfo{};
+    try {
+        rsp->path.assign(path);
+    } catch (const std::bad_alloc&) {
+        rsp->~RspInfo();
+        return nullptr;  // the slot stays free for the next record
+    }
+    for (char& c : rsp->path) c = UpperChar(c);
+    rsp->req = req;
+    rsp->areaNum = areaNum;
+    rsp->fileNum = fileNum;
+    rsp->status = Okay;
+    slot->links = FlexNode{nullptr, nullptr};
+    slot->item = rsp;
+    slot->block = open_;
+    ++open_->used;
+    ++open_->live;
+    return rsp;
+}
+
+void ReleaseRspInfo(RspInfo* rsp) {
+    SlotBlock* block = SlotOf(rsp)->block;
+    rsp->~RspInfo();
+    LetGo(block);
+}
+
+}  // namespace kavro

@@ -1,0 +1,70 @@
+// Where candidate records live. A run makes its candidates by the ten
+// thousand, and each was a heap block of its own, and so was the node that
+// links it into the RspList: two allocations to make it and two frees to
+// release it, which cost more than everything else a candidate is put
+// through on its way to the reply. Here every record lies in a slot together
+// with the room of one list node, and the slots come from blocks of many; a
+// block goes back to the heap with the last record that lies in it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "flexlist/flexlist.h"
+#include "request/request.h"
+
+namespace kavro {
+
+struct SlotBlock;
+
+// One record and the node that links it into a list of record pointers.
+// The node is used only by the source that made the record (see
+// CandidateBatch); a record handed out alone leaves it unused.
+struct CandidateSlot {
+    FlexNode links;    // the node's links ...
+    RspInfo* item;     // ... and its item: the record below
+    SlotBlock* block;  // the block the slot lies in
+    alignas(RspInfo) unsigned char record[sizeof(RspInfo)];
+};
+
+static_assert(offsetof(CandidateSlot, item) == kFlexLinkSize,
+              "a slot's item must follow its links as a node's does");
+
+// The record in slot (placed there by PlaceRspInfo).
+inline RspInfo* RecordIn(CandidateSlot* slot) {
+    return reinterpret_cast<RspInfo*>(slot->record);
+}
+
+// The slot a record lies in.
+inline CandidateSlot* SlotOf(RspInfo* rsp) {
+    return reinterpret_cast<CandidateSlot*>(reinterpret_cast<unsigned char*>(rsp) -
+                                            offsetof(CandidateSlot, record));
+}
+
+// Hands out slots from one block at a time, each block of slotsPerBlock
+// slots; a new one when it is used up. A block is held while slots are taken
+// from it and by every record placed in it.
+class SlotSource {
+  public:
+    explicit SlotSource(std::uint32_t slotsPerBlock) : slotsPerBlock_(slotsPerBlock) {}
+    ~SlotSource();
+    SlotSource(const SlotSource&) = delete;
+    SlotSource& operator=(const SlotSource&) = delete;
+
+    // A record in a free slot, upper-casing path, or null when memory runs
+    // out. Its node's item points to it.
+    RspInfo* Place(std::string_view path, ReqInfo* req, std::uint16_t areaNum,
+                   std::uint16_t fileNum);
+
+  private:
+    bool Open();  // a block with a free slot; false without memory for one
+
+    std::uint32_t slotsPerBlock_;
+    SlotBlock* open_ = nullptr;  // the block slots are taken from; null before the first
+};
+
+// Destroys a record placed by a SlotSource and gives its slot back.
+void ReleaseRspInfo(RspInfo* rsp);
+
+}  // namespace kavro
