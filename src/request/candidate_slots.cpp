@@ -2,6 +2,8 @@
 #include "request/candidate_slots.h"
 
 #include <new>
+#include <optional>
+#include <string>
 
 #include "platform/ascii_case.h"
 
@@ -34,8 +36,7 @@ SlotSource::~SlotSource() {
     if (open_ != nullptr) LetGo(open_);
 }
 
-bool SlotSource::Open() {
-    if (open_ != nullptr && open_->used < open_->size) return true;
+bool SlotSource::OpenNext() {
     void* memory =
         ::operator new(sizeof(SlotBlock) + slotsPerBlock_ * sizeof(CandidateSlot), std::nothrow);
     if (memory == nullptr) return false;
@@ -46,20 +47,16 @@ bool SlotSource::Open() {
 
 RspInfo* SlotSource::Place(std::string_view path, ReqInfo* req, std::uint16_t areaNum,
                            std::uint16_t fileNum) {
-    if (!Open()) return nullptr;
+    if ((open_ == nullptr || open_->used == open_->size) && !OpenNext()) return nullptr;
     auto* slot = new (open_->Slot(open_->used)) CandidateSlot;
-    auto* rsp = new (slot->record) RspInfo{};
+    RspInfo* rsp = nullptr;
     try {
-        rsp->path.assign(path);
+        rsp = new (slot->record)
+            RspInfo{std::string(path), std::nullopt, req, areaNum, fileNum, Okay};
     } catch (const std::bad_alloc&) {
-        rsp->~RspInfo();
         return nullptr;  // the slot stays free for the next record
     }
     for (char& c : rsp->path) c = UpperChar(c);
-    rsp->req = req;
-    rsp->areaNum = areaNum;
-    rsp->fileNum = fileNum;
-    rsp->status = Okay;
     slot->links = FlexNode{nullptr, nullptr};
     slot->item = rsp;
     slot->block = open_;

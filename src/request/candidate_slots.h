@@ -58,7 +58,7 @@ class SlotSource {
                    std::uint16_t fileNum);
 
   private:
-    bool Open();  // a block with a free slot; false without memory for one
+    bool OpenNext();  // a new block to take slots from; false without memory for one
 
     std::uint32_t slotsPerBlock_;
     SlotBlock* open_ = nullptr;  // the block slots are taken from; null before the first
