@@ -320,39 +320,58 @@ TEST(ApplyFilePasswordsTest, PairTableMissesNoName) {
     }
 }
 
-// The same over random paths and names of bytes where the pair table has
-// most to get wrong: high bytes, a separator, and many names of one byte.
-TEST(ApplyFilePasswordsTest, OnePassOverHighBytesGivesWhatEachPasswordGives) {
+// The same over random paths and names where the one pass has most to get
+// wrong: high bytes, names of one byte beside longer ones, windows of many
+// lengths sliding over long paths of few different bytes (many overlaps).
+TEST(ApplyFilePasswordsTest, OnePassOverRandomNamesGivesWhatEachPasswordGives) {
+    struct Row {
+        const char* what;
+        std::string_view bytes;  // the alphabet of names and paths
+        std::uint32_t shortestName;
+        std::uint32_t longestName;
+        std::uint32_t longestPath;
+    };
+    const Row rows[] = {
+        {"high bytes, names of one to three bytes", "A\x80\xFF\\", 1, 3, 8},
+        {"windows of two to six bytes", "AB\\", 2, 6, 40},
+        {"long names over long paths", "AB", 2, 10, 60},
+        {"names of one byte beside long ones", "AB.", 1, 8, 30},
+    };
     std::uint32_t seed = 2024;
     auto next = [&seed](std::uint32_t n) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) % n;
     };
-    auto text = [&next](std::size_t maxLen) {
-        std::string t(next(static_cast<std::uint32_t>(maxLen) + 1), ' ');
-        for (char& c : t) c = "A\x80\xFF\\"[next(4)];
-        return t;
-    };
-    for (int round = 0; round < 200; ++round) {
-        SCOPED_TRACE(round);
-        std::vector<FilePassword> passwords(next(4));
-        for (FilePassword& p : passwords) p = {text(next(2) == 0 ? 1 : 3), "PW"};
-        testing::TestConfig one;
-        testing::TestConfig each;
-        for (int i = 0; i < 20; ++i) {
-            const std::string path = text(8);
-            const std::optional<std::string_view> password =
-                next(2) == 0 ? std::nullopt : std::optional<std::string_view>("PW");
-            one.AddCandidate(path, one.AddRequest("X", password));
-            each.AddCandidate(path, each.AddRequest("X", password));
-        }
-        ApplyFilePasswords(one->rspList, passwords);
-        for (const FilePassword& p : passwords) {
-            ApplyFilePassword(each->rspList, p.name.c_str(), p.password);
-        }
-        for (std::size_t i = 0; i < one.Candidates().size(); ++i) {
-            EXPECT_EQ(one.Candidates()[i]->status, each.Candidates()[i]->status)
-                << one.Candidates()[i]->path;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto text = [&](std::uint32_t shortest, std::uint32_t longest) {
+            std::string t(shortest + next(longest - shortest + 1), ' ');
+            for (char& c : t) c = row.bytes[next(static_cast<std::uint32_t>(row.bytes.size()))];
+            return t;
+        };
+        for (int round = 0; round < 150; ++round) {
+            SCOPED_TRACE(round);
+            std::vector<FilePassword> passwords(1 + next(4));
+            for (FilePassword& p : passwords) {
+                p = {text(row.shortestName, row.longestName), next(2) == 0 ? "PW" : "P2"};
+            }
+            testing::TestConfig one;
+            testing::TestConfig each;
+            for (int i = 0; i < 20; ++i) {
+                const std::string path = text(0, row.longestPath);
+                const std::optional<std::string_view> password =
+                    next(2) == 0 ? std::nullopt : std::optional<std::string_view>("PW");
+                one.AddCandidate(path, one.AddRequest("X", password));
+                each.AddCandidate(path, each.AddRequest("X", password));
+            }
+            ApplyFilePasswords(one->rspList, passwords);
+            for (const FilePassword& p : passwords) {
+                ApplyFilePassword(each->rspList, p.name.c_str(), p.password);
+            }
+            for (std::size_t i = 0; i < one.Candidates().size(); ++i) {
+                EXPECT_EQ(one.Candidates()[i]->status, each.Candidates()[i]->status)
+                    << one.Candidates()[i]->path;
+            }
         }
     }
 }
