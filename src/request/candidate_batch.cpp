@@ -75,8 +75,14 @@ bool CandidateBatch::Make(ReqInfo* req, const char* path, std::uint16_t areaNum,
 bool CandidateBatch::Offer(CompiledRequests& reqs, const std::vector<std::uint32_t>& groups,
                            const char* path, std::uint16_t areaNum, std::uint16_t fileNum) {
     if (groups.empty()) return true;
-    reqs.FanOut(groups, hits_);
-    for (const std::uint32_t position : hits_) {
+    // A name that one group matches (the usual case) goes to that group's
+    // requests, whose positions ascend as the fanned-out ones do.
+    const std::vector<std::uint32_t>* hits = &reqs.Members(groups.front());
+    if (groups.size() > 1) {
+        reqs.FanOut(groups, hits_);
+        hits = &hits_;
+    }
+    for (const std::uint32_t position : *hits) {
         ReqInfo* req = reqs.Request(position);
         if (cfg_->matchLimit != 0 && req->matches + 1 > cfg_->matchLimit) {
             req->status = MatchLimit;
