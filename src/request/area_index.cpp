@@ -8,7 +8,6 @@
 #include <cstring>
 #include <new>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "base/log.h"
@@ -39,10 +38,14 @@ static_assert(kMappedPart % kIndexRecordBytes == 0 && kMappedPart % kMappedPartA
 
 // A name that could leave its area's folder: one with a path separator, a
 // drive colon, or that is the parent folder itself. Such a name is no file of
-// the area but a damaged (or hostile) record.
+// the area but a damaged (or hostile) record. Every name offered is looked
+// at, so byte by byte: a search for any of a set of bytes asks memchr about
+// the set for each byte of the name.
 bool LeavesArea(const char* name, std::size_t len) {
-    const std::string_view text(name, len);
-    return text.find_first_of("\\/:") != std::string_view::npos || text == "..";
+    for (std::size_t i = 0; i < len; ++i) {
+        if (name[i] == '\\' || name[i] == '/' || name[i] == ':') return true;
+    }
+    return len == 2 && name[0] == '.' && name[1] == '.';
 }
 
 // What reading the index found besides its names.
