@@ -1,6 +1,7 @@
 // Candidate records in slots of shared blocks (see candidate_slots.h).
 #include "request/candidate_slots.h"
 
+#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
@@ -22,6 +23,26 @@ static_assert(sizeof(SlotBlock) % alignof(CandidateSlot) == 0,
               "the slots behind the header must be aligned");
 
 namespace {
+
+// Upper-cases text in place, eight bytes at a step where it can: every
+// candidate's name comes through here. Of a byte from 'a' to 'z' (high bit
+// clear) 0x20 is taken; each sum below stays within its byte.
+void UpperInPlace(std::string& text) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x80 * kOnes;
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        const std::uint64_t low7 = word & ~kHighs;
+        const std::uint64_t fromA = low7 + (0x80 - 'a') * kOnes;      // high bit: at least 'a'
+        const std::uint64_t pastZ = low7 + (0x80 - 'z' - 1) * kOnes;  // high bit: above 'z'
+        const std::uint64_t lower = fromA & ~pastZ & ~word & kHighs;
+        word -= lower >> 2;
+        std::memcpy(text.data() + at, &word, sizeof word);
+    }
+    for (; at < text.size(); ++at) text[at] = UpperChar(text[at]);
+}
 
 // One holder of block is done with it; the last frees it.
 void LetGo(SlotBlock* block) {
@@ -56,7 +77,7 @@ RspInfo* SlotSource::Place(std::string_view path, ReqInfo* req, std::uint16_t ar
     } catch (const std::bad_alloc&) {
         return nullptr;  // the slot stays free for the next record
     }
-    for (char& c : rsp->path) c = UpperChar(c);
+    UpperInPlace(rsp->path);
     slot->links = FlexNode{nullptr, nullptr};
     slot->item = rsp;
     slot->block = open_;

@@ -58,6 +58,44 @@ TEST(CandidateSlotsTest, RecordsOutliveTheirNeighboursAndTheirSource) {
     }
 }
 
+// A record's path is upper-cased eight bytes at a step where it can: every
+// byte value at every place of paths of every length up to three steps, and
+// only the letters a to z change.
+TEST(CandidateSlotsTest, PathsAreUpperCasedByteForByte) {
+    SlotSource source(64);
+    for (std::size_t length = 1; length <= 24; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+            for (int value = 0; value < 256; ++value) {
+                std::string path(length, 'q');
+                path[at] = static_cast<char>(value);
+                RspInfo* rsp = source.Place(path, nullptr, 0, 0);
+                ASSERT_NE(rsp, nullptr);
+                const char want = value >= 'a' && value <= 'z' ? static_cast<char>(value - 0x20)
+                                                               : static_cast<char>(value);
+                std::string expected(length, 'Q');
+                expected[at] = want;
+                ASSERT_EQ(rsp->path, expected) << "length " << length << " at " << at;
+                ReleaseRspInfo(rsp);
+            }
+        }
+        // Every byte beside many others.
+        for (int start = 0; start < 256; ++start) {
+            std::string path(length, ' ');
+            std::string expected(length, ' ');
+            for (std::size_t k = 0; k < length; ++k) {
+                const int value = (start + 37 * static_cast<int>(k)) % 256;
+                path[k] = static_cast<char>(value);
+                expected[k] =
+                    static_cast<char>(value >= 'a' && value <= 'z' ? value - 0x20 : value);
+            }
+            RspInfo* rsp = source.Place(path, nullptr, 0, 0);
+            ASSERT_NE(rsp, nullptr);
+            ASSERT_EQ(rsp->path, expected) << "length " << length << " from " << start;
+            ReleaseRspInfo(rsp);
+        }
+    }
+}
+
 // A list holds candidates made alone (each linked by a node of its own) and
 // candidates of a source (linked by the node of their slot); clearing it
 // releases both kinds, and the list takes candidates again afterwards.
