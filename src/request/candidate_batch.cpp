@@ -59,12 +59,17 @@ CandidateBatch::~CandidateBatch() {
 
 bool CandidateBatch::Make(ReqInfo* req, const char* path, std::uint16_t areaNum,
                           std::uint16_t fileNum) {
-    // The record comes with its node, as the ordered insertion would make
-    // one, so that linking it in later cannot fail.
     RspInfo* rsp = slots_.Place(path, req, areaNum, fileNum);
     if (rsp == nullptr) return false;
+    // The node is made now, as the ordered insertion would make it, so that
+    // linking it in later cannot fail; its room comes with the record's.
+    FlexNode* node = FLplaceN(cfg_->rspList, NodeRoomOf(rsp), &rsp);
+    if (node == nullptr) {
+        ReleaseRspInfo(rsp);
+        return false;
+    }
     try {
-        made_.emplace_back(areaNum, &SlotOf(rsp)->links);
+        made_.emplace_back(areaNum, node);
     } catch (const std::bad_alloc&) {
         ReleaseRspInfo(rsp);
         return false;

@@ -78,8 +78,6 @@ RspInfo* SlotSource::Place(std::string_view path, ReqInfo* req, std::uint16_t ar
         return nullptr;  // the slot stays free for the next record
     }
     UpperInPlace(rsp->path);
-    slot->links = FlexNode{nullptr, nullptr};
-    slot->item = rsp;
     slot->block = open_;
     ++open_->used;
     ++open_->live;

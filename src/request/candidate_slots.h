@@ -1,10 +1,9 @@
 // Where candidate records live. A run makes its candidates by the ten
-// thousand, and each was a heap block of its own, and so was the node that
-// links it into the RspList: two allocations to make it and two frees to
-// release it, which cost more than everything else a candidate is put
-// through on its way to the reply. Here every record lies in a slot together
-// with the room of one list node, and the slots come from blocks of many; a
-// block goes back to the heap with the last record that lies in it.
+// thousand; each record was a heap block of its own, and so was the node
+// that links it into the RspList: two allocations to make a candidate and
+// two frees to release it. Here every record lies in a slot together with
+// the room of its list node, the slots come from blocks of many, and a block
+// goes back to the heap with the last record that lies in it.
 #pragma once
 
 #include <cstddef>
@@ -18,28 +17,25 @@ namespace kavro {
 
 struct SlotBlock;
 
-// One record and the node that links it into a list of record pointers.
-// The node is used only by the source that made the record (see
-// CandidateBatch); a record handed out alone leaves it unused.
+// One record and the room of the node that links it into the RspList. The
+// node is made there (FLplaceN) only by the source that made the record
+// (see CandidateBatch); a record made alone leaves the room unused.
 struct CandidateSlot {
-    FlexNode links;    // the node's links ...
-    RspInfo* item;     // ... and its item: the record below
+    alignas(FlexNode) unsigned char node[FLnodeSize(sizeof(RspInfo*))];
     SlotBlock* block;  // the block the slot lies in
     alignas(RspInfo) unsigned char record[sizeof(RspInfo)];
 };
-
-static_assert(offsetof(CandidateSlot, item) == kFlexLinkSize,
-              "a slot's item must follow its links as a node's does");
-
-// The record in slot (placed there by PlaceRspInfo).
-inline RspInfo* RecordIn(CandidateSlot* slot) {
-    return reinterpret_cast<RspInfo*>(slot->record);
-}
 
 // The slot a record lies in.
 inline CandidateSlot* SlotOf(RspInfo* rsp) {
     return reinterpret_cast<CandidateSlot*>(reinterpret_cast<unsigned char*>(rsp) -
                                             offsetof(CandidateSlot, record));
+}
+
+// The room for the node of a record's slot: where the node that links it in
+// lies when its source made one there.
+inline void* NodeRoomOf(RspInfo* rsp) {
+    return SlotOf(rsp)->node;
 }
 
 // Hands out slots from one block at a time, each block of slotsPerBlock
@@ -53,7 +49,7 @@ class SlotSource {
     SlotSource& operator=(const SlotSource&) = delete;
 
     // A record in a free slot, upper-casing path, or null when memory runs
-    // out. Its node's item points to it.
+    // out.
     RspInfo* Place(std::string_view path, ReqInfo* req, std::uint16_t areaNum,
                    std::uint16_t fileNum);
 

@@ -29,9 +29,9 @@ void ClearRspList(RspList* list) {
     if (list == nullptr) return;
     while (FlexNode* node = FLpopN(list)) {
         RspInfo* rsp = FLrecordOf<RspInfo>(node);
-        // A node the list made goes back to it; a slot's node goes with its
-        // record.
-        if (rsp == nullptr || node != &SlotOf(rsp)->links) FLfreeN(node);
+        // A node from the heap goes back to it; one made in the record's
+        // slot goes with the record.
+        if (rsp == nullptr || node != NodeRoomOf(rsp)) FLfreeN(node);
         DestroyRspInfo(rsp);
     }
     FLclear(list);

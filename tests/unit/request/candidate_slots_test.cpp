@@ -51,7 +51,6 @@ TEST(CandidateSlotsTest, RecordsOutliveTheirNeighboursAndTheirSource) {
         EXPECT_EQ(records[i]->fileNum, 100 + i);
         EXPECT_EQ(records[i]->status, Okay);
         EXPECT_FALSE(records[i]->desc.has_value());
-        EXPECT_EQ(FLrecordOf<RspInfo>(&SlotOf(records[i])->links), records[i]);
     }
     for (std::size_t i = records.size() - 1; i < records.size(); i -= 2) {
         ReleaseRspInfo(records[i]);
