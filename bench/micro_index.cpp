@@ -48,8 +48,7 @@ const FileBase& BaseOf(std::uint32_t files) {
 }
 
 void ResetLists(Config* cfg) {
-    RspInfo* rsp = nullptr;
-    while (FLpopD(cfg->rspList, &rsp)) DestroyRspInfo(rsp);
+    ClearRspList(cfg->rspList);
     FLmkcur(cfg->reqList, 0);
     ReqInfo* req = nullptr;
     while (FLnextD(cfg->reqList, &req) != nullptr) {

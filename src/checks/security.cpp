@@ -12,6 +12,7 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "checks/checks.h"
+#include "checks/password_names.h"
 #include "flexlist/flexlist.h"
 #include "formats/request_fd.h"
 #include "platform/files.h"
@@ -35,65 +36,11 @@ File OpenSecurityFile(const Config& cfg) {
     }
 }
 
-// The names of the passwords by their first byte, so that one pass over a
-// path finds every name it contains.
-class NameFinder {
-  public:
-    explicit NameFinder(const std::vector<FilePassword>& passwords) {
-        for (const FilePassword& p : passwords) {
-            if (p.name.empty()) {
-                everywhere_.push_back(&p);
-            } else {
-                ++from_[FirstByte(p.name) + 1];
-            }
-        }
-        for (std::size_t b = 1; b < from_.size(); ++b) from_[b] += from_[b - 1];
-        byFirst_.resize(passwords.size() - everywhere_.size());
-        std::array<std::uint32_t, 256> next;
-        std::copy_n(from_.begin(), next.size(), next.begin());
-        for (const FilePassword& p : passwords) {
-            if (!p.name.empty()) byFirst_[next[FirstByte(p.name)]++] = &p;
-        }
-    }
-
-    // True when test is true for one of the passwords whose name path
-    // contains (an empty name is contained in every path).
-    template <typename Test>
-    bool AnyContained(std::string_view path, Test&& test) const {
-        for (const FilePassword* p : everywhere_) {
-            if (test(*p)) return true;
-        }
-        for (std::size_t at = 0; at < path.size(); ++at) {
-            const std::size_t b = static_cast<unsigned char>(path[at]);
-            const std::string_view rest = path.substr(at);
-            for (std::uint32_t k = from_[b]; k < from_[b + 1]; ++k) {
-                const FilePassword& p = *byFirst_[k];
-                // The second byte first: most places a first byte matches
-                // are not the start of a name.
-                const std::size_t n = p.name.size();
-                if (n > rest.size() || (n > 1 && rest[1] != p.name[1])) continue;
-                if (rest.starts_with(p.name) && test(p)) return true;
-            }
-        }
-        return false;
-    }
-
-  private:
-    static std::size_t FirstByte(const std::string& name) {
-        return static_cast<unsigned char>(name.front());
-    }
-
-    std::vector<const FilePassword*> everywhere_;
-    std::vector<const FilePassword*> byFirst_;
-    // The names starting with byte b are byFirst_[from_[b]] to byFirst_[from_[b + 1]].
-    std::array<std::uint32_t, 257> from_{};
-};
-
 }  // namespace
 
 void ApplyFilePasswords(RspList* list, const std::vector<FilePassword>& passwords) {
     if (passwords.empty()) return;
-    const NameFinder names(passwords);
+    const PasswordNames names(passwords);
     FLeach<RspInfo>(list, [&names](RspInfo* rsp) {
         if (rsp->status != Okay) return;
         const bool refused = names.AnyContained(

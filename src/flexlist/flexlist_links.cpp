@@ -1,9 +1,11 @@
 // flexlist internals: the link surgery shared by every insertion and removal,
-// and the making of nodes (FLmakeN, which every data form uses too).
+// and the making of nodes (FLmakeN, which every data form uses too, and
+// FLplaceN in the caller's memory).
 #include "flexlist/flexlist_links.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace kavro {
 
@@ -19,17 +21,29 @@ void CopyData(void* out, const void* in, std::size_t size) {
     }
 }
 
+// Puts the item at src (zeros when null) into a node of list.
+void FillItem(const FlexList* list, FlexNode* node, const void* src) {
+    if (src != nullptr) {
+        CopyData(FLitemOf(node), src, list->dataSize);
+    } else {
+        std::memset(FLitemOf(node), 0, list->dataSize);
+    }
+}
+
 }  // namespace
 
 FlexNode* FLmakeN(const FlexList* list, const void* src) {
     if (list == nullptr || !flex::Usable(list)) return nullptr;
     auto* node = static_cast<FlexNode*>(std::malloc(list->nodeSize));
     if (node == nullptr) return nullptr;
-    if (src != nullptr) {
-        CopyData(FLitemOf(node), src, list->dataSize);
-    } else {
-        std::memset(FLitemOf(node), 0, list->dataSize);
-    }
+    FillItem(list, node, src);
+    return node;
+}
+
+FlexNode* FLplaceN(const FlexList* list, void* room, const void* src) {
+    if (list == nullptr || room == nullptr || !flex::Usable(list)) return nullptr;
+    auto* node = new (room) FlexNode{nullptr, nullptr};
+    FillItem(list, node, src);
     return node;
 }
 

@@ -16,12 +16,18 @@ namespace {
 using formats::kDatReadBytes;
 using formats::kDmpLengthSize;
 
-// Reads size bytes at offset; false when the file does not hold them all.
-bool ReadAt(CatalogueFile& f, std::uint64_t offset, void* buf, std::size_t size) {
+// The size bytes at offset where they lie among the bytes in memory; null
+// when they are not all there.
+const char* InMemory(const CatalogueFile& f, std::uint64_t offset, std::size_t size) {
     const bool inBytes = offset >= f.bytesAt && offset - f.bytesAt <= f.bytes.size() &&
                          f.bytes.size() - (offset - f.bytesAt) >= size;
-    if (inBytes) {
-        std::memcpy(buf, f.bytes.data() + (offset - f.bytesAt), size);
+    return inBytes ? f.bytes.data() + (offset - f.bytesAt) : nullptr;
+}
+
+// Reads size bytes at offset; false when the file does not hold them all.
+bool ReadAt(CatalogueFile& f, std::uint64_t offset, void* buf, std::size_t size) {
+    if (const char* piece = InMemory(f, offset, size)) {
+        std::memcpy(buf, piece, size);
         return true;
     }
     if (f.whole) return false;
@@ -34,7 +40,7 @@ bool ReadAt(CatalogueFile& f, std::uint64_t offset, void* buf, std::size_t size)
         f.bytes.resize(kCatalogueBlockSize);
     } catch (const std::bad_alloc&) {
         // Without room for a block, the piece alone.
-        f.bytes = std::string();
+        f.bytes.release();
         f.bytesAt = 0;
         return f.file.ReadAt(offset, buf, size) == size;
     }
@@ -78,7 +84,41 @@ void WarnUnopened(const std::string& path) {
     LogErr("         %s.\n", path.c_str());
 }
 
+// The piece of room's size at offset: where it lies in memory, else read
+// into room; null when the file does not hold it all.
+template <std::size_t N>
+const unsigned char* PieceAt(CatalogueFile& f, std::uint64_t offset,
+                             std::array<unsigned char, N>& room) {
+    if (const char* piece = InMemory(f, offset, N)) {
+        return reinterpret_cast<const unsigned char*>(piece);
+    }
+    return ReadAt(f, offset, room.data(), N) ? room.data() : nullptr;
+}
+
+// The length of a description of at most size bytes: up to its first zero
+// byte.
+std::size_t TextLength(const char* text, std::size_t size) {
+    const void* end = std::memchr(text, '\0', size);
+    return end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - text) : size;
+}
+
 }  // namespace
+
+void CatalogueBytes::resize(std::size_t n) {
+    if (n > room_) {
+        auto larger = std::make_unique_for_overwrite<char[]>(n);
+        if (size_ != 0) std::memcpy(larger.get(), data_.get(), size_);
+        data_ = std::move(larger);
+        room_ = n;
+    }
+    size_ = n;
+}
+
+void CatalogueBytes::release() {
+    data_.reset();
+    size_ = 0;
+    room_ = 0;
+}
 
 bool CatalogueOpens(std::string_view listPath) {
     try {
@@ -109,7 +149,7 @@ void OpenCatalogue(AreaCatalogue& cat, std::string_view listPath, std::size_t wh
         if (!ReadAt(cat.dat, 0, first.data(), first.size())) {
             // Only what the file holds; the rest stays zero.
             const std::size_t got = std::min(first.size(), cat.dat.bytes.size());
-            std::memcpy(first.data(), cat.dat.bytes.data(), got);
+            if (got != 0) std::memcpy(first.data(), cat.dat.bytes.data(), got);
         }
         cat.recordSize = formats::DatRecordSize(first.data());
         if (!OpenPart(cat.dmp, formats::CatalogueName(listPath, ".DMP"), wholeLimit)) {
@@ -132,24 +172,28 @@ std::optional<std::string> ReadDescription(AreaCatalogue& cat, std::uint16_t fil
     // description: only that file's own is right.
     if (cat.recordSize == 0 && fileNum != 0) return std::nullopt;
 
-    std::array<unsigned char, kDatReadBytes> record;
+    std::array<unsigned char, kDatReadBytes> recordRoom;
     const std::uint64_t recordAt = std::uint64_t{fileNum} * cat.recordSize;
-    if (!ReadAt(cat.dat, recordAt, record.data(), record.size())) return std::nullopt;
+    const unsigned char* record = PieceAt(cat.dat, recordAt, recordRoom);
+    if (record == nullptr) return std::nullopt;
 
-    std::array<unsigned char, kDmpLengthSize> length;
-    const std::uint32_t textAt = formats::DatDescriptionAt(record.data());
-    if (!ReadAt(cat.dmp, textAt, length.data(), length.size())) return std::nullopt;
-    const std::uint16_t size = formats::DmpTextLength(length.data());
+    std::array<unsigned char, kDmpLengthSize> lengthRoom;
+    const std::uint32_t textAt = formats::DatDescriptionAt(record);
+    const unsigned char* length = PieceAt(cat.dmp, textAt, lengthRoom);
+    if (length == nullptr) return std::nullopt;
+    const std::uint16_t size = formats::DmpTextLength(length);
     if (size == 0) return std::nullopt;
 
+    const std::uint64_t textFrom = std::uint64_t{textAt} + kDmpLengthSize;
     try {
+        // A text in memory is taken from where it lies; any other is read
+        // first.
+        if (const char* text = InMemory(cat.dmp, textFrom, size)) {
+            return std::string(text, TextLength(text, size));
+        }
         std::string text(size, '\0');
-        if (!ReadAt(cat.dmp, std::uint64_t{textAt} + kDmpLengthSize, text.data(), size)) {
-            return std::nullopt;
-        }
-        if (const void* end = std::memchr(text.data(), '\0', size)) {
-            text.resize(static_cast<const char*>(end) - text.data());
-        }
+        if (!ReadAt(cat.dmp, textFrom, text.data(), size)) return std::nullopt;
+        text.resize(TextLength(text.data(), size));
         return text;
     } catch (const std::bad_alloc&) {
         return std::nullopt;

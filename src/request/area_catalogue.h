@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,12 +20,33 @@ namespace kavro {
 // record and a description nearly always lie in one such block.
 inline constexpr std::size_t kCatalogueBlockSize = 4096;
 
+// Bytes read from a catalogue file. The room is taken without clearing it
+// first (the reading fills what is used) and kept for the next area's file,
+// which most likely needs as much.
+class CatalogueBytes {
+  public:
+    const char* data() const { return data_.get(); }
+    char* data() { return data_.get(); }
+    std::size_t size() const { return size_; }
+
+    // n bytes, of which those below the old size keep their values; throws
+    // std::bad_alloc when there is no room for them.
+    void resize(std::size_t n);
+    void clear() { size_ = 0; }
+    void release();  // clear, and give the room back
+
+  private:
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t room_ = 0;
+};
+
 // One file of the pair: read whole at the opening when it is small (every
 // description then costs no reading from the disk), else read a block at a
 // time where needed, the last block kept for the next piece that lies in it.
 struct CatalogueFile {
     FileAtPlaces file;
-    std::string bytes;          // the whole file when whole is set, else the last block read
+    CatalogueBytes bytes;       // the whole file when whole is set, else the last block read
     std::uint64_t bytesAt = 0;  // where in the file the block in bytes starts
     bool whole = false;
 

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <new>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "base/log.h"
@@ -39,7 +38,9 @@ static_assert(kMappedPart % kIndexRecordBytes == 0 && kMappedPart % kMappedPartA
 
 // A name that could leave its area's folder: one with a path separator, a
 // drive colon, or that is the parent folder itself. Such a name is no file of
-// the area but a damaged (or hostile) record.
+// the area but a damaged (or hostile) record. Every name offered is looked
+// at, so in one pass over its bytes: a search for any of a set of bytes asks
+// memchr about the set for each byte of the name.
 bool LeavesArea(const char* name, std::size_t len) {
     const std::string_view text(name, len);
     return text == ".." || std::any_of(text.begin(), text.end(),

@@ -1,11 +1,8 @@
 // Candidate files: the RspInfo record and the RspList, and the compare
 // functions that order and search the two lists of a run.
-#include <cstring>
-#include <memory>
-#include <new>
 #include <string_view>
 
-#include "base/text.h"
+#include "request/candidate_slots.h"
 #include "request/record_list.h"
 #include "request/request.h"
 
@@ -14,31 +11,35 @@ namespace kavro {
 int CreateRspInfo(RspInfo** out, std::string_view path, ReqInfo* req, std::uint16_t areaNum,
                   std::uint16_t fileNum) {
     if (out == nullptr) return 0;
-    *out = nullptr;
-    try {
-        auto rsp = std::make_unique<RspInfo>();
-        rsp->path = UpperCase(path);
-        rsp->req = req;
-        rsp->areaNum = areaNum;
-        rsp->fileNum = fileNum;
-        rsp->status = Okay;
-        *out = rsp.release();
-        return 1;
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
+    // A record made alone has a block of its own.
+    SlotSource alone(1);
+    *out = alone.Place(path, req, areaNum, fileNum);
+    return *out != nullptr ? 1 : 0;
 }
 
 void DestroyRspInfo(RspInfo* rsp) {
-    delete rsp;
+    if (rsp != nullptr) ReleaseRspInfo(rsp);
 }
 
 int CreateRspList(RspList** out) {
     return CreateRecordList(out) ? 1 : 0;
 }
 
+void ClearRspList(RspList* list) {
+    if (list == nullptr) return;
+    while (FlexNode* node = FLpopN(list)) {
+        RspInfo* rsp = FLrecordOf<RspInfo>(node);
+        // A node from the heap goes back to it; one made in the record's
+        // slot goes with the record.
+        if (rsp == nullptr || node != NodeRoomOf(rsp)) FLfreeN(node);
+        DestroyRspInfo(rsp);
+    }
+    FLclear(list);
+}
+
 void DestroyRspList(RspList* list) {
-    DestroyRecordList<RspInfo>(list, DestroyRspInfo);
+    ClearRspList(list);
+    delete list;
 }
 
 int CmpRspInfoToRspInfo(const void* a, const void* b) {
