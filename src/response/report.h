@@ -49,10 +49,6 @@ void RequestLine(const ReqInfo& req, std::string& line);
 
 // What a candidate's line shows; the texts are the candidate's own.
 TableCells CandidateCells(const RspInfo& rsp);
-inline void CandidateLine(const RspInfo& rsp, std::string& line) {
-    const TableCells cells = CandidateCells(rsp);
-    TableLine(line, cells.name, cells.result, cells.form);
-}
 
 void WriteReportHeading(std::FILE* pkt);
 void WriteLowerRule(std::FILE* pkt);

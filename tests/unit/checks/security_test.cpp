@@ -223,6 +223,22 @@ TEST_F(CheckSecurityTest, SearchesAListInItsOrderAndLeavesTheOrder) {
     EXPECT_EQ(list->sorted, 1);
 }
 
+// The candidates of one after all passwords in one pass, against those of
+// each after one pass per password: the same statuses, candidate by
+// candidate (both hold the same candidates in the same order).
+void ExpectOnePassAsOnePerPassword(testing::TestConfig& one, testing::TestConfig& each,
+                                   const std::vector<FilePassword>& passwords) {
+    ApplyFilePasswords(one->rspList, passwords);
+    for (const FilePassword& p : passwords) {
+        ApplyFilePassword(each->rspList, p.name.c_str(), p.password);
+    }
+    ASSERT_EQ(one.Candidates().size(), each.Candidates().size());
+    for (std::size_t i = 0; i < one.Candidates().size(); ++i) {
+        EXPECT_EQ(one.Candidates()[i]->status, each.Candidates()[i]->status)
+            << one.Candidates()[i]->path << " (candidate " << i << ")";
+    }
+}
+
 // All passwords in one pass give what they give one after another: over
 // paths and names of a small alphabet (names at the start and the end of a
 // path, overlapping themselves, sharing first bytes, longer than the path,
@@ -254,14 +270,7 @@ TEST(ApplyFilePasswordsTest, OnePassGivesWhatOnePassPerPasswordGives) {
             one.AddCandidate(path, one.AddRequest("X", password))->status = status;
             each.AddCandidate(path, each.AddRequest("X", password))->status = status;
         }
-        ApplyFilePasswords(one->rspList, passwords);
-        for (const FilePassword& p : passwords) {
-            ApplyFilePassword(each->rspList, p.name.c_str(), p.password);
-        }
-        for (std::size_t i = 0; i < one.Candidates().size(); ++i) {
-            EXPECT_EQ(one.Candidates()[i]->status, each.Candidates()[i]->status)
-                << one.Candidates()[i]->path;
-        }
+        ExpectOnePassAsOnePerPassword(one, each, passwords);
     }
 }
 
@@ -308,15 +317,7 @@ TEST(ApplyFilePasswordsTest, PairTableMissesNoName) {
                 each.AddCandidate(path, each.AddRequest("X", password));
             }
         }
-        ApplyFilePasswords(one->rspList, passwords);
-        for (const FilePassword& p : passwords) {
-            ApplyFilePassword(each->rspList, p.name.c_str(), p.password);
-        }
-        ASSERT_EQ(one.Candidates().size(), each.Candidates().size());
-        for (std::size_t i = 0; i < one.Candidates().size(); ++i) {
-            EXPECT_EQ(one.Candidates()[i]->status, each.Candidates()[i]->status)
-                << one.Candidates()[i]->path << " (" << i % 2 << ")";
-        }
+        ExpectOnePassAsOnePerPassword(one, each, passwords);
     }
 }
 
@@ -364,14 +365,7 @@ TEST(ApplyFilePasswordsTest, OnePassOverRandomNamesGivesWhatEachPasswordGives) {
                 one.AddCandidate(path, one.AddRequest("X", password));
                 each.AddCandidate(path, each.AddRequest("X", password));
             }
-            ApplyFilePasswords(one->rspList, passwords);
-            for (const FilePassword& p : passwords) {
-                ApplyFilePassword(each->rspList, p.name.c_str(), p.password);
-            }
-            for (std::size_t i = 0; i < one.Candidates().size(); ++i) {
-                EXPECT_EQ(one.Candidates()[i]->status, each.Candidates()[i]->status)
-                    << one.Candidates()[i]->path;
-            }
+            ExpectOnePassAsOnePerPassword(one, each, passwords);
         }
     }
 }

@@ -75,6 +75,16 @@ struct LineCase {
     std::string line;
 };
 
+// The candidate a case describes, of the request req.
+RspInfo CandidateOf(const LineCase& c, ReqInfo& req) {
+    RspInfo rsp{};
+    rsp.path = c.path;
+    rsp.status = static_cast<RspStatus>(c.status);
+    rsp.desc = c.desc;
+    rsp.req = &req;
+    return rsp;
+}
+
 TEST(ReportLines, CandidateLineByStatus) {
     ReqInfo req{};
     req.name = "SECRET*.ZIP";
@@ -107,12 +117,8 @@ TEST(ReportLines, CandidateLineByStatus) {
         {"C:\\F\\SUB/A.ZIP", Missing, std::nullopt, "A.ZIP          [ Missing ].\r"},
     };
     for (const LineCase& c : cases) {
-        RspInfo rsp{};
-        rsp.path = c.path;
-        rsp.status = static_cast<RspStatus>(c.status);
-        rsp.desc = c.desc;
-        rsp.req = &req;
-        EXPECT_EQ(CandidateLineText(rsp), c.line) << c.path << " status " << int{c.status};
+        EXPECT_EQ(CandidateLineText(CandidateOf(c, req)), c.line)
+            << c.path << " status " << int{c.status};
     }
 }
 
@@ -124,13 +130,7 @@ TEST(ReportLines, CandidateLineByStatus) {
 TEST(ReportLines, LinesPutOneBehindAnotherStandAsAlone) {
     ReqInfo req{};
     req.name = "PASS\x1bWORD*.ZIP";
-    struct Appended {
-        std::string path;
-        std::uint8_t status;
-        std::optional<std::string> desc;
-        std::string line;
-    };
-    const Appended cases[] = {
+    const LineCase cases[] = {
         {"C:\\F\\A.ZIP", Okay, std::nullopt, "A.ZIP          Ok.\r"},
         {"C:\\F\\A.ZIP", Okay, "", "A.ZIP          .\r"},
         {"C:\\F\\100%.ZIP", Okay, "%s 100%", "100%.ZIP       %s 100%.\r"},
@@ -156,12 +156,8 @@ TEST(ReportLines, LinesPutOneBehindAnotherStandAsAlone) {
         used += size;
         EXPECT_EQ(buffer.substr(used), std::string(buffer.size() - used, '#'));
     };
-    for (const Appended& c : cases) {
-        RspInfo rsp{};
-        rsp.path = c.path;
-        rsp.status = static_cast<RspStatus>(c.status);
-        rsp.desc = c.desc;
-        rsp.req = &req;
+    for (const LineCase& c : cases) {
+        const RspInfo rsp = CandidateOf(c, req);
         EXPECT_EQ(CandidateLineText(rsp), c.line) << c.path;
         put(CandidateCells(rsp));
         expected += c.line;

@@ -18,12 +18,20 @@
 #include "harness.h"
 #include "packet_file.h"
 #include "platform/clock.h"
+#include "response/report.h"
 #include "response/response.h"
 #include "test_config.h"
 
 namespace kavro::testing {
 
 using namespace formats;  // the fixture reads packets with the product's reader
+
+// A candidate's table line into line, whose room is kept, as the report
+// makes it.
+inline void CandidateLine(const RspInfo& rsp, std::string& line) {
+    const TableCells cells = CandidateCells(rsp);
+    TableLine(line, cells.name, cells.result, cells.form);
+}
 
 // Wed 15 Dec 1993 14:30:05 UTC; its low 16 bits name KAVR1F6D.PKT.
 inline constexpr std::int64_t k1993 = 0x2D0F1F6D;
