@@ -333,7 +333,9 @@ void PrintGoals(const std::vector<Cell>& cells, const Options& o) {
         }
         const double ratio = c->kavroMedian() / c->floorMedian();
         const double cpuRatio = Median(c->kavroCpu) / Median(c->floorCpu);
-        std::printf("  %s at %u files <= %.1fx floor: %.1fx  %s (CPU time: %.1fx  %s)\n", id, big,
+        // Two places: the verdict compares the exact ratio, and one place
+        // would show 1.54 as the limit itself.
+        std::printf("  %s at %u files <= %.1fx floor: %.2fx  %s (CPU time: %.2fx  %s)\n", id, big,
                     limit, ratio, ratio <= limit ? "met" : "MISSED", cpuRatio,
                     cpuRatio <= limit ? "met" : "MISSED");
     };

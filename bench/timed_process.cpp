@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +46,26 @@ bool TryReap(pid_t pid, TimedRun& run, bool block) {
     return true;
 }
 
+// A descriptor of the driver's, closed when it goes.
+struct Descriptor {
+    explicit Descriptor(int opened) : fd(opened) {}
+    ~Descriptor() {
+        if (fd >= 0) close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int fd;
+};
+
+// Opens an output file for the child; a regular file is made anew. Emptying
+// the last run's output, and the write-back that sets off, is the driver's
+// work and must not count as the program's.
+int OpenOutput(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
+    return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
 }  // namespace
 
 void PrepareChildWaiting() {
@@ -63,13 +84,18 @@ TimedRun RunTimed(const Launch& launch, double timeoutSeconds) {
     for (const auto& e : launch.env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
 
+    // The standard files are opened before the clock starts, and the child
+    // takes them by number.
+    const Descriptor input(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    const Descriptor output(OpenOutput(launch.stdoutPath));
+    const Descriptor errors(OpenOutput(launch.stderrPath));
+    if (input.fd < 0 || output.fd < 0 || errors.fd < 0) return run;
+
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, launch.stdoutPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, launch.stderrPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, input.fd, 0);
+    posix_spawn_file_actions_adddup2(&actions, output.fd, 1);
+    posix_spawn_file_actions_adddup2(&actions, errors.fd, 2);
     posix_spawn_file_actions_addchdir_np(&actions, launch.cwd.c_str());
 
     // The child starts with the signal mask the driver had before blocking.

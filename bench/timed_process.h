@@ -31,7 +31,8 @@ struct Launch {
 void PrepareChildWaiting();
 
 // Starts the program (standard input from /dev/null, outputs to the given
-// files), waits for it at most timeoutSeconds and kills it after that.
+// files, a regular one made anew before the clock starts), waits for it at
+// most timeoutSeconds and kills it after that.
 TimedRun RunTimed(const Launch& launch, double timeoutSeconds);
 
 }  // namespace kavro::bench
