@@ -88,8 +88,10 @@ int OpenHostFile(std::string_view dosPath, int flags, struct stat& st) {
         return -1;
     }
     // A regular file's reads never wait, whatever the flag says; its writes
-    // take the blocking form, as every other program's do.
-    if (writes && S_ISREG(st.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // take the blocking form, as every other program's do. The status flags
+    // are the ones it was just opened with (F_SETFL takes only those of
+    // them it may change), so they need not be asked for.
+    if (writes && S_ISREG(st.st_mode)) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     // The run's map of the folder must know a file it created.
     if (creates) NoteCreatedEntry(*host);
     return fd;

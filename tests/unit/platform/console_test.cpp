@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "scoped_env.h"
 
@@ -81,6 +83,40 @@ TEST(ConsoleTest, PlainLinesOnStandardErrorOnly) {
     EXPECT_EQ(ReadAll(out), "");
     std::fclose(err);
     std::fclose(out);
+}
+
+// Each write the console makes, as a packet of its own: a line with its CRs
+// dropped must still come in one write, and a text longer than what is
+// gathered at a time must come whole and in order.
+TEST(ConsoleTest, EachLineComesInOneWrite) {
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends), 0);
+    std::string longText;
+    for (int i = 0; i < 40; ++i) longText += "line " + std::to_string(i) + " of a long text\r\n";
+    std::string expectedLong = longText;
+    std::erase(expectedLong, '\r');
+    std::vector<std::string> writes;
+    {
+        ScopedRedirect errTo(STDERR_FILENO, ends[0]);
+        ASSERT_TRUE(errTo.ok());
+        ConsoleSetAttr(kAttrLightCyan);
+        ConsoleWrite("KAVRO V1.00.0\r\n");
+        ConsoleWrite("a\r\rb\r\n");
+        ConsoleWrite(longText);
+    }
+    close(ends[0]);
+    char packet[4096];
+    ssize_t n;
+    while ((n = recv(ends[1], packet, sizeof packet, MSG_DONTWAIT)) > 0) {
+        writes.emplace_back(packet, static_cast<std::size_t>(n));
+    }
+    close(ends[1]);
+    ASSERT_GE(writes.size(), 3u);
+    EXPECT_EQ(writes[0], "KAVRO V1.00.0\n");
+    EXPECT_EQ(writes[1], "ab\n");
+    std::string rest;
+    for (std::size_t i = 2; i < writes.size(); ++i) rest += writes[i];
+    EXPECT_EQ(rest, expectedLong);
 }
 
 // A pseudo terminal in raw mode on standard error, its other end read here.

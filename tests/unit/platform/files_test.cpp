@@ -287,7 +287,11 @@ TEST_F(FilesTest, RegularFilesReadAsBeforeAfterTheNonBlockingOpen) {
     for (const char* mode : {"ab", "r+b", "wb"}) {
         File written = OpenFile("C:\\TEXT.TXT", mode, Share::Plain);
         ASSERT_TRUE(written) << mode;
-        EXPECT_EQ(fcntl(fileno(written.get()), F_GETFL) & O_NONBLOCK, 0) << mode;
+        const int status = fcntl(fileno(written.get()), F_GETFL);
+        EXPECT_EQ(status & O_NONBLOCK, 0) << mode;
+        // Taking the blocking form keeps every other status flag it was
+        // opened with: an append must still land at the end.
+        EXPECT_EQ(status & O_APPEND, mode[0] == 'a' ? O_APPEND : 0) << mode;
     }
 }
 
