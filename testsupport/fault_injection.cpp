@@ -31,6 +31,7 @@ std::optional<InjectedFault> installed;  // guarded by faultLock
 std::string failingTarget;               // guarded by faultLock; empty: none
 // Mappings of a file part from this offset on fail; the most there is: none.
 std::uint64_t mappingsFailFrom = UINT64_MAX;  // guarded by faultLock
+std::vector<std::size_t> mappedSizes;         // guarded by faultLock
 // Reads at places by the upper-case last path component of the file.
 std::map<std::string, std::uint64_t> readsAtPlaces;  // guarded by faultLock
 
@@ -141,6 +142,11 @@ void FailMappingsFrom(std::uint64_t offset) {
     mappingsFailFrom = offset;
 }
 
+std::vector<std::size_t> MappedPartSizes() {
+    const std::lock_guard<std::mutex> guard(faultLock);
+    return mappedSizes;
+}
+
 std::FILE* OpenStream(int fd, const char* mode, std::string_view dosPath) {
     std::optional<std::uint64_t> goodBytes;
     {
@@ -195,6 +201,7 @@ void* MapReadOnly(int fd, std::uint64_t offset, std::size_t size, int flags) {
             errno = ENOMEM;
             return MAP_FAILED;
         }
+        mappedSizes.push_back(size);
     }
     return mmap(nullptr, size, PROT_READ, MAP_PRIVATE | flags, fd, static_cast<off_t>(offset));
 }

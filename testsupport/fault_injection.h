@@ -5,8 +5,10 @@
 // calls (platform/host_calls.h), and a test program links it in place of the programs' plain ones.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kavro {
 
@@ -34,6 +36,10 @@ std::uint64_t ReadsAtPlaces(const std::string& fileName);
 // (errno ENOMEM), as it does where the address space is used up; UINT64_MAX
 // ends it.
 void FailMappingsFrom(std::uint64_t offset);
+
+// The sizes of the file parts this program has mapped so far, in order: a
+// test takes them before and after a stage.
+std::vector<std::size_t> MappedPartSizes();
 
 // Every later CommitFile onto a target whose last path component is name
 // fails with EPERM, as a rename does in a sticky folder where another user

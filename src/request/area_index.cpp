@@ -140,19 +140,22 @@ bool OfferBytes(const unsigned char* bytes, std::size_t size, CompiledRequests& 
 }
 
 // Offers the records of the index (of size bytes, when the host can map it)
-// through mappings of a part at a time; returns where the rest is to be
-// read from (the size when all of it was mapped), or nothing when memory
+// through mappings of a whole part at a time; returns where the rest is to
+// be read from (the size when all of it was mapped), or nothing when memory
 // ran out. A file cut short under its mapping is a failed read.
+//
+// What is left short of a whole part (the end of the index, or all of a
+// small one) is read, not mapped: such a mapping cannot take the host's
+// large pages, and on a virtual machine the first touch of each small page
+// cost several times what copying its bytes costs.
 std::optional<std::uint64_t> OfferMappedIndex(std::FILE* index, CompiledRequests& reqs,
                                               CandidateBatch& batch, IndexReading& reading,
                                               std::vector<std::uint32_t>& groups,
                                               std::optional<std::uint64_t> size) {
     if (!size) return 0;
     std::uint64_t at = 0;
-    while (at < *size) {
-        const std::size_t wanted =
-            static_cast<std::size_t>(std::min<std::uint64_t>(kMappedPart, *size - at));
-        const MappedFile part = MapFilePart(index, at, wanted);
+    while (*size - at >= kMappedPart) {
+        const MappedFile part = MapFilePart(index, at, kMappedPart);
         if (!part) return at;
         bool ok = true;
         auto offer = [&] {
@@ -163,7 +166,7 @@ std::optional<std::uint64_t> OfferMappedIndex(std::FILE* index, CompiledRequests
             return *size;
         }
         if (!ok) return std::nullopt;
-        at += wanted;
+        at += kMappedPart;
     }
     return at;
 }

@@ -134,6 +134,37 @@ TEST_F(LoadIndexTest, PartsTheHostWillNotMapAreRead) {
     }
 }
 
+// Only whole parts of the index are mapped; what is left short of one (its
+// end, or all of a small index) is read, and every record is still offered.
+TEST_F(LoadIndexTest, OnlyWholePartsAreMapped) {
+    constexpr std::size_t kPart = std::size_t{2} << 20;
+    for (const int records : {1000, 131072, 300000}) {
+        SCOPED_TRACE(records);
+        std::vector<IndexEntry> entries;
+        entries.reserve(static_cast<std::size_t>(records));
+        for (int i = 0; i < records; ++i) {
+            entries.push_back({"F" + std::to_string(i) + ".Z", 1, static_cast<std::uint16_t>(i)});
+        }
+        WriteIndex(IndexFileBytes(entries));
+        kavro::testing::TestConfig cfg;
+        cfg->indexPath = "C:\\MAX\\MAXFILES.IDX";
+        const std::string last = "F" + std::to_string(records - 1) + ".Z";
+        cfg.AddRequest("F0.Z");
+        cfg.AddRequest(last);
+        const std::size_t mappedBefore = MappedPartSizes().size();
+
+        ASSERT_EQ(LoadIndex(cfg.get()), 1);
+        const std::vector<std::size_t> mapped = MappedPartSizes();
+        EXPECT_EQ(std::vector<std::size_t>(
+                      mapped.begin() + static_cast<std::ptrdiff_t>(mappedBefore), mapped.end()),
+                  std::vector<std::size_t>(static_cast<std::size_t>(records) * 16 / kPart, kPart));
+        std::vector<std::string> found;
+        for (const RspInfo* rsp : cfg.Candidates()) found.emplace_back(rsp->path);
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, (std::vector<std::string>{"F0.Z", last}));
+    }
+}
+
 TEST_F(LoadIndexTest, NamesAreMatchedAsStored) {
     WriteIndex(IndexFileBytes({{"lower.zip", 2, 0}, {"UPPER.ZIP", 1, 0}, {"OTHER.ARJ", 1, 1}}));
     ReqInfo* lower = cfg_.AddRequest("LOWER.ZIP");
