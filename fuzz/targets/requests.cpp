@@ -27,7 +27,7 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
         if (req->name.find_first_of(kDelims) != std::string_view::npos || req->name[0] == ';') {
             Fail("a request name holds a delimiter or starts a comment");
         }
-        if (req->password && req->password->find_first_of(kDelims) != std::string_view::npos) {
+        if (req->password && (*req->password).find_first_of(kDelims) != std::string_view::npos) {
             Fail("a password holds a delimiter");
         }
     }

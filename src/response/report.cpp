@@ -134,7 +134,8 @@ void RequestLine(const ReqInfo& req, std::string& line) {
 
 TableCells CandidateCells(const RspInfo& rsp) {
     if (rsp.status == Okay) {
-        return {BareName(CText(rsp.path)), rsp.desc ? CText(*rsp.desc) : std::string_view("Ok"),
+        return {BareName(CText(rsp.path)),
+                rsp.desc ? std::string_view(rsp.desc.c_str()) : std::string_view("Ok"),
                 ResultForm::Plain};
     }
     return {CandidateName(rsp), CandidateResult(rsp.status), ResultForm::Bracketed};
