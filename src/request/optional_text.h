@@ -74,13 +74,19 @@ class OptionalText {
   private:
     static constexpr std::size_t kSizeBytes = sizeof(std::size_t);
 
-    static std::unique_ptr<char[]> Copy(std::string_view text) {
-        // Not value-initialised: every byte is written below.
-        std::unique_ptr<char[]> block(new char[kSizeBytes + text.size() + 1]);
+    // The block is raw memory from operator new, every byte of it written
+    // by Copy.
+    struct FreeBlock {
+        void operator()(char* block) const noexcept { ::operator delete(block); }
+    };
+    using Block = std::unique_ptr<char, FreeBlock>;
+
+    static Block Copy(std::string_view text) {
         const std::size_t size = text.size();
+        Block block(static_cast<char*>(::operator new(kSizeBytes + size + 1)));
         std::memcpy(block.get(), &size, kSizeBytes);
-        if (!text.empty()) std::memcpy(block.get() + kSizeBytes, text.data(), size);
-        block[kSizeBytes + size] = '\0';
+        if (size != 0) std::memcpy(block.get() + kSizeBytes, text.data(), size);
+        block.get()[kSizeBytes + size] = '\0';
         return block;
     }
     std::size_t Size() const {
@@ -90,7 +96,7 @@ class OptionalText {
     }
     const char* Text() const { return block_.get() + kSizeBytes; }
 
-    std::unique_ptr<char[]> block_;
+    Block block_;
 };
 
 }  // namespace kavro
