@@ -23,8 +23,11 @@ constexpr const char* kRule = "=================================================
 constexpr const char* kClosing = "This message created automatically by the\rKAVRO.\r\r";
 
 // A record's text as C would print it: up to its first NUL.
+std::string_view CText(const char* text) {
+    return std::string_view(text);
+}
 std::string_view CText(const std::string& text) {
-    return std::string_view(text.c_str());
+    return CText(text.c_str());
 }
 
 std::string_view CandidateResult(RspStatus status) {
@@ -134,8 +137,7 @@ void RequestLine(const ReqInfo& req, std::string& line) {
 
 TableCells CandidateCells(const RspInfo& rsp) {
     if (rsp.status == Okay) {
-        return {BareName(CText(rsp.path)),
-                rsp.desc ? std::string_view(rsp.desc.c_str()) : std::string_view("Ok"),
+        return {BareName(CText(rsp.path)), rsp.desc ? CText(rsp.desc.c_str()) : "Ok",
                 ResultForm::Plain};
     }
     return {CandidateName(rsp), CandidateResult(rsp.status), ResultForm::Bracketed};
