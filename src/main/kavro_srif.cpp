@@ -1,5 +1,7 @@
 // kavro-srif: answers the file requests a Unix mailer (binkd) hands over with
 // a session information file, from the file areas of a Maximus BBS.
+#include <string_view>
+
 #include "base/version_help.h"
 #include "srif/srif.h"
 
@@ -12,6 +14,11 @@ constexpr const char* kUsage =
     "  exec \"/usr/bin/kavro-srif -C /etc/kavro/kavro.cfg *S\" *.req\n"
     "  -C config  KAVRO's configuration file\n"
     "  -L log     the log file, before the configuration file's log line\n"
+    "Usage: kavro-srif --test -C config -A address [-X S|U] [-B baud] [-O name]\n"
+    "                  [-M minutes] REQUEST...\n"
+    "Tells what the caller at address would get for each REQUEST (a line of\n"
+    "a request list: name, !password, +time or -time), and which rule\n"
+    "decided; writes nothing. -X S: a password-protected session.\n"
     "  --help     this text; --version: the version\n"
     "See kavro-srif(1).\n";
 
@@ -20,6 +27,9 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
     if (const auto answered = kavro::AnswerVersionOrHelp(argc, argv, "kavro-srif", kUsage)) {
         return *answered;
+    }
+    if (argc > 1 && std::string_view(argv[1]) == "--test") {
+        return kavro::srif::RunSrifTest(argc, argv);
     }
     return kavro::srif::RunKavroSrif(argc, argv);
 }

@@ -19,7 +19,8 @@ bool RunStages(Config* cfg, const StageParts& parts) {
                          LimitWildcards(cfg) && LoadAliases(cfg) && LoadIndex(cfg) &&
                          LoadAreas(cfg) && parts.security(cfg) &&
                          CheckLimits(cfg, parts.hostPaths) && LoadDescriptions(cfg) &&
-                         WriteResponse(cfg, parts.form, &listedPacket);
+                         (parts.respond ? parts.respond(cfg, &listedPacket)
+                                        : WriteResponse(cfg, parts.form, &listedPacket) != 0);
     return parts.afterResponse ? parts.afterResponse(written, listedPacket) : written;
 }
 

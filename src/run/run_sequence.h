@@ -27,6 +27,10 @@ struct StageParts {
     std::function<bool(Config*)> security = CheckSecurity;
     HostPathHooks hostPaths;
     ResponseForm form;
+    // The last stage in WriteResponse's place (a test run that only tells
+    // what the caller would get); it hands back the packet's path as listed,
+    // empty without one. Unset: WriteResponse in this form.
+    std::function<bool(Config*, std::string* listedPacket)> respond;
     // Told, after the stages, whether the response was written and the
     // packet's path as listed (empty without one); its answer is whether the
     // run succeeded. Unset: the run succeeded when the response was written.

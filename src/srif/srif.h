@@ -12,6 +12,7 @@
 
 #include "base/config.h"
 #include "request/request.h"
+#include "run/run_sequence.h"
 #include "srif/srif_file.h"
 #include "srif/srif_settings.h"
 
@@ -48,6 +49,18 @@ using HostPaths = std::unordered_map<const RspInfo*, std::string>;
 
 // Keeps the absolute host path of a file admitted, for the response list.
 void KeepHostPath(const RspInfo& rsp, const std::string& mapped, HostPaths& paths);
+
+// The stages' parts of every kavro-srif run, the call answered and the test
+// alike: the setup and the file passwords from the configuration file, binkd
+// deleting the request list itself, and the host path of each file admitted
+// kept in paths (a file binkd could not read back is refused). The settings
+// and paths must outlive the run.
+StageParts SrifCheckParts(const SrifSettings& settings, std::optional<std::int32_t> minutes,
+                          HostPaths& paths);
+
+// kavro-srif --test: what a caller would get, told on standard output, with
+// nothing written; returns the exit status.
+int RunSrifTest(int argc, char** argv);
 
 // The path as an absolute host path: relative paths are taken from the
 // current folder. Nothing when the current folder cannot be had.

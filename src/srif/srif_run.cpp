@@ -138,7 +138,7 @@ std::optional<StageParts> SrifStages(Config* cfg, SrifCall& call) {
     call.scratchPath = listPath + ".tmp";
     std::remove(call.scratchPath.c_str());
 
-    StageParts parts;
+    StageParts parts = SrifCheckParts(call.settings, call.srif.info->minutes, call.paths);
     parts.form.lineEnd = "\n";
     parts.form.packetDir = PacketFolder(call.settings, listPath);
     if (!parts.form.packetDir) {
@@ -151,18 +151,6 @@ std::optional<StageParts> SrifStages(Config* cfg, SrifCall& call) {
         return found->second;
     };
     cfg->rspListPath = call.scratchPath;
-    parts.hostPaths.test = MailerCanTake;
-    parts.hostPaths.admitted = [&call](const RspInfo& rsp, const std::string& mapped) {
-        KeepHostPath(rsp, mapped, call.paths);
-    };
-    parts.setup = [&call](Config* run) {
-        return LoadSrifSetup(run, call.settings, call.srif.info->minutes);
-    };
-    // binkd deletes the request list itself once we have returned.
-    parts.requestList = RequestListAfter::Keep;
-    parts.security = [&call](Config* run) {
-        return CheckPasswords(run, call.settings.passwordsPath);
-    };
     parts.afterResponse = [&call](bool written, const std::string& packetPath) {
         return FinishList(call, written, packetPath);
     };

@@ -52,4 +52,22 @@ bool LoadSrifSetup(Config* cfg, const SrifSettings& settings, std::optional<std:
     return true;
 }
 
+StageParts SrifCheckParts(const SrifSettings& settings, std::optional<std::int32_t> minutes,
+                          HostPaths& paths) {
+    StageParts parts;
+    parts.setup = [&settings, minutes](Config* run) {
+        return LoadSrifSetup(run, settings, minutes);
+    };
+    // binkd deletes the request list itself once we have returned.
+    parts.requestList = RequestListAfter::Keep;
+    parts.security = [&settings](Config* run) {
+        return CheckPasswords(run, settings.passwordsPath);
+    };
+    parts.hostPaths.test = MailerCanTake;
+    parts.hostPaths.admitted = [&paths](const RspInfo& rsp, const std::string& mapped) {
+        KeepHostPath(rsp, mapped, paths);
+    };
+    return parts;
+}
+
 }  // namespace kavro::srif
