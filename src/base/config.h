@@ -16,12 +16,45 @@ inline constexpr const char* kProgramName = "KAVRO";
 // The version, from the build (project() in CMakeLists.txt).
 inline constexpr const char* kVersion = KAVRO_VERSION;
 
+// Privilege level on the scale of the BBS's privilege names.
+using Priv = std::int16_t;
+
 // A FidoNet address, written zone:net/node.point.
 struct Address {
     std::uint16_t zone;
     std::uint16_t net;
     std::uint16_t node;
     std::uint16_t point;
+};
+
+// "2:5020/1", "2:5020/1.*", "2:5020/*", "2:*" or "*": each part a 16-bit
+// number or, from some part on, any. A node without a point is point 0.
+struct AddressPattern {
+    std::optional<std::uint16_t> zone;
+    std::optional<std::uint16_t> net;
+    std::optional<std::uint16_t> node;
+    std::optional<std::uint16_t> point;
+};
+
+// One "node" line. A setting that is absent leaves the call's own.
+struct NodeRule {
+    AddressPattern pattern;
+    // "node unprotected ...": the one quota that all sessions without a
+    // password share, whatever address they claim; only its quota counts.
+    bool unprotectedPool = false;
+    std::optional<Priv> priv;                 // "priv LEVEL"
+    std::optional<std::uint8_t> fileLimit;    // "filelimit N", 0: none
+    std::optional<std::uint16_t> kbyteLimit;  // "kbytelimit N", 0: none
+    std::optional<std::uint16_t> timeLimit;   // "timelimit N", 0: none
+    std::optional<std::uint32_t> dayFiles;    // "dayfiles N": files a day
+    std::optional<std::uint32_t> dayKbytes;   // "daykbytes N": kilobytes a day
+    std::string line;                         // as written, for messages
+};
+
+// Files and kilobytes a call may still take under the day's quota.
+struct QuotaLeft {
+    std::int64_t files;
+    std::int64_t kbytes;
 };
 
 // Different wildcard patterns that one run serves unless the configuration
@@ -45,9 +78,6 @@ struct OpenedCatalogue {
     std::uint16_t area;
     std::string listPath;  // the file list path the catalogue is named after
 };
-
-// Privilege level on the scale of the BBS's privilege names.
-using Priv = std::int16_t;
 
 // The record of one run. Text fields are absent until a source sets them;
 // the first source wins (command line, configuration file, mailer's setup).
@@ -81,7 +111,16 @@ struct Config {
     std::optional<std::string> sysopName;     // option O, case kept
     // An alias list of the file base's long names (keyword "longnames").
     std::optional<std::string> longnamesPath;
-    std::vector<MagicName> magicNames;  // keyword "magic", in file order
+    std::vector<MagicName> magicNames;      // keyword "magic", in file order
+    std::vector<NodeRule> nodeRules;        // keyword "node", in file order
+    std::vector<std::string> badNodeRules;  // "node" lines that did not read
+    std::optional<std::string> quotaPath;   // keyword "quota": the day's counts
+    // What the day's quota leaves this call (set with the node rules, once
+    // the requester is known); absent: no quota.
+    std::optional<QuotaLeft> quotaLeft;
+    // What the limits admitted, for the day's quota.
+    std::uint32_t admittedFiles;
+    std::int64_t admittedKbytes;
     // Filled by the area search when descriptions are on; the descriptions
     // stage puts it in order of area number.
     std::vector<OpenedCatalogue> catalogues;

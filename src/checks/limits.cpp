@@ -73,6 +73,10 @@ RspStatus CheckOne(const Config& cfg, std::int64_t rate, RspInfo& rsp, Usage& us
     // Without a known speed the minutes cannot be reckoned; the time limit
     // then stays out of the decision rather than dividing by zero.
     if (cfg.timeLimit != 0 && rate > 0 && total / rate > cfg.timeLimit) return TimeLimit;
+    // The day's quota counts like a limit of the call, after the call's own.
+    if (cfg.quotaLeft && (used.count + 1 > cfg.quotaLeft->files || total > cfg.quotaLeft->kbytes)) {
+        return QuotaLimit;
+    }
     // A file that cannot be opened for reading would be promised and then
     // fail the mailer: it counts as not there. Asked only of a file about
     // to be admitted, so the many a limit refuses cost no more.
@@ -113,6 +117,8 @@ int CheckLimits(Config* cfg, const HostPathHooks& hooks) {
             rsp->status = Missing;  // what cannot be looked up is not sent
         }
     });
+    cfg->admittedFiles = used.count;
+    cfg->admittedKbytes = used.total;
     return 1;
 }
 

@@ -30,6 +30,8 @@ enum class ConfigValue : std::uint8_t {
     Address,       // a FidoNet address zone:net/node[.point]
     Magic,         // NAME PATH
     FileArea,      // NUMBER FOLDER LEVEL [BARRICADE-FILE]
+    NodeRule,      // PATTERN SETTING VALUE...
+    CountsFile,    // a file that is read and replaced, made when missing
 };
 
 // How a line longer than a piece (127 characters) is taken. kavro reads
@@ -62,6 +64,8 @@ inline constexpr std::array kConfigKeywords = {
     ConfigKeyword{"wildcards", kReadByKavro, ConfigValue::Count},
     ConfigKeyword{"longnames", kReadByAll, ConfigValue::FileToWrite, ConfigLineRule::Whole},
     ConfigKeyword{"magic", kReadByKavro, ConfigValue::Magic},
+    ConfigKeyword{"node", kReadByKavro, ConfigValue::NodeRule, ConfigLineRule::Whole},
+    ConfigKeyword{"quota", kReadByKavro, ConfigValue::CountsFile, ConfigLineRule::Whole},
     ConfigKeyword{"address", kReadBySrif, ConfigValue::Address},
     ConfigKeyword{"alias", kReadBySrif, ConfigValue::FileToRead},
     ConfigKeyword{"secalias", kReadBySrif, ConfigValue::FileToRead},

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 
+#include "base/node_rule.h"
 #include "base/privilege.h"
 #include "base/text.h"
 #include "formats/config_keywords.h"
@@ -253,6 +254,22 @@ class Checker {
                 break;
             case ConfigValue::FileArea:
                 break;  // kavro-index's reader has judged it; its files come later
+            case ConfigValue::NodeRule: {
+                std::vector<std::string_view> words{*value};
+                while (const auto word = tokens.Next()) words.push_back(*word);
+                const std::optional<NodeRule> rule = ReadNodeRule(words);
+                if (rule && (rule->dayFiles || rule->dayKbytes)) quotaRuleLine_ = line;
+                if (!rule) {
+                    Add(line, Severity::Error,
+                        "node " + std::string(*value) +
+                            ": the rule does not read; kavro and kavro-srif answer no call");
+                }
+                break;
+            }
+            case ConfigValue::CountsFile:
+                hasQuotaFile_ = true;
+                LogFile(line, std::string(*value));
+                break;
         }
     }
 
@@ -371,6 +388,11 @@ class Checker {
                     ": a caller with a password gets less than one without");
         }
         // Without kavro-srif's own keywords the file may serve kavro alone.
+        if (quotaRuleLine_ != 0 && !hasQuotaFile_) {
+            Add(quotaRuleLine_, Severity::Error,
+                "a daily quota needs the quota line naming its file: kavro and kavro-srif answer "
+                "no call of the nodes it covers");
+        }
         if (!hasAddress_) {
             Add(0, usesSrif_ ? Severity::Error : Severity::Warning,
                 "no address line: kavro-srif answers no call");
@@ -394,6 +416,8 @@ class Checker {
     bool usesSrif_ = false;
     bool barricadeSwitch_ = false;
     bool hasAddress_ = false;
+    int quotaRuleLine_ = 0;  // a node line with a daily quota
+    bool hasQuotaFile_ = false;
     std::optional<LevelLine> priv_;
     std::optional<LevelLine> secpriv_;
 };

@@ -32,6 +32,8 @@ enum RspStatus : std::uint8_t {
     FileLimit = 6,
     ByteLimit = 7,
     TimeLimit = 8,
+    // The caller's daily quota (per-node rules) has no room left for it.
+    QuotaLimit = 10,
 };
 
 // Area and catalogue number of an alias candidate.

@@ -48,6 +48,8 @@ std::string_view CandidateResult(RspStatus status) {
             return "Byte limit exceeded";
         case TimeLimit:
             return "Time limit exceeded";
+        case QuotaLimit:
+            return "Daily quota exceeded";
     }
     return "Unknown error";
 }

@@ -57,6 +57,8 @@ const char* CandidateOutcome(RspStatus status) {
             return "KByte limit";
         case TimeLimit:
             return "Time limit";
+        case QuotaLimit:
+            return "Daily quota";
     }
     return "Unknown error";
 }

@@ -8,8 +8,10 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "base/log.h"
+#include "base/node_rule.h"
 #include "base/privilege.h"
 #include "base/text.h"
 #include "formats/config_reader.h"
@@ -80,6 +82,28 @@ constexpr std::array kKavroKeywords = {
                           [](Config& cfg, ConfigLine& line) {
                               if (const auto value = line.words.Next())
                                   SetTextOnce(cfg.longnamesPath, *value, TextCase::Keep);
+                          }},
+    // A rule guards files: a line that does not read, or is cut, ends every
+    // call with an error rather than leave the rule out.
+    ConfigHandler<Config>{"node",
+                          [](Config& cfg, ConfigLine& line) {
+                              std::vector<std::string_view> words;
+                              while (const auto word = line.words.Next()) words.push_back(*word);
+                              const std::string_view text = line.piece.text;
+                              std::string whole(text.substr(0, text.find('\n')));
+                              std::optional<NodeRule> rule =
+                                  line.RefusedAsCut() ? std::nullopt : ReadNodeRule(words);
+                              if (!rule) {
+                                  cfg.badNodeRules.push_back(std::move(whole));
+                                  return;
+                              }
+                              rule->line = std::move(whole);
+                              cfg.nodeRules.push_back(std::move(*rule));
+                          }},
+    ConfigHandler<Config>{"quota",
+                          [](Config& cfg, ConfigLine& line) {
+                              if (const auto value = line.words.Next())
+                                  SetTextOnce(cfg.quotaPath, *value, TextCase::Keep);
                           }},
     ConfigHandler<Config>{"magic",
                           [](Config& cfg, ConfigLine& line) {

@@ -3,6 +3,7 @@
 #include "run/run_sequence.h"
 
 #include "base/log.h"
+#include "checks/node_rules.h"
 #include "platform/folder_maps.h"
 #include "platform/process.h"
 #include "run/run_record.h"
@@ -15,13 +16,19 @@ namespace {
 // success.
 bool RunStages(Config* cfg, const StageParts& parts) {
     std::string listedPacket;
-    const bool written = parts.setup(cfg) && LoadRequests(cfg, parts.requestList) &&
-                         LimitWildcards(cfg) && LoadAliases(cfg) && LoadIndex(cfg) &&
-                         LoadAreas(cfg) && parts.security(cfg) &&
-                         CheckLimits(cfg, parts.hostPaths) && LoadDescriptions(cfg) &&
+    CallQuota quota;  // its lock is held to the end of the call
+    const bool written = parts.setup(cfg) && ApplyNodeRules(cfg, quota, parts.countsQuota) &&
+                         LoadRequests(cfg, parts.requestList) && LimitWildcards(cfg) &&
+                         LoadAliases(cfg) && LoadIndex(cfg) && LoadAreas(cfg) &&
+                         parts.security(cfg) && CheckLimits(cfg, parts.hostPaths) &&
+                         LoadDescriptions(cfg) && CountQuota(cfg, quota) &&
                          (parts.respond ? parts.respond(cfg, &listedPacket)
                                         : WriteResponse(cfg, parts.form, &listedPacket) != 0);
-    return parts.afterResponse ? parts.afterResponse(written, listedPacket) : written;
+    const bool answered =
+        parts.afterResponse ? parts.afterResponse(written, listedPacket) : written;
+    // A call whose answer did not go out takes nothing from the day.
+    if (!answered) TakeBackQuota(quota);
+    return answered;
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ struct StageParts {
     // what the caller would get); it hands back the packet's path as listed,
     // empty without one. Unset: WriteResponse in this form.
     std::function<bool(Config*, std::string* listedPacket)> respond;
+    // Whether the call counts against the daily quotas (a test run does not).
+    bool countsQuota = true;
     // Told, after the stages, whether the response was written and the
     // packet's path as listed (empty without one); its answer is whether the
     // run succeeded. Unset: the run succeeded when the response was written.

@@ -190,6 +190,8 @@ std::string CandidateVerdict(const RspInfo& rsp, const Config& cfg, const HostPa
             return "kbyte-limit  the call's kilobytes (kbytelimit)";
         case TimeLimit:
             return "time-limit   the call's minutes at this speed (timelimit, -M)";
+        case QuotaLimit:
+            return "quota        the caller's daily quota (node ... dayfiles, daykbytes)";
     }
     return "unknown      no rule gives this outcome";
 }
@@ -256,6 +258,7 @@ int RunSrifTest(int argc, char** argv) {
         }
         StageParts parts = SrifCheckParts(settings, call->info.minutes, paths);
         parts.respond = [&paths](Config* run, std::string*) { return PrintVerdicts(*run, paths); };
+        parts.countsQuota = false;
         return parts;
     };
     return RunFrontEnd(testFrontEnd);

@@ -57,6 +57,8 @@ class CheckedSystem {
             "timelimit 30",
             "onefile",
             "magic NODELIST $/nodes/NODELIST.Z??",
+            "node 2:250/* priv WORTHY filelimit 5 dayfiles 20 daykbytes 10000",
+            "quota $/log/quota",
             "filearea 1 $/files/pub NORMAL $/etc/pub.bar",
         };
     }
@@ -213,6 +215,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"FileGivenTwice", "onefile", "passwords $/etc/alias.lst",
                 "passwords $/etc/alias.lst", kWarning,
                 "passwords given again; the first, on line 17, counts"},
+        BadCase{"NodeRuleThatDoesNotRead", "node", "node 2:250/* priv NORMALL", "node", kError,
+                "node 2:250/*: the rule does not read"},
+        BadCase{"DailyQuotaWithoutItsFile", "quota", "", "node", kError,
+                "a daily quota needs the quota line"},
         BadCase{"LineTooLongForTheReaders", "onefile", "onefile " + std::string(140, 'x'),
                 "onefile", kError, "line longer than 127 characters"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
