@@ -32,6 +32,7 @@ enum class ConfigValue : std::uint8_t {
     FileArea,      // NUMBER FOLDER LEVEL [BARRICADE-FILE]
     NodeRule,      // PATTERN SETTING VALUE...
     CountsFile,    // a file that is read and replaced, made when missing
+    NewFiles,      // DAYS FILE-TO-WRITE
 };
 
 // How a line longer than a piece (127 characters) is taken. kavro reads
@@ -78,6 +79,7 @@ inline constexpr std::array kConfigKeywords = {
     ConfigKeyword{"catalogues", kReadByIndex, ConfigValue::Folder, ConfigLineRule::Whole},
     ConfigKeyword{"filearea", kReadByIndex, ConfigValue::FileArea, ConfigLineRule::Whole},
     ConfigKeyword{"filelist", kReadByIndex, ConfigValue::FileToWrite, ConfigLineRule::Whole},
+    ConfigKeyword{"newfiles", kReadByIndex, ConfigValue::NewFiles, ConfigLineRule::Whole},
 };
 
 // The keyword of that name (letter case ignored, as every reader ignores

@@ -266,6 +266,14 @@ class Checker {
                 }
                 break;
             }
+            case ConfigValue::NewFiles:
+                // kavro-index's reader has judged the days; the file is one it writes.
+                if (const auto path = tokens.Next()) {
+                    PathAnchored(line, name, *path);
+                    FolderWritable(line, name + " " + std::string(*path) + ": the folder",
+                                   FolderOf(*path));
+                }
+                break;
             case ConfigValue::CountsFile:
                 hasQuotaFile_ = true;
                 LogFile(line, std::string(*value));

@@ -13,6 +13,7 @@
 #include "formats/text_lists.h"
 #include "indexer/admission.h"
 #include "indexer/file_list.h"
+#include "platform/clock.h"
 #include "platform/directory.h"
 #include "platform/dos_path.h"
 
@@ -170,7 +171,7 @@ struct Builder {
                 report.skipped.push_back({files.hostPrefix + n.name, kLongNameReason});
             }
         }
-        if (!at.open || !cfg.fileList) return;
+        if (!at.open || (!cfg.fileList && !cfg.newFiles)) return;
         std::vector<std::pair<std::string, ListedFile>> listed;
         const auto add = [&](const std::string& key, const std::string& shown,
                              const std::string& hostName, const std::optional<std::string>& desc) {
@@ -198,6 +199,8 @@ struct Builder {
         if (!areasHost) Fault(cfg.path + ": no folder for the areas file " + *cfg.areasPath);
         const std::optional<std::string> listHost = OutputHost(cfg.fileList, "file list");
         const std::optional<std::string> longHost = OutputHost(cfg.longNames, "long names");
+        const std::optional<std::string> newHost =
+            cfg.newFiles ? OutputHost(cfg.newFiles->path, "new files list") : std::nullopt;
         if (!report.errors.empty()) return false;
         const std::optional<std::string> catalogueRoot = CatalogueRoot();
         if (!catalogueRoot) return false;
@@ -249,6 +252,11 @@ struct Builder {
         }
         if (!Stage(*areasHost, formats::AreasFileBytes(records))) return false;
         if (listHost && !Stage(*listHost, FileListText(fileList))) return false;
+        if (newHost && !Stage(*newHost, FileListText(ChangedSince(
+                                            fileList, ClockNow() - std::int64_t{86400} *
+                                                                       cfg.newFiles->days)))) {
+            return false;
+        }
         if (longHost) {
             std::sort(aliases.begin(), aliases.end(),
                       [](const auto& a, const auto& b) { return a.name < b.name; });

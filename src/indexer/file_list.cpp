@@ -109,4 +109,16 @@ std::string FileListText(const std::vector<ListedArea>& areas) {
     return out;
 }
 
+std::vector<ListedArea> ChangedSince(const std::vector<ListedArea>& areas, std::int64_t since) {
+    std::vector<ListedArea> changed;
+    for (const ListedArea& area : areas) {
+        ListedArea kept{area.heading, {}};
+        for (const ListedFile& file : area.files) {
+            if (file.mtime >= since) kept.files.push_back(file);
+        }
+        if (!kept.files.empty()) changed.push_back(std::move(kept));
+    }
+    return changed;
+}
+
 }  // namespace kavro::indexer

@@ -31,4 +31,8 @@ struct ListedArea {
 // its column. Control characters are shown as blanks.
 std::string FileListText(const std::vector<ListedArea>& areas);
 
+// The areas with only their files changed at or after a time; an area left
+// without files goes.
+std::vector<ListedArea> ChangedSince(const std::vector<ListedArea>& areas, std::int64_t since);
+
 }  // namespace kavro::indexer

@@ -149,6 +149,34 @@ struct Reader {
         return true;
     }
 
+    // "newfiles DAYS PATH": the days a number of its range, the path as
+    // for the file list.
+    void NewFiles(int line, formats::ConfigWords& words) {
+        const std::optional<std::string_view> days = words.Next();
+        const std::optional<std::string_view> path = words.Next();
+        if (!days || !path) {
+            Fault(line, "newfiles needs a number of days and a file");
+            return;
+        }
+        std::uint32_t count = 0;
+        for (const char c : *days) {
+            if (c < '0' || c > '9' || count > kMaxNewFilesDays) {
+                count = kMaxNewFilesDays + 1;
+                break;
+            }
+            count = count * 10 + static_cast<std::uint32_t>(c - '0');
+        }
+        if (count == 0 || count > kMaxNewFilesDays) {
+            Fault(line, "newfiles " + std::string(*days) + " is not a number of days from 1 to " +
+                            std::to_string(kMaxNewFilesDays));
+            return;
+        }
+        if (cfg.newFiles) return;
+        std::optional<std::string> field;
+        Path(line, "newfiles", field, *path, TextCase::Keep);
+        if (field) cfg.newFiles = NewFilesList{count, *field};
+    }
+
     // "catalogues DIR", "filelist PATH", "longnames PATH": case kept.
     void OwnPath(ConfigLine& line, std::optional<std::string>& field, const char* needs) {
         if (RefusedAsCut(line)) return;
@@ -191,6 +219,10 @@ constexpr std::array kIndexKeywords = {
         [](Reader& r, ConfigLine& line) { r.OwnPath(line, r.cfg.catalogues, "a folder"); }},
     ConfigHandler<Reader>{
         "filelist", [](Reader& r, ConfigLine& line) { r.OwnPath(line, r.cfg.fileList, "a file"); }},
+    ConfigHandler<Reader>{"newfiles",
+                          [](Reader& r, ConfigLine& line) {
+                              if (!r.RefusedAsCut(line)) r.NewFiles(line.piece.line, line.words);
+                          }},
     ConfigHandler<Reader>{
         "longnames",
         [](Reader& r, ConfigLine& line) { r.OwnPath(line, r.cfg.longNames, "a file"); }},

@@ -29,6 +29,14 @@ struct AreaConfig {
     int line = 0;             // where the configuration file defines it
 };
 
+// "newfiles DAYS PATH": the file list of the files changed in the last
+// DAYS days.
+inline constexpr std::uint32_t kMaxNewFilesDays = 3650;
+struct NewFilesList {
+    std::uint32_t days = 0;  // 1 to kMaxNewFilesDays
+    std::string path{};      // case kept
+};
+
 struct IndexConfig {
     std::string path{};                       // the configuration file itself
     std::optional<std::string> indexPath{};   // upper-cased, as KAVRO stores it
@@ -36,6 +44,7 @@ struct IndexConfig {
     std::optional<std::string> catalogues{};  // case kept
     std::optional<std::string> fileList{};    // case kept; absent: none written
     std::optional<std::string> longNames{};   // case kept; absent: none written
+    std::optional<NewFilesList> newFiles{};   // absent: none written
     Priv priv = 0;                            // a session without a password, as KAVRO reads "priv"
     bool barricade = false;                   // KAVRO applies the areas' barricade files
     std::vector<AreaConfig> areas{};          // by area number

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -778,4 +779,47 @@ TEST_F(KavroIndex, FailedWriteLeavesThePreviousBase) {
 }
 
 }  // namespace
+// "newfiles DAYS PATH": the file list of the open areas cut to the files
+// changed in the last DAYS days, served to callers through a magic name.
+TEST(KavroIndexNewFiles, ListsTheFilesOfTheLastDaysAndIsServedAsAMagicName) {
+    MailerSystem sys;
+    LayOutDirectories(sys);
+    ConfigureAreas(sys);
+    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    for (const char* f : {"C/Files/Misc/misc1.zip", "C/Files/Misc/Notes.txt",
+                          "C/Files/Util/UTIL1.ZIP", "C/Files/Members/MEMBER.ZIP"}) {
+        sys.dir().SetMtime(f, now - 40 * 86400);
+    }
+    sys.dir().SetMtime("C/Files/Util/util2.arj", now - 2 * 86400);
+    sys.dir().SetMtime("C/Files/Members/MEMBER.ZIP", now - 86400);  // a closed area's
+    sys.config.extraLines.insert(
+        sys.config.extraLines.end(),
+        {"newfiles 7 C:\\Lists\\NewFiles.txt", "magic NEWFILES C:\\Lists\\NewFiles.txt"});
+    sys.dir().MakeDir("C/Lists");
+    sys.env["TZ"] = "UTC";
+    const ProcessResult built = RunIndexer(sys);
+    ASSERT_EQ(built.exitStatus, 0) << built.stderrText;
+    const Lines list = SplitCrLf(sys.dir().Read("C/Lists/NewFiles.txt"));
+    ASSERT_EQ(list.size(), 5u) << sys.dir().Read("C/Lists/NewFiles.txt");
+    EXPECT_EQ(list[0], "Util");
+    EXPECT_EQ(list[2].substr(0, 23), "UTIL2.ARJ          5000");
+    EXPECT_EQ(list[4], "1 files, 5000 bytes, in 1 areas");
+
+    const MailerResult r = Call(sys, {"NEWFILES"});
+    ASSERT_EQ(r.exitStatus, 0) << r.console;
+    EXPECT_TRUE(Contains(r.ResponseLines(), "+C:\\LISTS\\NEWFILES.TXT")) << r.responseList;
+
+    // The days are a number from 1 to 3650, the path one from the root.
+    for (const char* line : {"newfiles 0 C:\\Max\\N.txt", "newfiles 3651 C:\\Max\\N.txt",
+                             "newfiles week C:\\Max\\N.txt", "newfiles 7", "newfiles 7 N.txt"}) {
+        MailerSystem bad;
+        LayOutDirectories(bad);
+        ConfigureAreas(bad);
+        bad.config.extraLines.push_back(line);
+        const ProcessResult refused = RunIndexer(bad);
+        EXPECT_EQ(refused.exitStatus, 1) << line;
+        EXPECT_NE(refused.stderrText.find("newfiles"), std::string::npos) << refused.stderrText;
+    }
+}
+
 }  // namespace kavro::testing

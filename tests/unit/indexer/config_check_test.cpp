@@ -60,6 +60,7 @@ class CheckedSystem {
             "node 2:250/* priv WORTHY filelimit 5 dayfiles 20 daykbytes 10000",
             "quota $/log/quota",
             "filearea 1 $/files/pub NORMAL $/etc/pub.bar",
+            "newfiles 14 $/base/newfiles.txt",
         };
     }
 
