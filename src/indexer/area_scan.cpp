@@ -39,13 +39,14 @@ const char* NameFault(const std::string& name, std::size_t dirLength) {
     return nullptr;
 }
 
-// True when an alias line can serve a name too long for the index: what
-// the index refuses besides the length, an alias refuses too; its bytes are
-// those every caller can type; and binkd's response list can carry its host
-// path (no byte up to blank or DEL, the line within binkd's 4095).
-bool AliasCanCarry(const std::string& name, std::size_t dirLength, const std::string& hostPrefix) {
-    if (name.size() > kMaxLongName || name.front() == ';') return false;
-    if (name.size() + 1 + dirLength + name.size() > kMaxAliasLine) return false;
+// True when the list of long names can carry a name too long for the
+// index: what the index refuses besides the length, the list refuses too;
+// its bytes are those every caller can type; and binkd's response list can
+// carry its host path (no byte up to blank or DEL, the line within binkd's
+// 4095). The full path is held to 79 characters apart: the area search sends
+// no longer one.
+bool LongNameCarriable(const std::string& name, const std::string& hostPrefix) {
+    if (name.front() == ';') return false;
     if (1 + hostPrefix.size() + name.size() > kMaxResponseLine) return false;
     const auto printable = [](char c) {
         const auto u = static_cast<unsigned char>(c);
@@ -133,9 +134,13 @@ bool ScanArea(const std::string& dirText, const std::string& hostDir, AreaFiles&
                 out.dirBbs = FirstLine(text);
         }
         if (const char* fault = NameFault(taken.upper, dirText.size())) {
-            if (fault == kLongNameReason &&
-                AliasCanCarry(taken.dir->name, dirText.size(), hostPrefix)) {
-                longNames.push_back(&taken);
+            if (fault == kLongNameReason && LongNameCarriable(taken.dir->name, hostPrefix)) {
+                if (dirText.size() + taken.upper.size() > kMaxFullPath) {
+                    out.skipped.push_back(
+                        {hostPrefix + taken.dir->name, "full path longer than 79 characters"});
+                } else {
+                    longNames.push_back(&taken);
+                }
             } else {
                 out.skipped.push_back({hostPrefix + taken.dir->name, fault});
             }
@@ -156,6 +161,11 @@ bool ScanArea(const std::string& dirText, const std::string& hostDir, AreaFiles&
         out.files.push_back(std::move(file));
     }
     for (const Entry* e : longNames) {
+        if (out.files.size() + out.longNames.size() == kMaxAreaFiles) {
+            out.skipped.push_back(
+                {hostPrefix + e->dir->name, "the area holds 65536 files before it"});
+            continue;
+        }
         LongName name{e->dir->name, e->upper, std::nullopt};
         if (const std::string* desc = DescriptionOf(bbs, e->upper)) name.description = *desc;
         out.longNames.push_back(std::move(name));

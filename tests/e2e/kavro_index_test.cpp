@@ -14,6 +14,7 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "bbs.h"
 #include "bbs_file_writers.h"
 #include "config_file_writer.h"
+#include "formats/long_name_list.h"
 #include "harness.h"
 #include "mailer.h"
 #include "packet_file.h"
@@ -503,9 +505,9 @@ TEST(KavroIndexFirstRun, MakesTheCataloguesFolderAndTellsThereIsNoBase) {
 
 constexpr std::int64_t kDay = 1797465600;  // 17 Dec 2026 00:00 UTC
 
-// The file list shows what a caller without a password may have, and the
-// long names of those areas go to an alias list that kavro and kavro-srif
-// serve as any alias list.
+// The file list shows what a caller without a password may have; the long
+// names of every area go to their list, each a file of its area that kavro
+// and kavro-srif test against the area on every call.
 class KavroIndexLists : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -545,17 +547,13 @@ class KavroIndexLists : public ::testing::Test {
 };
 
 TEST_F(KavroIndexLists, TheFileListShowsTheOpenAreas) {
-    EXPECT_NE(indexerErr.find("kavro-index: 6 areas, 8 files indexed, 2 long names listed, 3 "
+    EXPECT_NE(indexerErr.find("kavro-index: 6 areas, 8 files indexed, 4 long names listed, 1 "
                               "names skipped, "),
               std::string::npos)
         << indexerErr;
-    for (const char* name : {"Members/members-only-archive.zip", "Guarded/guarded-long-name.zip"}) {
-        EXPECT_NE(indexerErr.find("kavro-index: not indexed: " +
-                                  sys.dir().Path(std::string("C/Files/") + name) +
-                                  ": longer than 12 characters\n"),
-                  std::string::npos)
-            << name << "\n"
-            << indexerErr;
+    // Areas closed to some callers have their long names listed too.
+    for (const char* name : {"members-only-archive.zip", "guarded-long-name.zip"}) {
+        EXPECT_EQ(indexerErr.find(name), std::string::npos) << name << "\n" << indexerErr;
     }
     const std::string list = sys.dir().Read("C/Max/Files.txt");
     EXPECT_EQ(SplitCrLf(list),
@@ -584,21 +582,28 @@ TEST_F(KavroIndexLists, TheFileListShowsTheOpenAreas) {
     EXPECT_EQ(list.find('\n'), list.find("\r\n") + 1);  // CR LF only
 }
 
-TEST_F(KavroIndexLists, LongNamesAreServedAsAnAliasList) {
-    EXPECT_EQ(
-        sys.dir().Read("C/Max/LongName.lst"),
-        "; Names too long for the file index, written by kavro-index: each stands\r\n"
-        "; for the file after it. Every run replaces this file.\r\n" +
-            AliasListText({{"FIDONET-POLICY4.TXT", "C:\\Files\\Misc\\fidonet-policy4.txt"},
-                           {"OPENED-LONG-NAME.ZIP", "C:\\Files\\Opened\\opened-long-name.zip"}}));
+TEST_F(KavroIndexLists, LongNamesAreFilesOfTheirAreas) {
+    // Each after the indexed files of its area in the area's catalogue.
+    EXPECT_EQ(sys.dir().Read("C/Max/LongName.lst"),
+              LongNameListText({{"FIDONET-POLICY4.TXT", 0, 2},
+                                {"GUARDED-LONG-NAME.ZIP", 6, 1},
+                                {"MEMBERS-ONLY-ARCHIVE.ZIP", 5, 1},
+                                {"OPENED-LONG-NAME.ZIP", 7, 0}}));
 
-    // kavro reads the list the configuration's "longnames" names.
+    // kavro reads the list the configuration's "longnames" names, and the
+    // reply describes the file as FILES.BBS does.
     const MailerResult r =
         Call(sys, {"fidonet-policy4.txt", "MEMBERS-ONLY-ARCHIVE.ZIP", "guarded-long-name.zip"});
     ASSERT_EQ(r.exitStatus, 0) << r.console;
-    EXPECT_TRUE(Contains(r.ResponseLines(), "+C:\\FILES\\MISC\\FIDONET-POLICY4.TXT"))
-        << r.responseList;
-    EXPECT_EQ(r.ResponseLines().size(), 2u) << r.responseList;  // the file and the packet
+    EXPECT_EQ(ResultLines(r), (Lines{"C:\\FILES\\GUARDED\\GUARDED-LONG-NAME.ZIP - Okay.",
+                                     "MEMBERS-ONLY-ARCHIVE.ZIP - Privelage.",
+                                     "C:\\FILES\\MISC\\FIDONET-POLICY4.TXT - Okay."}));
+    EXPECT_EQ(r.ResponseLines().size(), 3u) << r.responseList;  // two files and the packet
+    const Lines report = ReportLines(sys, r);
+    const std::string text = JoinLines(report);
+    EXPECT_NE(text.find("The FidoNet policy, version 4, as the International Coordinator"),
+              std::string::npos)
+        << text;
 
     // kavro-srif, as binkd calls it, reads the same list.
     sys.config.log = "C:\\KAVRO\\SRIF.LOG";
@@ -607,8 +612,138 @@ TEST_F(KavroIndexLists, LongNamesAreServedAsAnAliasList) {
         CallThroughBinkd(sys, "UNPROTECTED", {{"FIDONET-POLICY4.TXT"}, {"opened-*"}});
     ASSERT_EQ(b.run.exitStatus, 0) << b.run.stderrText;
     ASSERT_EQ(b.responseList.size(), 3u) << ::testing::PrintToString(b.responseList);
-    EXPECT_EQ(b.responseList[0], "+" + sys.dir().Path("C/Files/Misc/fidonet-policy4.txt"));
-    EXPECT_EQ(b.responseList[1], "+" + sys.dir().Path("C/Files/Opened/opened-long-name.zip"));
+    EXPECT_EQ(b.responseList[0], "+" + sys.dir().Path("C/Files/Opened/opened-long-name.zip"));
+    EXPECT_EQ(b.responseList[1], "+" + sys.dir().Path("C/Files/Misc/fidonet-policy4.txt"));
+}
+
+// A long name is refused and admitted like the other files of its area, by
+// the settings of the call, not those of the build: priv, secpriv, an entry
+// of the area's barricade file and the barricade switch, each changed after
+// the build, through kavro and kavro-srif.
+TEST_F(KavroIndexLists, LongNamesFollowTheirAreaAtCallTime) {
+    const std::string guarded = "C:\\FILES\\GUARDED\\";
+    const std::string members = "C:\\FILES\\MEMBERS\\";
+    const auto okay = [](const std::string& dir, const char* name) {
+        return dir + name + " - Okay.";
+    };
+    const auto refused = [](const char* name) { return std::string(name) + " - Privelage."; };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::string kind;  // U or S
+        std::string sysopName;
+        Lines requests;
+        Lines results;
+    };
+    const Lines guardedFiles = {"GUARDED.ZIP", "GUARDED-LONG-NAME.ZIP"};
+    const Lines memberFiles = {"MEMBER.ZIP", "MEMBERS-ONLY-ARCHIVE.ZIP"};
+    const Step steps[] = {
+        {"as built",
+         [] {},
+         "U",
+         "Remote Sysop",
+         guardedFiles,
+         {okay(guarded, "GUARDED-LONG-NAME.ZIP"), okay(guarded, "GUARDED.ZIP")}},
+        {"priv lowered",
+         [&] { sys.config.priv = "LIMITED"; },
+         "U",
+         "Remote Sysop",
+         guardedFiles,
+         {refused("GUARDED-LONG-NAME.ZIP"), refused("GUARDED.ZIP")}},
+        {"priv raised again",
+         [&] { sys.config.priv = "NORMAL"; },
+         "U",
+         "Remote Sysop",
+         guardedFiles,
+         {okay(guarded, "GUARDED-LONG-NAME.ZIP"), okay(guarded, "GUARDED.ZIP")}},
+        {"secpriv as built",
+         [] {},
+         "S",
+         "Remote Sysop",
+         memberFiles,
+         {refused("MEMBERS-ONLY-ARCHIVE.ZIP"), refused("MEMBER.ZIP")}},
+        {"secpriv raised",
+         [&] { sys.config.secpriv = "EXTRA"; },
+         "S",
+         "Remote Sysop",
+         memberFiles,
+         {okay(members, "MEMBERS-ONLY-ARCHIVE.ZIP"), okay(members, "MEMBER.ZIP")}},
+        {"secpriv lowered",
+         [&] { sys.config.secpriv = "TWIT"; },
+         "S",
+         "Remote Sysop",
+         guardedFiles,
+         {refused("GUARDED-LONG-NAME.ZIP"), refused("GUARDED.ZIP")}},
+        {"Bob before his entry",
+         [&] { sys.config.secpriv = "NORMAL"; },
+         "S",
+         "Bob",
+         memberFiles,
+         {refused("MEMBERS-ONLY-ARCHIVE.ZIP"), refused("MEMBER.ZIP")}},
+        {"barricade entry for Bob added",
+         [&] {
+             sys.dir().Write("C/Bbs/Members.bar",
+                             BarricadeFileText({{"OPENSESAME", "extra"}, {"!Bob", "extra"}}));
+         },
+         "S",
+         "Bob",
+         memberFiles,
+         {okay(members, "MEMBERS-ONLY-ARCHIVE.ZIP"), okay(members, "MEMBER.ZIP")}},
+        {"barricade entry keeps Bob out",
+         [] {},
+         "S",
+         "Bob",
+         guardedFiles,
+         {refused("GUARDED-LONG-NAME.ZIP"), refused("GUARDED.ZIP")}},
+        {"barricade switched off",
+         [&] { sys.config.barricade = false; },
+         "S",
+         "Bob",
+         guardedFiles,
+         {okay(guarded, "GUARDED-LONG-NAME.ZIP"), okay(guarded, "GUARDED.ZIP")}},
+        {"barricade switched on",
+         [&] { sys.config.barricade = true; },
+         "S",
+         "Bob",
+         guardedFiles,
+         {refused("GUARDED-LONG-NAME.ZIP"), refused("GUARDED.ZIP")}},
+        {"barricade password",
+         [] {},
+         "U",
+         "Remote Sysop",
+         {"MEMBER.ZIP !opensesame", "MEMBERS-ONLY-ARCHIVE.ZIP !opensesame"},
+         {okay(members, "MEMBERS-ONLY-ARCHIVE.ZIP"), okay(members, "MEMBER.ZIP")}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        sys.call.kind = step.kind;
+        sys.call.sysopName = step.sysopName;
+        const MailerResult r = Call(sys, step.requests);
+        ASSERT_EQ(r.exitStatus, 0) << step.what << "\n" << r.console;
+        EXPECT_EQ(ResultLines(r), step.results) << step.what;
+    }
+
+    // kavro-srif (its caller's operator is Ann) reads the same settings on
+    // every call.
+    sys.config.log = "C:\\KAVRO\\SRIF.LOG";
+    sys.config.extraLines.push_back("address 2:250/10");
+    const std::string memberLong = "+" + sys.dir().Path("C/Files/Members/members-only-archive.zip");
+    sys.dir().Write("C/Bbs/Members.bar",
+                    BarricadeFileText({{"OPENSESAME", "extra"}, {"!Ann", "extra"}}));
+    BinkdCallResult b = CallThroughBinkd(sys, "PROTECTED", {{"MEMBERS-ONLY-ARCHIVE.ZIP"}});
+    ASSERT_EQ(b.run.exitStatus, 0) << b.run.stderrText;
+    EXPECT_EQ(b.responseList.front(), memberLong) << ::testing::PrintToString(b.responseList);
+    sys.dir().Write("C/Bbs/Members.bar", BarricadeFileText({{"OPENSESAME", "extra"}}));
+    b = CallThroughBinkd(sys, "PROTECTED", {{"MEMBERS-ONLY-ARCHIVE.ZIP"}});
+    ASSERT_EQ(b.run.exitStatus, 0) << b.run.stderrText;
+    EXPECT_EQ(b.results, Lines{"MEMBERS-ONLY-ARCHIVE.ZIP - Privelage."});
+    EXPECT_EQ(b.responseList.size(), 1u) << ::testing::PrintToString(b.responseList);
+
+    sys.config.priv = "LIMITED";
+    b = CallThroughBinkd(sys, "UNPROTECTED", {{"guarded-long-name.zip"}, {"opened-long-name.zip"}});
+    ASSERT_EQ(b.run.exitStatus, 0) << b.run.stderrText;
+    EXPECT_EQ(b.results, (Lines{"C:\\FILES\\OPENED\\OPENED-LONG-NAME.ZIP - Okay.",
+                                "GUARDED-LONG-NAME.ZIP - Privelage."}));
 }
 
 // ---- Rebuilding while kavro runs ----------------------------------------------
