@@ -2,6 +2,7 @@
 #include "indexer/area_scan.h"
 
 #include <algorithm>
+#include <map>
 
 #include "base/text.h"
 #include "formats/areas_file.h"
@@ -76,10 +77,18 @@ std::optional<std::string> FirstLine(const std::string& text) {
 }  // namespace
 
 bool ScanArea(const std::string& dirText, const std::string& hostDir, AreaFiles& out,
-              std::string& err) {
+              std::string& err, const ConfiguredFiles& configured) {
     out = AreaFiles{};
     std::vector<DirEntry> listing;
     if (!ListDirectory(hostDir, listing, err)) return false;
+    // The files the configuration names are never files of the area.
+    std::map<std::string, std::string> secrets;  // host name, why it is left out
+    for (const ConfiguredEntry& c : ConfiguredFilesIn(configured, hostDir, listing)) {
+        secrets.emplace(c.name, c.file->what + (c.file->servedThroughMagic
+                                                    ? " (served through magic, not as a file "
+                                                      "of the area)"
+                                                    : ""));
+    }
 
     std::vector<Entry> entries;
     entries.reserve(listing.size());
@@ -108,8 +117,11 @@ bool ScanArea(const std::string& dirText, const std::string& hostDir, AreaFiles&
         const Entry& taken = entries[chosen];
         for (std::size_t j = i; j < end; ++j) {
             if (j == chosen || entries[j].dir->kind != EntryKind::Regular) continue;
+            const auto secret = secrets.find(entries[j].dir->name);
             out.skipped.push_back({hostPrefix + entries[j].dir->name,
-                                   "its name differs only in case from " + taken.dir->name});
+                                   secret != secrets.end()
+                                       ? secret->second
+                                       : "its name differs only in case from " + taken.dir->name});
         }
         i = end;
         if (taken.upper == formats::kAreaDefaultListName) {
@@ -123,15 +135,23 @@ bool ScanArea(const std::string& dirText, const std::string& hostDir, AreaFiles&
             }
             if (ReadWholeFile(path, text, err) != ReadResult::Ok) return false;
             bbs = ParseFilesBbs(text);
+            out.skipped.push_back({path, "the area's descriptions (FILES.BBS)"});
             continue;
         }
         if (taken.dir->kind != EntryKind::Regular) continue;
+        if (const auto secret = secrets.find(taken.dir->name); secret != secrets.end()) {
+            out.skipped.push_back({hostPrefix + taken.dir->name, secret->second});
+            continue;
+        }
         if (taken.upper == kDirBbs) {
             // Only a heading for the file list: one that cannot be read
             // leaves the folder's name in its place.
             std::string text, readErr;
             if (ReadWholeFile(hostPrefix + taken.dir->name, text, readErr) == ReadResult::Ok)
                 out.dirBbs = FirstLine(text);
+            out.skipped.push_back(
+                {hostPrefix + taken.dir->name, "the area's heading for the file list (DIR.BBS)"});
+            continue;
         }
         if (const char* fault = NameFault(taken.upper, dirText.size())) {
             if (fault == kLongNameReason && LongNameCarriable(taken.dir->name, hostPrefix)) {

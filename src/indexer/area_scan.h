@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/master_index.h"
+#include "indexer/configured_files.h"
 
 namespace kavro::indexer {
 
@@ -54,7 +55,8 @@ inline constexpr const char* kLongNameReason = "longer than 12 characters";
 // Reads the area whose directory KAVRO knows as dirText (with its closing
 // separator; KAVRO upper-cases it and adds the name) and the host finds at
 // hostDir. Every regular file, or link to one, directly in it is offered under
-// its upper-cased name, except FILES.BBS; a name that only its length keeps
+// its upper-cased name, except FILES.BBS, DIR.BBS and the configured files
+// (ConfiguredFilesIn), which are reported as skipped; a name that only its length keeps
 // out of the index and that the list of long names can carry goes to
 // longNames. The
 // first line of a DIR.BBS, when there is one, is kept. Where several entries upper-case to
@@ -63,6 +65,6 @@ inline constexpr const char* kLongNameReason = "longer than 12 characters";
 // are skipped. False with err set when the directory or its FILES.BBS cannot
 // be read.
 bool ScanArea(const std::string& dirText, const std::string& hostDir, AreaFiles& out,
-              std::string& err);
+              std::string& err, const ConfiguredFiles& configured = ConfiguredFiles{});
 
 }  // namespace kavro::indexer

@@ -201,6 +201,7 @@ struct Builder {
         if (!report.errors.empty()) return false;
         const std::optional<std::string> catalogueRoot = CatalogueRoot();
         if (!catalogueRoot) return false;
+        const ConfiguredFiles configured = FindConfiguredFiles(cfg, *catalogueRoot);
 
         std::vector<Located> located;
         for (const AreaConfig& area : cfg.areas) {
@@ -214,7 +215,7 @@ struct Builder {
         for (const Located& at : located) {
             AreaFiles files;
             std::string err;
-            if (!ScanArea(at.dirText, at.hostDir, files, err)) {
+            if (!ScanArea(at.dirText, at.hostDir, files, err, configured)) {
                 FaultAt(at.area->line, "cannot read " + err);
                 return false;
             }

@@ -147,7 +147,15 @@ TEST_F(KavroIndex, ReportsWhatItSkippedAndSums) {
         indexerErr.find("kavro-index: not indexed: " + longName + ": longer than 12 characters\n"),
         std::string::npos)
         << indexerErr;
-    EXPECT_NE(indexerErr.find("kavro-index: 4 areas, 6 files indexed, 1 names skipped, "),
+    // FILES.BBS is no file of its area, and says so.
+    for (const char* bbs :
+         {"C/Files/Misc/files.bbs", "C/Files/Util/FILES.BBS", "C/Files/Members/FILES.BBS"}) {
+        EXPECT_NE(indexerErr.find("kavro-index: not indexed: " + sys.dir().Path(bbs) +
+                                  ": the area's descriptions (FILES.BBS)\n"),
+                  std::string::npos)
+            << indexerErr;
+    }
+    EXPECT_NE(indexerErr.find("kavro-index: 4 areas, 6 files indexed, 4 names skipped, "),
               std::string::npos)
         << indexerErr;
     // The catalogues go to the configured folder, never into the areas.
@@ -286,6 +294,106 @@ TEST_F(KavroIndex, BadConfigurationsLeaveThePreviousBase) {
             << r.stderrText;
         EXPECT_EQ(sys.dir().Read("C/MAX/MAXFILES.IDX"), before) << c.what;
     }
+}
+
+// ---- No file the configuration names is indexed ------------------------------
+
+// Area 0's folder holds, each under another spelling than the
+// configuration's (another case, a linked folder, a second name, a link),
+// every kind of file the configuration names: kavro-index leaves each out
+// and says so once, no call can have one, and --check reports each as an
+// error on the area's line, but the file list, which a sysop serves through
+// magic. DIR.BBS and FILES.BBS are no files of the area either.
+TEST_F(KavroIndex, NoConfiguredFileIsIndexedAndTheCheckSaysSo) {
+    namespace fs = std::filesystem;
+    const TempDir& d = sys.dir();
+    const std::string misc = "C/Files/Misc/";
+    d.Write(misc + "members.bar", BarricadeFileText({{"OPENSESAME", "extra"}, {"!Ann", "extra"}}));
+    d.Write(misc + "pw.lst", "MISC1.ZIP swordfish\n");
+    d.Write(misc + "alias.lst", "SECRET C:\\Files\\Sysop\\SYSOP.ZIP\n");
+    d.Write(misc + "srif.log", "a log\n");
+    d.Write(misc + "Files.txt", "an older file list\r\n");
+    d.Write(misc + "DIR.BBS", "Miscellany\r\n");
+    fs::create_directory_symlink(d.Path("C/Files/Misc"), d.Path("C/Pub"));
+    fs::create_hard_link(d.Path("C/MAX/AREA.DAT"), d.Path(misc + "areas.bak"));
+    fs::create_hard_link(d.Path("C/Max/Cat/00001/FILES.DAT"), d.Path(misc + "cat.dat"));
+    fs::create_symlink(d.Path("C/MAX/MAXFILES.IDX"), d.Path(misc + "index.lnk"));
+    fs::create_symlink(sys.HostPath(sys.paths.config), d.Path(misc + "kavro.cfg"));
+    ConfigureAreas(sys);
+    sys.config.log = "C:\\PUB\\SRIF.LOG";
+    sys.config.extraLines[3] = "filearea 5 C:\\Files\\Members EXTRA C:\\Pub\\MEMBERS.BAR";
+    sys.config.extraLines.insert(sys.config.extraLines.end(),
+                                 {"passwords C:\\Pub\\PW.LST", "alias c:\\files\\misc\\ALIAS.LST",
+                                  "filelist C:\\FILES\\MISC\\FILES.TXT", "address 2:250/10"});
+    // The check, run first, foretells what the build leaves out: an error
+    // on area 0's line for each configured file, the file list apart.
+    sys.WriteFile(sys.paths.config, ConfigFileText(sys.config));
+    const ProcessResult checked = RunProcess(kIndexBinary, {"--check", "-C", sys.paths.config},
+                                             sys.dir().root(), sys.Environment());
+    EXPECT_EQ(checked.exitStatus, 1) << checked.stdoutText;
+    const ProcessResult built = RunIndexer(sys);
+    ASSERT_EQ(built.exitStatus, 0) << built.stderrText;
+
+    const std::string named = "named by the configuration's ";
+    const std::map<std::string, std::string> leftOut = {
+        {"members.bar", "the barricade file of area 5"},
+        {"pw.lst", named + "\"passwords\" line"},
+        {"alias.lst", named + "\"alias\" line"},
+        {"srif.log", named + "\"log\" line"},
+        {"areas.bak", named + "\"areas\" line"},
+        {"index.lnk", named + "\"index\" line"},
+        {"kavro.cfg", "the configuration file"},
+        {"cat.dat", "the catalogue of area 1"},
+        {"Files.txt",
+         named + "\"filelist\" line (served through magic, not as a file of the area)"},
+        {"DIR.BBS", "the area's heading for the file list (DIR.BBS)"},
+        {"files.bbs", "the area's descriptions (FILES.BBS)"},
+    };
+    const std::string at = sys.paths.config + ":" + LineOf(sys, "filearea 0 ") +
+                           ": error: folder C:\\Files\\Misc of area 0 holds ";
+    for (const auto& [name, why] : leftOut) {
+        const bool configured = why.find("the area's") == std::string::npos;
+        const bool magic = why.find("magic") != std::string::npos;
+        const std::string line =
+            at + name + ", " + why + ": no file area may hold it (kavro-index leaves it out)\n";
+        EXPECT_EQ(checked.stdoutText.find(line) != std::string::npos, configured && !magic)
+            << name << "\n"
+            << checked.stdoutText;
+    }
+    EXPECT_EQ(checked.stdoutText.find("Files.txt"), std::string::npos) << checked.stdoutText;
+    for (const auto& [name, why] : leftOut) {
+        const std::string line =
+            "kavro-index: not indexed: " + d.Path(misc + name) + ": " + why + "\n";
+        const std::size_t pos = built.stderrText.find(line);
+        EXPECT_NE(pos, std::string::npos) << line << built.stderrText;
+        EXPECT_EQ(built.stderrText.find(d.Path(misc + name) + ":", pos + line.size()),
+                  std::string::npos)
+            << "said twice: " << name;
+    }
+    // None is in the index.
+    const std::string index = d.Read("C/MAX/MAXFILES.IDX");
+    for (const auto& [name, why] : leftOut) {
+        std::string upper = name;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(index.find(upper), std::string::npos) << upper;
+    }
+    EXPECT_NE(index.find("MISC1.ZIP"), std::string::npos);
+
+    // No caller has one, asked for by name or by a wildcard.
+    sys.config.priv = "SYSOP";
+    Lines requests = {"*"};
+    for (const auto& [name, why] : leftOut) requests.push_back(name);
+    const MailerResult r = Call(sys, requests);
+    ASSERT_EQ(r.exitStatus, 0) << r.console;
+    Lines sent;
+    for (const std::string& line : r.ResponseLines()) {
+        if (line[0] == '+') sent.push_back(line);
+    }
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, (Lines{"+C:\\FILES\\MEMBERS\\MEMBER.ZIP", "+C:\\FILES\\MISC\\MISC1.ZIP",
+                           "+C:\\FILES\\MISC\\NOTES.TXT", "+C:\\FILES\\SYSOP\\SYSOP.ZIP",
+                           "+C:\\FILES\\UTIL\\UTIL1.ZIP", "+C:\\FILES\\UTIL\\UTIL2.ARJ"}))
+        << r.responseList;
 }
 
 // ---- The same base served to binkd through kavro-srif ---------------------
@@ -547,7 +655,13 @@ class KavroIndexLists : public ::testing::Test {
 };
 
 TEST_F(KavroIndexLists, TheFileListShowsTheOpenAreas) {
-    EXPECT_NE(indexerErr.find("kavro-index: 6 areas, 8 files indexed, 4 long names listed, 1 "
+    // DIR.BBS gives its area's heading and is no file of the area.
+    EXPECT_NE(
+        indexerErr.find("kavro-index: not indexed: " + sys.dir().Path("C/Files/Util/DIR.BBS") +
+                        ": the area's heading for the file list (DIR.BBS)\n"),
+        std::string::npos)
+        << indexerErr;
+    EXPECT_NE(indexerErr.find("kavro-index: 6 areas, 7 files indexed, 4 long names listed, 5 "
                               "names skipped, "),
               std::string::npos)
         << indexerErr;
@@ -568,7 +682,6 @@ TEST_F(KavroIndexLists, TheFileListShowsTheOpenAreas) {
                   "",
                   "Utilities for DOS",
                   "-----------------",
-                  "DIR.BBS              19 2026-12-17",
                   "UTIL1.ZIP          5000 2026-12-17 Utility one",
                   "UTIL2.ARJ          5000 2026-12-17 Utility two for DOS",
                   "",
@@ -577,7 +690,7 @@ TEST_F(KavroIndexLists, TheFileListShowsTheOpenAreas) {
                   "opened-long-name.zip",
                   "                      1 2026-12-17",
                   "",
-                  "7 files, 13031 bytes, in 3 areas",
+                  "6 files, 13012 bytes, in 3 areas",
               }));
     EXPECT_EQ(list.find('\n'), list.find("\r\n") + 1);  // CR LF only
 }

@@ -128,6 +128,7 @@ TEST(AreaScan, LongNamesTheListCanCarryAreKeptApart) {
                              "long-back\\slash.txt", "caf\xc3\xa9-au-lait.txt"})
         skipped[std::string("area/") + name] = kLongNameReason;
     skipped["area/" + std::string(77, 'x')] = "full path longer than 79 characters";
+    skipped["area/FILES.BBS"] = "the area's descriptions (FILES.BBS)";
     EXPECT_EQ(Skipped(files, dir.root()), skipped);
     EXPECT_TRUE(files.files.empty());
 
@@ -183,6 +184,7 @@ TEST(AreaScan, CaseTwinsOfferTheEntryKavroWillOpen) {
         {"area/note.TXT", "its name differs only in case from Note.txt"},
         {"area/readme.txt", "its name differs only in case from README.TXT"},
         {"area/pack.zip", "its name differs only in case from PACK.ZIP"},
+        {"area/FILES.BBS", "the area's descriptions (FILES.BBS)"},
     };
     EXPECT_EQ(Skipped(files, dir.root()), skipped);
 }
