@@ -24,7 +24,6 @@
 #include "bbs.h"
 #include "bbs_file_writers.h"
 #include "config_file_writer.h"
-#include "formats/long_name_list.h"
 #include "harness.h"
 #include "mailer.h"
 #include "packet_file.h"
@@ -698,10 +697,13 @@ TEST_F(KavroIndexLists, TheFileListShowsTheOpenAreas) {
 TEST_F(KavroIndexLists, LongNamesAreFilesOfTheirAreas) {
     // Each after the indexed files of its area in the area's catalogue.
     EXPECT_EQ(sys.dir().Read("C/Max/LongName.lst"),
-              LongNameListText({{"FIDONET-POLICY4.TXT", 0, 2},
-                                {"GUARDED-LONG-NAME.ZIP", 6, 1},
-                                {"MEMBERS-ONLY-ARCHIVE.ZIP", 5, 1},
-                                {"OPENED-LONG-NAME.ZIP", 7, 0}}));
+              "; Names too long for the file index, written by kavro-index: NAME AREA\r\n"
+              "; RECORD, the file of that name in that file area, its record in the area's\r\n"
+              "; catalogue. Every run replaces this file.\r\n"
+              "FIDONET-POLICY4.TXT 0 2\r\n"
+              "GUARDED-LONG-NAME.ZIP 6 1\r\n"
+              "MEMBERS-ONLY-ARCHIVE.ZIP 5 1\r\n"
+              "OPENED-LONG-NAME.ZIP 7 0\r\n");
 
     // kavro reads the list the configuration's "longnames" names, and the
     // reply describes the file as FILES.BBS does.
