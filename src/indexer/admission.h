@@ -1,8 +1,9 @@
 // Which areas are open to every caller without a password: the files the
-// file list shows and the long-name alias list serves. An alias is served
-// without any privilege test, so an area goes in only when no caller can be
-// refused its files: its level is at most "priv", and (when KAVRO applies
-// barricades) no entry of its barricade file gives a lower level.
+// file list shows. The list is one text for every caller, served through a
+// magic name, so an area goes in only when no caller can be refused its
+// files: its level is at most "priv", and (when KAVRO applies barricades) no
+// entry of its barricade file gives a lower level. (Who may have a file is
+// decided on every call; the list only names them.)
 #pragma once
 
 #include <optional>

@@ -2,6 +2,7 @@
 #include "indexer/area_scan.h"
 
 #include <algorithm>
+#include <map>
 
 #include "base/text.h"
 #include "formats/areas_file.h"
@@ -39,13 +40,14 @@ const char* NameFault(const std::string& name, std::size_t dirLength) {
     return nullptr;
 }
 
-// True when an alias line can serve a name too long for the index: what
-// the index refuses besides the length, an alias refuses too; its bytes are
-// those every caller can type; and binkd's response list can carry its host
-// path (no byte up to blank or DEL, the line within binkd's 4095).
-bool AliasCanCarry(const std::string& name, std::size_t dirLength, const std::string& hostPrefix) {
-    if (name.size() > kMaxLongName || name.front() == ';') return false;
-    if (name.size() + 1 + dirLength + name.size() > kMaxAliasLine) return false;
+// True when the list of long names can carry a name too long for the
+// index: what the index refuses besides the length, the list refuses too;
+// its bytes are those every caller can type; and binkd's response list can
+// carry its host path (no byte up to blank or DEL, the line within binkd's
+// 4095). The full path is held to 79 characters apart: the area search sends
+// no longer one.
+bool LongNameCarriable(const std::string& name, const std::string& hostPrefix) {
+    if (name.front() == ';') return false;
     if (1 + hostPrefix.size() + name.size() > kMaxResponseLine) return false;
     const auto printable = [](char c) {
         const auto u = static_cast<unsigned char>(c);
@@ -75,10 +77,18 @@ std::optional<std::string> FirstLine(const std::string& text) {
 }  // namespace
 
 bool ScanArea(const std::string& dirText, const std::string& hostDir, AreaFiles& out,
-              std::string& err) {
+              std::string& err, const ConfiguredFiles& configured) {
     out = AreaFiles{};
     std::vector<DirEntry> listing;
     if (!ListDirectory(hostDir, listing, err)) return false;
+    // The files the configuration names are never files of the area.
+    std::map<std::string, std::string> secrets;  // host name, why it is left out
+    for (const ConfiguredEntry& c : ConfiguredFilesIn(configured, hostDir, listing)) {
+        secrets.emplace(c.name, c.file->what + (c.file->servedThroughMagic
+                                                    ? " (served through magic, not as a file "
+                                                      "of the area)"
+                                                    : ""));
+    }
 
     std::vector<Entry> entries;
     entries.reserve(listing.size());
@@ -107,8 +117,11 @@ bool ScanArea(const std::string& dirText, const std::string& hostDir, AreaFiles&
         const Entry& taken = entries[chosen];
         for (std::size_t j = i; j < end; ++j) {
             if (j == chosen || entries[j].dir->kind != EntryKind::Regular) continue;
+            const auto secret = secrets.find(entries[j].dir->name);
             out.skipped.push_back({hostPrefix + entries[j].dir->name,
-                                   "its name differs only in case from " + taken.dir->name});
+                                   secret != secrets.end()
+                                       ? secret->second
+                                       : "its name differs only in case from " + taken.dir->name});
         }
         i = end;
         if (taken.upper == formats::kAreaDefaultListName) {
@@ -122,20 +135,32 @@ bool ScanArea(const std::string& dirText, const std::string& hostDir, AreaFiles&
             }
             if (ReadWholeFile(path, text, err) != ReadResult::Ok) return false;
             bbs = ParseFilesBbs(text);
+            out.skipped.push_back({path, "the area's descriptions (FILES.BBS)"});
             continue;
         }
         if (taken.dir->kind != EntryKind::Regular) continue;
+        if (const auto secret = secrets.find(taken.dir->name); secret != secrets.end()) {
+            out.skipped.push_back({hostPrefix + taken.dir->name, secret->second});
+            continue;
+        }
         if (taken.upper == kDirBbs) {
             // Only a heading for the file list: one that cannot be read
             // leaves the folder's name in its place.
             std::string text, readErr;
             if (ReadWholeFile(hostPrefix + taken.dir->name, text, readErr) == ReadResult::Ok)
                 out.dirBbs = FirstLine(text);
+            out.skipped.push_back(
+                {hostPrefix + taken.dir->name, "the area's heading for the file list (DIR.BBS)"});
+            continue;
         }
         if (const char* fault = NameFault(taken.upper, dirText.size())) {
-            if (fault == kLongNameReason &&
-                AliasCanCarry(taken.dir->name, dirText.size(), hostPrefix)) {
-                longNames.push_back(&taken);
+            if (fault == kLongNameReason && LongNameCarriable(taken.dir->name, hostPrefix)) {
+                if (dirText.size() + taken.upper.size() > kMaxFullPath) {
+                    out.skipped.push_back(
+                        {hostPrefix + taken.dir->name, "full path longer than 79 characters"});
+                } else {
+                    longNames.push_back(&taken);
+                }
             } else {
                 out.skipped.push_back({hostPrefix + taken.dir->name, fault});
             }
@@ -156,6 +181,11 @@ bool ScanArea(const std::string& dirText, const std::string& hostDir, AreaFiles&
         out.files.push_back(std::move(file));
     }
     for (const Entry* e : longNames) {
+        if (out.files.size() + out.longNames.size() == kMaxAreaFiles) {
+            out.skipped.push_back(
+                {hostPrefix + e->dir->name, "the area holds 65536 files before it"});
+            continue;
+        }
         LongName name{e->dir->name, e->upper, std::nullopt};
         if (const std::string* desc = DescriptionOf(bbs, e->upper)) name.description = *desc;
         out.longNames.push_back(std::move(name));

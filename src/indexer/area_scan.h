@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "formats/master_index.h"
-#include "formats/text_lists.h"
+#include "indexer/configured_files.h"
 
 namespace kavro::indexer {
 
@@ -16,13 +16,9 @@ namespace kavro::indexer {
 // path and a name into a full path of at most 79.
 inline constexpr std::size_t kMaxIndexName = formats::kIndexNameWidth;
 inline constexpr std::size_t kMaxFullPath = 79;
-// Catalogue record numbers are 16-bit.
+// Catalogue record numbers are 16-bit: the indexed files and the long
+// names of an area share them.
 inline constexpr std::size_t kMaxAreaFiles = 65536;
-// A long name is served through an alias line, which KAVRO reads 255
-// characters at a time (the line end among them), and shown on one line of
-// the file list.
-inline constexpr std::size_t kMaxAliasLine = formats::kListPieceSize - 2;
-inline constexpr std::size_t kMaxLongName = 79;
 
 struct IndexedFile {
     std::string name{};                        // upper-cased, as indexed
@@ -30,12 +26,13 @@ struct IndexedFile {
     std::string hostName{};                    // as the host stores it
 };
 
-// A name too long for the index that an alias line can carry: printable
-// ASCII without blank, colon or backslash, not starting with ";", at most
-// kMaxLongName characters, and "NAME DIRECTORY+name" within kMaxAliasLine.
+// A name too long for the index that the list of long names can carry as a
+// file of its area: printable ASCII without blank, colon or backslash, not
+// starting with ";", its full path within kMaxFullPath. Its catalogue record
+// follows those of the area's indexed files.
 struct LongName {
     std::string name{};   // as the host stores it
-    std::string upper{};  // the alias name: requests are upper-cased
+    std::string upper{};  // the name in the list: requests are upper-cased
     std::optional<std::string> description{};
 };
 
@@ -46,7 +43,7 @@ struct SkippedName {
 
 struct AreaFiles {
     std::vector<IndexedFile> files{};   // by name; file k is catalogue record k
-    std::vector<LongName> longNames{};  // by upper-cased name; not in skipped
+    std::vector<LongName> longNames{};  // by upper-cased name; record files.size() + k
     std::vector<SkippedName> skipped{};
     std::string hostPrefix{};             // the host directory with its closing "/"
     std::optional<std::string> dirBbs{};  // the first line of the area's DIR.BBS
@@ -58,14 +55,16 @@ inline constexpr const char* kLongNameReason = "longer than 12 characters";
 // Reads the area whose directory KAVRO knows as dirText (with its closing
 // separator; KAVRO upper-cases it and adds the name) and the host finds at
 // hostDir. Every regular file, or link to one, directly in it is offered under
-// its upper-cased name, except FILES.BBS; a name that only its length keeps
-// out of the index and that an alias line can carry goes to longNames. The
+// its upper-cased name, except FILES.BBS, DIR.BBS and the configured files
+// (ConfiguredFilesIn), which are reported as skipped; a name that only its length keeps
+// out of the index and that the list of long names can carry goes to
+// longNames. The
 // first line of a DIR.BBS, when there is one, is kept. Where several entries upper-case to
 // one name, KAVRO's path mapping takes the one spelt exactly so, else the
 // first in byte order: that one is offered (when it is a file) and the others
 // are skipped. False with err set when the directory or its FILES.BBS cannot
 // be read.
 bool ScanArea(const std::string& dirText, const std::string& hostDir, AreaFiles& out,
-              std::string& err);
+              std::string& err, const ConfiguredFiles& configured = ConfiguredFiles{});
 
 }  // namespace kavro::indexer

@@ -15,6 +15,7 @@
 #include "base/text.h"
 #include "formats/config_keywords.h"
 #include "formats/config_reader.h"
+#include "indexer/configured_files.h"
 #include "indexer/index_config.h"
 #include "platform/dos_path.h"
 #include "platform/files.h"
@@ -367,6 +368,9 @@ class Checker {
     }
 
     void CheckAreas(const IndexConfig& index) {
+        for (const AreaHoldsConfiguredFile& held : ConfiguredFilesInAreas(index)) {
+            Add(held.line, Severity::Error, held.text);
+        }
         for (const AreaConfig& area : index.areas) {
             if (area.barricade.empty()) continue;
             const std::string what = "barricade file " + area.barricade;

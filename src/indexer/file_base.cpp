@@ -9,8 +9,8 @@
 #include "base/text.h"
 #include "formats/areas_file.h"
 #include "formats/catalogue.h"
+#include "formats/long_name_list.h"
 #include "formats/master_index.h"
-#include "formats/text_lists.h"
 #include "indexer/admission.h"
 #include "indexer/file_list.h"
 #include "platform/clock.h"
@@ -53,10 +53,6 @@ std::string FolderName(const std::string& dir) {
     const std::size_t sep = path.find_last_of("/\\:");
     return sep == std::string::npos ? path : path.substr(sep + 1);
 }
-
-constexpr const char* kLongNamesHeader =
-    "; Names too long for the file index, written by kavro-index: each stands\r\n"
-    "; for the file after it. Every run replaces this file.\r\n";
 
 std::string AreaFolderName(std::uint16_t number) {
     char name[8];
@@ -159,14 +155,18 @@ struct Builder {
         return host;
     }
 
-    // The area's files for the file list and its long names for the alias
-    // list, by upper-cased name.
+    // The area's long names for their list, each with the catalogue record
+    // after the indexed files' (every area's: KAVRO tests them against the
+    // area on every call), and the open area's files for the file list, by
+    // upper-cased name.
     void ListArea(const Located& at, AreaFiles& files, std::vector<ListedArea>& list,
-                  std::vector<formats::AliasEntry>& aliases) {
-        const bool serveLong = at.open && cfg.longNames.has_value();
-        for (const LongName& n : files.longNames) {
+                  std::vector<formats::LongNameEntry>& longNames) {
+        const bool serveLong = cfg.longNames.has_value();
+        for (std::size_t k = 0; k < files.longNames.size(); ++k) {
+            const LongName& n = files.longNames[k];
             if (serveLong) {
-                aliases.push_back({n.upper, at.dirText + n.name});
+                longNames.push_back(
+                    {n.upper, at.area->number, static_cast<std::uint16_t>(files.files.size() + k)});
             } else {
                 report.skipped.push_back({files.hostPrefix + n.name, kLongNameReason});
             }
@@ -204,6 +204,7 @@ struct Builder {
         if (!report.errors.empty()) return false;
         const std::optional<std::string> catalogueRoot = CatalogueRoot();
         if (!catalogueRoot) return false;
+        const ConfiguredFiles configured = FindConfiguredFiles(cfg, *catalogueRoot);
 
         std::vector<Located> located;
         for (const AreaConfig& area : cfg.areas) {
@@ -213,21 +214,25 @@ struct Builder {
 
         std::vector<formats::IndexEntry> index;
         std::vector<ListedArea> fileList;
-        std::vector<formats::AliasEntry> aliases;
+        std::vector<formats::LongNameEntry> longNames;
         for (const Located& at : located) {
             AreaFiles files;
             std::string err;
-            if (!ScanArea(at.dirText, at.hostDir, files, err)) {
+            if (!ScanArea(at.dirText, at.hostDir, files, err, configured)) {
                 FaultAt(at.area->line, "cannot read " + err);
                 return false;
             }
-            ListArea(at, files, fileList, aliases);
+            ListArea(at, files, fileList, longNames);
             std::vector<std::optional<std::string>> descriptions;
-            descriptions.reserve(files.files.size());
+            descriptions.reserve(files.files.size() + files.longNames.size());
             for (std::size_t k = 0; k < files.files.size(); ++k) {
                 index.push_back({std::move(files.files[k].name), at.area->number,
                                  static_cast<std::uint16_t>(k)});
                 descriptions.push_back(std::move(files.files[k].description));
+            }
+            if (cfg.longNames) {
+                for (LongName& n : files.longNames)
+                    descriptions.push_back(std::move(n.description));
             }
             report.files += files.files.size();
             for (SkippedName& s : files.skipped) report.skipped.push_back(std::move(s));
@@ -258,10 +263,12 @@ struct Builder {
             return false;
         }
         if (longHost) {
-            std::sort(aliases.begin(), aliases.end(),
-                      [](const auto& a, const auto& b) { return a.name < b.name; });
-            report.longNames = aliases.size();
-            if (!Stage(*longHost, kLongNamesHeader + formats::AliasListText(aliases))) return false;
+            std::sort(longNames.begin(), longNames.end(), [](const auto& a, const auto& b) {
+                if (const int order = a.name.compare(b.name); order != 0) return order < 0;
+                return a.area < b.area;
+            });
+            report.longNames = longNames.size();
+            if (!Stage(*longHost, formats::LongNameListText(longNames))) return false;
         }
 
         // As a BBS keeps it: by name, then by area and record.

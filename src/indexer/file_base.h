@@ -24,7 +24,7 @@ enum class BaseState {
 struct BuildReport {
     std::size_t areas = 0;               // areas read
     std::size_t files = 0;               // names in the index
-    std::size_t longNames = 0;           // names in the long-name alias list
+    std::size_t longNames = 0;           // names in the list of long names
     std::vector<SkippedName> skipped{};  // names the index cannot offer
     std::vector<std::string> errors{};   // faults that stopped the build
     bool hadBase = false;                // an index was there before the run
@@ -36,7 +36,7 @@ using ProgressFn = std::function<void(std::size_t areas, std::size_t files)>;
 
 // Reads every area, then writes every output beside its old self and, only
 // when all are written, renames them into place: the catalogues, the areas
-// file, the file list and the long-name alias list, then the index. False
+// file, the file list and the list of long names, then the index. False
 // with report.errors set when anything fails; report.state then says
 // whether the old files stand (a failed rename puts back those renamed
 // before it). A missing catalogues folder is made (its parent must exist).

@@ -2,7 +2,7 @@
 // index and the areas file go (the "index" and "areas" lines KAVRO reads
 // them from), the folder for the areas' catalogues ("catalogues DIR"), the
 // file areas ("filearea NUMBER DIRECTORY LEVEL [BARRICADE-FILE]"), the
-// optional file list for callers ("filelist PATH") and alias list of long
+// optional file list for callers ("filelist PATH") and list of long
 // names ("longnames PATH"), and what decides which files a caller without a
 // password may have ("priv", "barricade"). A word starting with ";" starts a
 // comment on every line.

@@ -81,7 +81,7 @@ bool ListDirectory(const std::string& hostDir, std::vector<DirEntry>& out, std::
             default:
                 break;
         }
-        out.push_back({name, kind});
+        out.push_back({name, kind, entry->d_type == DT_REG});
     }
     if (folder.error() != 0) {
         err = Why(hostDir, folder.error());
@@ -128,6 +128,13 @@ std::optional<HostFileInfo> InfoOfHostFile(const std::string& hostPath) {
     if (stat(hostPath.c_str(), &st) != 0) return std::nullopt;
     return HostFileInfo{static_cast<std::int64_t>(st.st_size),
                         static_cast<std::int64_t>(st.st_mtime)};
+}
+
+std::optional<HostFileId> IdOfHostFile(const std::string& hostPath) {
+    struct stat st;
+    if (stat(hostPath.c_str(), &st) != 0) return std::nullopt;
+    return HostFileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                      static_cast<std::uint64_t>(st.st_nlink)};
 }
 
 bool SameHostFile(const std::string& a, const std::string& b) {

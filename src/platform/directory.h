@@ -19,6 +19,10 @@ enum class EntryKind {
 struct DirEntry {
     std::string name;  // as the host stores it
     EntryKind kind;
+    // Listed as a regular file itself, no link: the file is this name in
+    // this folder (a link, or an entry the listing did not type, may lead to
+    // a file anywhere).
+    bool plain = false;
 };
 
 // The entries of the folder at a host path, "." and ".." left out, in the
@@ -42,6 +46,15 @@ std::optional<HostFileInfo> InfoOfHostFile(const std::string& hostPath);
 
 // True when both host paths name the same existing folder or file.
 bool SameHostFile(const std::string& a, const std::string& b);
+
+// Which file a host path names, a link followed: the one thing every
+// spelling of its path shares. links counts its names (hard links).
+struct HostFileId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t links = 0;
+};
+std::optional<HostFileId> IdOfHostFile(const std::string& hostPath);
 
 // Replacing files so that a reader sees either the old file whole or the
 // new one whole: the bytes go to a new file beside the old one (StageFile),

@@ -1,8 +1,11 @@
 // The alias name list: names that stand for files anywhere on the system.
 // Every alias whose name a request pattern matches becomes a candidate with
 // the alias's path, at the head of the candidate list (area 65535). The list
-// of the file base's long names is read the same way, after it.
+// of the file base's long names is read after it, in the same way, but each
+// of its names is a file of an area: its candidate goes to the area search
+// like an indexed file's, to be tested against the area on every call.
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <optional>
 #include <string>
@@ -10,8 +13,10 @@
 
 #include "base/log.h"
 #include "base/text.h"
+#include "formats/long_name_list.h"
 #include "formats/text_lists.h"
 #include "platform/files.h"
+#include "request/area_file_name.h"
 #include "request/candidate_batch.h"
 #include "request/compiled_requests.h"
 #include "request/magic_names.h"
@@ -37,20 +42,23 @@ std::optional<AliasLine> SplitAliasLine(const char* line) {
     return AliasLine{std::string(*name), std::string(*path)};
 }
 
-// One alias list: the mailer's, or the list of the file base's long names.
-bool LoadAliasList(Config* cfg, const std::optional<std::string>& path) {
-    if (!path || path->empty()) return true;
-    File file = OpenFile(*path, "r", Share::DenyNone);
+// Offers what one line of a list names; false when memory ran out.
+using OfferLine = std::function<bool(const char* line, CompiledRequests& reqs,
+                                     CandidateBatch& batch, std::vector<std::uint32_t>& groups)>;
+
+// One list of names, read line by line, each line offered to every request
+// as AddCandidates offers a name, through the compiled requests and a batch
+// of candidates.
+bool LoadNameList(Config* cfg, const std::string& path, const OfferLine& offer) {
+    File file = OpenFile(path, "r", Share::DenyNone);
     if (!file) {
         LogErr("Warning: Unable to open alias name list:\n");
-        LogErr("         %s.\n", path->c_str());
+        LogErr("         %s.\n", path.c_str());
         return true;
     }
     FLsetCompare(cfg->reqList, CmpReqInfoToStr);
     FLsetCompare(cfg->rspList, CmpRspInfoToRspInfo);
 
-    // Each alias name is offered to every request as AddCandidates offers
-    // it, through the compiled requests and a batch of candidates.
     bool added = true;
     try {
         CompiledRequests reqs(cfg->reqList);
@@ -59,10 +67,7 @@ bool LoadAliasList(Config* cfg, const std::optional<std::string>& path) {
         char line[formats::kListPieceSize];
         while (added && ReadTextLine(file.get(), line, sizeof line, TextMode::Dos)) {
             try {
-                const auto alias = SplitAliasLine(line);
-                if (!alias) continue;
-                reqs.MatchGroups(alias->name.c_str(), alias->name.size(), groups);
-                added = batch.Offer(reqs, groups, alias->path.c_str(), kAliasArea, kAliasArea);
+                added = offer(line, reqs, batch, groups);
             } catch (const std::bad_alloc&) {
                 added = false;
             }
@@ -79,19 +84,59 @@ bool LoadAliasList(Config* cfg, const std::optional<std::string>& path) {
     // sysop's: the run sends nothing.
     if (ReadFailed(file.get())) {
         LogErr("Error: Unable to read alias name list:\n");
-        LogErr("       %s.\n", path->c_str());
+        LogErr("       %s.\n", path.c_str());
         return false;
     }
     return true;
 }
 
+// The mailer's alias list.
+bool LoadAliasList(Config* cfg) {
+    if (!cfg->aliasPath || cfg->aliasPath->empty()) return true;
+    return LoadNameList(cfg, *cfg->aliasPath,
+                        [](const char* line, CompiledRequests& reqs, CandidateBatch& batch,
+                           std::vector<std::uint32_t>& groups) {
+                            const auto alias = SplitAliasLine(line);
+                            if (!alias) return true;
+                            reqs.MatchGroups(alias->name.c_str(), alias->name.size(), groups);
+                            return batch.Offer(reqs, groups, alias->path.c_str(), kAliasArea,
+                                               kAliasArea);
+                        });
+}
+
+// The file base's long names: each offered as the index offers its names,
+// with the area and catalogue record the line gives. A line that is no such
+// entry (a list of an older form, a name that could leave its area's folder)
+// is never served; the list is named once in a warning.
+bool LoadLongNames(Config* cfg) {
+    if (!cfg->longnamesPath || cfg->longnamesPath->empty()) return true;
+    bool faulty = false;
+    const bool loaded =
+        LoadNameList(cfg, *cfg->longnamesPath,
+                     [&faulty](const char* line, CompiledRequests& reqs, CandidateBatch& batch,
+                               std::vector<std::uint32_t>& groups) {
+                         const formats::LongNameLine read = formats::ReadLongNameLine(line);
+                         if (read.kind == formats::LongNameLineKind::Comment) return true;
+                         const formats::LongNameEntry& e = read.entry;
+                         if (read.kind == formats::LongNameLineKind::Faulty ||
+                             LeavesArea(e.name.c_str(), e.name.size())) {
+                             faulty = true;
+                             return true;
+                         }
+                         reqs.MatchGroups(e.name.c_str(), e.name.size(), groups);
+                         return batch.Offer(reqs, groups, e.name.c_str(), e.area, e.fileNum);
+                     });
+    if (faulty) {
+        LogErr("Warning: Lines not of the form NAME AREA RECORD in long name list:\n");
+        LogErr("         %s.\n", cfg->longnamesPath->c_str());
+    }
+    return loaded;
+}
+
 }  // namespace
 
 int LoadAliases(Config* cfg) {
-    return LoadAliasList(cfg, cfg->aliasPath) && LoadAliasList(cfg, cfg->longnamesPath) &&
-                   LoadMagicNames(cfg)
-               ? 1
-               : 0;
+    return LoadAliasList(cfg) && LoadLongNames(cfg) && LoadMagicNames(cfg) ? 1 : 0;
 }
 
 }  // namespace kavro

@@ -14,6 +14,7 @@
 #include "formats/master_index.h"
 #include "platform/files.h"
 #include "platform/mapped_file.h"
+#include "request/area_file_name.h"
 #include "request/candidate_batch.h"
 #include "request/compiled_requests.h"
 #include "request/request.h"
@@ -35,17 +36,6 @@ constexpr std::size_t kBlockSize = 4096 * kIndexRecordBytes;
 // no more of the file than that counted as the program's memory at once.
 constexpr std::size_t kMappedPart = std::size_t{2} << 20;
 static_assert(kMappedPart % kIndexRecordBytes == 0 && kMappedPart % kMappedPartAlignment == 0);
-
-// A name that could leave its area's folder: one with a path separator, a
-// drive colon, or that is the parent folder itself. Such a name is no file of
-// the area but a damaged (or hostile) record. Every name offered is looked
-// at, so in one pass over its bytes: a search for any of a set of bytes asks
-// memchr about the set for each byte of the name.
-bool LeavesArea(const char* name, std::size_t len) {
-    const std::string_view text(name, len);
-    return text == ".." || std::any_of(text.begin(), text.end(),
-                                       [](char c) { return c == '\\' || c == '/' || c == ':'; });
-}
 
 // What reading the index found besides its names.
 struct IndexReading {

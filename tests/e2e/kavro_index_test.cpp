@@ -15,6 +15,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -146,7 +147,15 @@ TEST_F(KavroIndex, ReportsWhatItSkippedAndSums) {
         indexerErr.find("kavro-index: not indexed: " + longName + ": longer than 12 characters\n"),
         std::string::npos)
         << indexerErr;
-    EXPECT_NE(indexerErr.find("kavro-index: 4 areas, 6 files indexed, 1 names skipped, "),
+    // FILES.BBS is no file of its area, and says so.
+    for (const char* bbs :
+         {"C/Files/Misc/files.bbs", "C/Files/Util/FILES.BBS", "C/Files/Members/FILES.BBS"}) {
+        EXPECT_NE(indexerErr.find("kavro-index: not indexed: " + sys.dir().Path(bbs) +
+                                  ": the area's descriptions (FILES.BBS)\n"),
+                  std::string::npos)
+            << indexerErr;
+    }
+    EXPECT_NE(indexerErr.find("kavro-index: 4 areas, 6 files indexed, 4 names skipped, "),
               std::string::npos)
         << indexerErr;
     // The catalogues go to the configured folder, never into the areas.
@@ -285,6 +294,106 @@ TEST_F(KavroIndex, BadConfigurationsLeaveThePreviousBase) {
             << r.stderrText;
         EXPECT_EQ(sys.dir().Read("C/MAX/MAXFILES.IDX"), before) << c.what;
     }
+}
+
+// ---- No file the configuration names is indexed ------------------------------
+
+// Area 0's folder holds, each under another spelling than the
+// configuration's (another case, a linked folder, a second name, a link),
+// every kind of file the configuration names: kavro-index leaves each out
+// and says so once, no call can have one, and --check reports each as an
+// error on the area's line, but the file list, which a sysop serves through
+// magic. DIR.BBS and FILES.BBS are no files of the area either.
+TEST_F(KavroIndex, NoConfiguredFileIsIndexedAndTheCheckSaysSo) {
+    namespace fs = std::filesystem;
+    const TempDir& d = sys.dir();
+    const std::string misc = "C/Files/Misc/";
+    d.Write(misc + "members.bar", BarricadeFileText({{"OPENSESAME", "extra"}, {"!Ann", "extra"}}));
+    d.Write(misc + "pw.lst", "MISC1.ZIP swordfish\n");
+    d.Write(misc + "alias.lst", "SECRET C:\\Files\\Sysop\\SYSOP.ZIP\n");
+    d.Write(misc + "srif.log", "a log\n");
+    d.Write(misc + "Files.txt", "an older file list\r\n");
+    d.Write(misc + "DIR.BBS", "Miscellany\r\n");
+    fs::create_directory_symlink(d.Path("C/Files/Misc"), d.Path("C/Pub"));
+    fs::create_hard_link(d.Path("C/MAX/AREA.DAT"), d.Path(misc + "areas.bak"));
+    fs::create_hard_link(d.Path("C/Max/Cat/00001/FILES.DAT"), d.Path(misc + "cat.dat"));
+    fs::create_symlink(d.Path("C/MAX/MAXFILES.IDX"), d.Path(misc + "index.lnk"));
+    fs::create_symlink(sys.HostPath(sys.paths.config), d.Path(misc + "kavro.cfg"));
+    ConfigureAreas(sys);
+    sys.config.log = "C:\\PUB\\SRIF.LOG";
+    sys.config.extraLines[3] = "filearea 5 C:\\Files\\Members EXTRA C:\\Pub\\MEMBERS.BAR";
+    sys.config.extraLines.insert(sys.config.extraLines.end(),
+                                 {"passwords C:\\Pub\\PW.LST", "alias c:\\files\\misc\\ALIAS.LST",
+                                  "filelist C:\\FILES\\MISC\\FILES.TXT", "address 2:250/10"});
+    // The check, run first, foretells what the build leaves out: an error
+    // on area 0's line for each configured file, the file list apart.
+    sys.WriteFile(sys.paths.config, ConfigFileText(sys.config));
+    const ProcessResult checked = RunProcess(kIndexBinary, {"--check", "-C", sys.paths.config},
+                                             sys.dir().root(), sys.Environment());
+    EXPECT_EQ(checked.exitStatus, 1) << checked.stdoutText;
+    const ProcessResult built = RunIndexer(sys);
+    ASSERT_EQ(built.exitStatus, 0) << built.stderrText;
+
+    const std::string named = "named by the configuration's ";
+    const std::map<std::string, std::string> leftOut = {
+        {"members.bar", "the barricade file of area 5"},
+        {"pw.lst", named + "\"passwords\" line"},
+        {"alias.lst", named + "\"alias\" line"},
+        {"srif.log", named + "\"log\" line"},
+        {"areas.bak", named + "\"areas\" line"},
+        {"index.lnk", named + "\"index\" line"},
+        {"kavro.cfg", "the configuration file"},
+        {"cat.dat", "the catalogue of area 1"},
+        {"Files.txt",
+         named + "\"filelist\" line (served through magic, not as a file of the area)"},
+        {"DIR.BBS", "the area's heading for the file list (DIR.BBS)"},
+        {"files.bbs", "the area's descriptions (FILES.BBS)"},
+    };
+    const std::string at = sys.paths.config + ":" + LineOf(sys, "filearea 0 ") +
+                           ": error: folder C:\\Files\\Misc of area 0 holds ";
+    for (const auto& [name, why] : leftOut) {
+        const bool configured = why.find("the area's") == std::string::npos;
+        const bool magic = why.find("magic") != std::string::npos;
+        const std::string line =
+            at + name + ", " + why + ": no file area may hold it (kavro-index leaves it out)\n";
+        EXPECT_EQ(checked.stdoutText.find(line) != std::string::npos, configured && !magic)
+            << name << "\n"
+            << checked.stdoutText;
+    }
+    EXPECT_EQ(checked.stdoutText.find("Files.txt"), std::string::npos) << checked.stdoutText;
+    for (const auto& [name, why] : leftOut) {
+        const std::string line =
+            "kavro-index: not indexed: " + d.Path(misc + name) + ": " + why + "\n";
+        const std::size_t pos = built.stderrText.find(line);
+        EXPECT_NE(pos, std::string::npos) << line << built.stderrText;
+        EXPECT_EQ(built.stderrText.find(d.Path(misc + name) + ":", pos + line.size()),
+                  std::string::npos)
+            << "said twice: " << name;
+    }
+    // None is in the index.
+    const std::string index = d.Read("C/MAX/MAXFILES.IDX");
+    for (const auto& [name, why] : leftOut) {
+        std::string upper = name;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(index.find(upper), std::string::npos) << upper;
+    }
+    EXPECT_NE(index.find("MISC1.ZIP"), std::string::npos);
+
+    // No caller has one, asked for by name or by a wildcard.
+    sys.config.priv = "SYSOP";
+    Lines requests = {"*"};
+    for (const auto& [name, why] : leftOut) requests.push_back(name);
+    const MailerResult r = Call(sys, requests);
+    ASSERT_EQ(r.exitStatus, 0) << r.console;
+    Lines sent;
+    for (const std::string& line : r.ResponseLines()) {
+        if (line[0] == '+') sent.push_back(line);
+    }
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, (Lines{"+C:\\FILES\\MEMBERS\\MEMBER.ZIP", "+C:\\FILES\\MISC\\MISC1.ZIP",
+                           "+C:\\FILES\\MISC\\NOTES.TXT", "+C:\\FILES\\SYSOP\\SYSOP.ZIP",
+                           "+C:\\FILES\\UTIL\\UTIL1.ZIP", "+C:\\FILES\\UTIL\\UTIL2.ARJ"}))
+        << r.responseList;
 }
 
 // ---- The same base served to binkd through kavro-srif ---------------------
@@ -504,9 +613,9 @@ TEST(KavroIndexFirstRun, MakesTheCataloguesFolderAndTellsThereIsNoBase) {
 
 constexpr std::int64_t kDay = 1797465600;  // 17 Dec 2026 00:00 UTC
 
-// The file list shows what a caller without a password may have, and the
-// long names of those areas go to an alias list that kavro and kavro-srif
-// serve as any alias list.
+// The file list shows what a caller without a password may have; the long
+// names of every area go to their list, each a file of its area that kavro
+// and kavro-srif test against the area on every call.
 class KavroIndexLists : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -546,17 +655,19 @@ class KavroIndexLists : public ::testing::Test {
 };
 
 TEST_F(KavroIndexLists, TheFileListShowsTheOpenAreas) {
-    EXPECT_NE(indexerErr.find("kavro-index: 6 areas, 8 files indexed, 2 long names listed, 3 "
+    // DIR.BBS gives its area's heading and is no file of the area.
+    EXPECT_NE(
+        indexerErr.find("kavro-index: not indexed: " + sys.dir().Path("C/Files/Util/DIR.BBS") +
+                        ": the area's heading for the file list (DIR.BBS)\n"),
+        std::string::npos)
+        << indexerErr;
+    EXPECT_NE(indexerErr.find("kavro-index: 6 areas, 7 files indexed, 4 long names listed, 5 "
                               "names skipped, "),
               std::string::npos)
         << indexerErr;
-    for (const char* name : {"Members/members-only-archive.zip", "Guarded/guarded-long-name.zip"}) {
-        EXPECT_NE(indexerErr.find("kavro-index: not indexed: " +
-                                  sys.dir().Path(std::string("C/Files/") + name) +
-                                  ": longer than 12 characters\n"),
-                  std::string::npos)
-            << name << "\n"
-            << indexerErr;
+    // Areas closed to some callers have their long names listed too.
+    for (const char* name : {"members-only-archive.zip", "guarded-long-name.zip"}) {
+        EXPECT_EQ(indexerErr.find(name), std::string::npos) << name << "\n" << indexerErr;
     }
     const std::string list = sys.dir().Read("C/Max/Files.txt");
     EXPECT_EQ(SplitCrLf(list),
@@ -571,7 +682,6 @@ TEST_F(KavroIndexLists, TheFileListShowsTheOpenAreas) {
                   "",
                   "Utilities for DOS",
                   "-----------------",
-                  "DIR.BBS              19 2026-12-17",
                   "UTIL1.ZIP          5000 2026-12-17 Utility one",
                   "UTIL2.ARJ          5000 2026-12-17 Utility two for DOS",
                   "",
@@ -580,26 +690,36 @@ TEST_F(KavroIndexLists, TheFileListShowsTheOpenAreas) {
                   "opened-long-name.zip",
                   "                      1 2026-12-17",
                   "",
-                  "7 files, 13031 bytes, in 3 areas",
+                  "6 files, 13012 bytes, in 3 areas",
               }));
     EXPECT_EQ(list.find('\n'), list.find("\r\n") + 1);  // CR LF only
 }
 
-TEST_F(KavroIndexLists, LongNamesAreServedAsAnAliasList) {
-    EXPECT_EQ(
-        sys.dir().Read("C/Max/LongName.lst"),
-        "; Names too long for the file index, written by kavro-index: each stands\r\n"
-        "; for the file after it. Every run replaces this file.\r\n" +
-            AliasListText({{"FIDONET-POLICY4.TXT", "C:\\Files\\Misc\\fidonet-policy4.txt"},
-                           {"OPENED-LONG-NAME.ZIP", "C:\\Files\\Opened\\opened-long-name.zip"}}));
+TEST_F(KavroIndexLists, LongNamesAreFilesOfTheirAreas) {
+    // Each after the indexed files of its area in the area's catalogue.
+    EXPECT_EQ(sys.dir().Read("C/Max/LongName.lst"),
+              "; Names too long for the file index, written by kavro-index: NAME AREA\r\n"
+              "; RECORD, the file of that name in that file area, its record in the area's\r\n"
+              "; catalogue. Every run replaces this file.\r\n"
+              "FIDONET-POLICY4.TXT 0 2\r\n"
+              "GUARDED-LONG-NAME.ZIP 6 1\r\n"
+              "MEMBERS-ONLY-ARCHIVE.ZIP 5 1\r\n"
+              "OPENED-LONG-NAME.ZIP 7 0\r\n");
 
-    // kavro reads the list the configuration's "longnames" names.
+    // kavro reads the list the configuration's "longnames" names, and the
+    // reply describes the file as FILES.BBS does.
     const MailerResult r =
         Call(sys, {"fidonet-policy4.txt", "MEMBERS-ONLY-ARCHIVE.ZIP", "guarded-long-name.zip"});
     ASSERT_EQ(r.exitStatus, 0) << r.console;
-    EXPECT_TRUE(Contains(r.ResponseLines(), "+C:\\FILES\\MISC\\FIDONET-POLICY4.TXT"))
-        << r.responseList;
-    EXPECT_EQ(r.ResponseLines().size(), 2u) << r.responseList;  // the file and the packet
+    EXPECT_EQ(ResultLines(r), (Lines{"C:\\FILES\\GUARDED\\GUARDED-LONG-NAME.ZIP - Okay.",
+                                     "MEMBERS-ONLY-ARCHIVE.ZIP - Privelage.",
+                                     "C:\\FILES\\MISC\\FIDONET-POLICY4.TXT - Okay."}));
+    EXPECT_EQ(r.ResponseLines().size(), 3u) << r.responseList;  // two files and the packet
+    const Lines report = ReportLines(sys, r);
+    const std::string text = JoinLines(report);
+    EXPECT_NE(text.find("The FidoNet policy, version 4, as the International Coordinator"),
+              std::string::npos)
+        << text;
 
     // kavro-srif, as binkd calls it, reads the same list.
     sys.config.log = "C:\\KAVRO\\SRIF.LOG";
@@ -608,8 +728,138 @@ TEST_F(KavroIndexLists, LongNamesAreServedAsAnAliasList) {
         CallThroughBinkd(sys, "UNPROTECTED", {{"FIDONET-POLICY4.TXT"}, {"opened-*"}});
     ASSERT_EQ(b.run.exitStatus, 0) << b.run.stderrText;
     ASSERT_EQ(b.responseList.size(), 3u) << ::testing::PrintToString(b.responseList);
-    EXPECT_EQ(b.responseList[0], "+" + sys.dir().Path("C/Files/Misc/fidonet-policy4.txt"));
-    EXPECT_EQ(b.responseList[1], "+" + sys.dir().Path("C/Files/Opened/opened-long-name.zip"));
+    EXPECT_EQ(b.responseList[0], "+" + sys.dir().Path("C/Files/Opened/opened-long-name.zip"));
+    EXPECT_EQ(b.responseList[1], "+" + sys.dir().Path("C/Files/Misc/fidonet-policy4.txt"));
+}
+
+// A long name is refused and admitted like the other files of its area, by
+// the settings of the call, not those of the build: priv, secpriv, an entry
+// of the area's barricade file and the barricade switch, each changed after
+// the build, through kavro and kavro-srif.
+TEST_F(KavroIndexLists, LongNamesFollowTheirAreaAtCallTime) {
+    const std::string guarded = "C:\\FILES\\GUARDED\\";
+    const std::string members = "C:\\FILES\\MEMBERS\\";
+    const auto okay = [](const std::string& dir, const char* name) {
+        return dir + name + " - Okay.";
+    };
+    const auto refused = [](const char* name) { return std::string(name) + " - Privelage."; };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::string kind;  // U or S
+        std::string sysopName;
+        Lines requests;
+        Lines results;
+    };
+    const Lines guardedFiles = {"GUARDED.ZIP", "GUARDED-LONG-NAME.ZIP"};
+    const Lines memberFiles = {"MEMBER.ZIP", "MEMBERS-ONLY-ARCHIVE.ZIP"};
+    const Step steps[] = {
+        {"as built",
+         [] {},
+         "U",
+         "Remote Sysop",
+         guardedFiles,
+         {okay(guarded, "GUARDED-LONG-NAME.ZIP"), okay(guarded, "GUARDED.ZIP")}},
+        {"priv lowered",
+         [&] { sys.config.priv = "LIMITED"; },
+         "U",
+         "Remote Sysop",
+         guardedFiles,
+         {refused("GUARDED-LONG-NAME.ZIP"), refused("GUARDED.ZIP")}},
+        {"priv raised again",
+         [&] { sys.config.priv = "NORMAL"; },
+         "U",
+         "Remote Sysop",
+         guardedFiles,
+         {okay(guarded, "GUARDED-LONG-NAME.ZIP"), okay(guarded, "GUARDED.ZIP")}},
+        {"secpriv as built",
+         [] {},
+         "S",
+         "Remote Sysop",
+         memberFiles,
+         {refused("MEMBERS-ONLY-ARCHIVE.ZIP"), refused("MEMBER.ZIP")}},
+        {"secpriv raised",
+         [&] { sys.config.secpriv = "EXTRA"; },
+         "S",
+         "Remote Sysop",
+         memberFiles,
+         {okay(members, "MEMBERS-ONLY-ARCHIVE.ZIP"), okay(members, "MEMBER.ZIP")}},
+        {"secpriv lowered",
+         [&] { sys.config.secpriv = "TWIT"; },
+         "S",
+         "Remote Sysop",
+         guardedFiles,
+         {refused("GUARDED-LONG-NAME.ZIP"), refused("GUARDED.ZIP")}},
+        {"Bob before his entry",
+         [&] { sys.config.secpriv = "NORMAL"; },
+         "S",
+         "Bob",
+         memberFiles,
+         {refused("MEMBERS-ONLY-ARCHIVE.ZIP"), refused("MEMBER.ZIP")}},
+        {"barricade entry for Bob added",
+         [&] {
+             sys.dir().Write("C/Bbs/Members.bar",
+                             BarricadeFileText({{"OPENSESAME", "extra"}, {"!Bob", "extra"}}));
+         },
+         "S",
+         "Bob",
+         memberFiles,
+         {okay(members, "MEMBERS-ONLY-ARCHIVE.ZIP"), okay(members, "MEMBER.ZIP")}},
+        {"barricade entry keeps Bob out",
+         [] {},
+         "S",
+         "Bob",
+         guardedFiles,
+         {refused("GUARDED-LONG-NAME.ZIP"), refused("GUARDED.ZIP")}},
+        {"barricade switched off",
+         [&] { sys.config.barricade = false; },
+         "S",
+         "Bob",
+         guardedFiles,
+         {okay(guarded, "GUARDED-LONG-NAME.ZIP"), okay(guarded, "GUARDED.ZIP")}},
+        {"barricade switched on",
+         [&] { sys.config.barricade = true; },
+         "S",
+         "Bob",
+         guardedFiles,
+         {refused("GUARDED-LONG-NAME.ZIP"), refused("GUARDED.ZIP")}},
+        {"barricade password",
+         [] {},
+         "U",
+         "Remote Sysop",
+         {"MEMBER.ZIP !opensesame", "MEMBERS-ONLY-ARCHIVE.ZIP !opensesame"},
+         {okay(members, "MEMBERS-ONLY-ARCHIVE.ZIP"), okay(members, "MEMBER.ZIP")}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        sys.call.kind = step.kind;
+        sys.call.sysopName = step.sysopName;
+        const MailerResult r = Call(sys, step.requests);
+        ASSERT_EQ(r.exitStatus, 0) << step.what << "\n" << r.console;
+        EXPECT_EQ(ResultLines(r), step.results) << step.what;
+    }
+
+    // kavro-srif (its caller's operator is Ann) reads the same settings on
+    // every call.
+    sys.config.log = "C:\\KAVRO\\SRIF.LOG";
+    sys.config.extraLines.push_back("address 2:250/10");
+    const std::string memberLong = "+" + sys.dir().Path("C/Files/Members/members-only-archive.zip");
+    sys.dir().Write("C/Bbs/Members.bar",
+                    BarricadeFileText({{"OPENSESAME", "extra"}, {"!Ann", "extra"}}));
+    BinkdCallResult b = CallThroughBinkd(sys, "PROTECTED", {{"MEMBERS-ONLY-ARCHIVE.ZIP"}});
+    ASSERT_EQ(b.run.exitStatus, 0) << b.run.stderrText;
+    EXPECT_EQ(b.responseList.front(), memberLong) << ::testing::PrintToString(b.responseList);
+    sys.dir().Write("C/Bbs/Members.bar", BarricadeFileText({{"OPENSESAME", "extra"}}));
+    b = CallThroughBinkd(sys, "PROTECTED", {{"MEMBERS-ONLY-ARCHIVE.ZIP"}});
+    ASSERT_EQ(b.run.exitStatus, 0) << b.run.stderrText;
+    EXPECT_EQ(b.results, Lines{"MEMBERS-ONLY-ARCHIVE.ZIP - Privelage."});
+    EXPECT_EQ(b.responseList.size(), 1u) << ::testing::PrintToString(b.responseList);
+
+    sys.config.priv = "LIMITED";
+    b = CallThroughBinkd(sys, "UNPROTECTED", {{"guarded-long-name.zip"}, {"opened-long-name.zip"}});
+    ASSERT_EQ(b.run.exitStatus, 0) << b.run.stderrText;
+    EXPECT_EQ(b.results, (Lines{"C:\\FILES\\OPENED\\OPENED-LONG-NAME.ZIP - Okay.",
+                                "GUARDED-LONG-NAME.ZIP - Privelage."}));
 }
 
 // ---- Rebuilding while kavro runs ----------------------------------------------

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bbs.h"
+#include "formats/long_name_list.h"
 #include "mailer.h"
 #include "request_list_writer.h"
 
@@ -207,9 +208,9 @@ TEST_F(MagicKavro, NamesNobodyAsksForChangeNothing) {
 }
 
 TEST_F(MagicKavro, LongNamesAreServedFromTheirList) {
+    sys.SetBbs({BbsArea{.dir = "C:\\FILES\\"}});
     sys.WriteFile("C:\\FILES\\fidonet-policy4.txt", "policy");
-    sys.WriteFile("C:\\KAVRO\\LONGNAME.LST",
-                  AliasListText({{"FIDONET-POLICY4.TXT", "C:\\FILES\\fidonet-policy4.txt"}}));
+    sys.WriteFile("C:\\KAVRO\\LONGNAME.LST", LongNameListText({{"FIDONET-POLICY4.TXT", 0, 0}}));
     sys.config.longnames = "C:\\KAVRO\\LONGNAME.LST";
     for (const std::string kind : {"U", "S"}) {
         sys.call.kind = kind;
@@ -241,10 +242,8 @@ class MagicSrif : public ::testing::Test {
     MagicSrif() {
         bbs_ = BuildBbs(dir_, {BbsArea{.dir = "C:\\BBS\\"}});
         WriteNodelistFolder(dir_, "nodes");
-        dir_.Write("files/fidonet-policy4.txt", "policy");
-        dir_.Write("etc/longnames.lst",
-                   AliasListText({{"FIDONET-POLICY4.TXT", dir_.Path("files/fidonet-policy4.txt")}},
-                                 LineEnd::Lf));
+        dir_.Write("C/BBS/fidonet-policy4.txt", "policy");
+        dir_.Write("etc/longnames.lst", LongNameListText({{"FIDONET-POLICY4.TXT", 0, 0}}));
         dir_.MakeDir("in");
         dir_.MakeDir("out");
         dir_.MakeDir("work");
@@ -285,8 +284,9 @@ TEST_F(MagicSrif, EverySessionKindGetsTheNewestListAndTheLongNames) {
     for (const std::string status : {"UNPROTECTED", "PROTECTED"}) {
         const ProcessResult run = Run(status, {"NODELIST", "fidonet-policy4.txt", "NODELIST.Z13"});
         ASSERT_EQ(run.exitStatus, 0) << status << "\n" << run.stderrText;
-        EXPECT_EQ(SentFiles(), (Lines{"+" + dir_.Path("files/fidonet-policy4.txt"),
-                                      "+" + dir_.Path("nodes/NODELIST.Z11")}))
+        // The magic name stands with the aliases, ahead of the areas' files.
+        EXPECT_EQ(SentFiles(), (Lines{"+" + dir_.Path("nodes/NODELIST.Z11"),
+                                      "+" + dir_.Path("C/BBS/fidonet-policy4.txt")}))
             << status << "\n"
             << dir_.Read("etc/kavro.log");
     }

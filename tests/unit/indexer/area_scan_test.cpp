@@ -94,9 +94,11 @@ TEST(AreaScan, NamesTheIndexCannotHoldAreReported) {
     EXPECT_EQ(Skipped(files, dir.root()), skipped);
 }
 
-// Names longer than 12 characters: those an alias line can carry are kept
-// apart, with their descriptions; the others are reported.
-TEST(AreaScan, LongNamesAnAliasCanCarryAreKeptApart) {
+// Names longer than 12 characters: those the list of long names can carry
+// are kept apart, with their descriptions; the others are reported. The
+// area search sends no full path beyond 79 characters, a long name's as
+// little as an indexed one's.
+TEST(AreaScan, LongNamesTheListCanCarryAreKeptApart) {
     TempDir dir;
     dir.Write("area/fidonet-policy4.txt", "");
     dir.Write("area/Mixed.Case.Name.zip", "");
@@ -105,8 +107,8 @@ TEST(AreaScan, LongNamesAnAliasCanCarryAreKeptApart) {
     dir.Write("area/;long-comment.txt", "");
     dir.Write("area/long-back\\slash.txt", "");
     dir.Write("area/caf\xc3\xa9-au-lait.txt", "");
-    dir.Write("area/" + std::string(80, 'x'), "");
-    dir.Write("area/" + std::string(79, 'y'), "");
+    dir.Write("area/" + std::string(77, 'x'), "");
+    dir.Write("area/" + std::string(76, 'y'), "");
     dir.Write("area/FILES.BBS", "FIDONET-POLICY4.TXT The policy\r\n");
 
     AreaFiles files;
@@ -118,22 +120,17 @@ TEST(AreaScan, LongNamesAnAliasCanCarryAreKeptApart) {
     const std::vector<std::vector<std::string>> expected = {
         {"fidonet-policy4.txt", "FIDONET-POLICY4.TXT", "The policy"},
         {"Mixed.Case.Name.zip", "MIXED.CASE.NAME.ZIP", "-"},
-        {std::string(79, 'y'), std::string(79, 'Y'), "-"},
+        {std::string(76, 'y'), std::string(76, 'Y'), "-"},  // "/A/" and 76: 79
     };
     EXPECT_EQ(longNames, expected);
     std::map<std::string, std::string> skipped;
     for (const char* name : {"A Long Name.tar.gz", "long:colon-name.txt", ";long-comment.txt",
                              "long-back\\slash.txt", "caf\xc3\xa9-au-lait.txt"})
         skipped[std::string("area/") + name] = kLongNameReason;
-    skipped["area/" + std::string(80, 'x')] = kLongNameReason;
+    skipped["area/" + std::string(77, 'x')] = "full path longer than 79 characters";
+    skipped["area/FILES.BBS"] = "the area's descriptions (FILES.BBS)";
     EXPECT_EQ(Skipped(files, dir.root()), skipped);
     EXPECT_TRUE(files.files.empty());
-
-    // The alias line "NAME DIRECTORY+name" must fit KAVRO's 255 characters.
-    const std::string longDir = "/" + std::string(140, 'D') + "/";
-    ASSERT_TRUE(ScanArea(longDir, dir.Path("area"), files, err)) << err;
-    ASSERT_EQ(files.longNames.size(), 2u);  // 1 + 19 + 142 + 19 fits; 79 twice does not
-    EXPECT_EQ(files.longNames[1].name, "Mixed.Case.Name.zip");
 
     // binkd could not be given a host path with a blank in it.
     dir.Write("my area/fidonet-policy4.txt", "");
@@ -187,6 +184,7 @@ TEST(AreaScan, CaseTwinsOfferTheEntryKavroWillOpen) {
         {"area/note.TXT", "its name differs only in case from Note.txt"},
         {"area/readme.txt", "its name differs only in case from README.TXT"},
         {"area/pack.zip", "its name differs only in case from PACK.ZIP"},
+        {"area/FILES.BBS", "the area's descriptions (FILES.BBS)"},
     };
     EXPECT_EQ(Skipped(files, dir.root()), skipped);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fault_injection.h"
+#include "formats/long_name_list.h"
 #include "formats/text_lists.h"
 #include "harness.h"
 #include "log_lines.h"
@@ -17,6 +18,7 @@ namespace {
 
 using formats::AliasListText;
 using formats::JoinLines;
+using formats::LongNameListText;
 using testing::LogCapture;
 using testing::ScopedEnv;
 using testing::TempDir;
@@ -148,11 +150,12 @@ TEST_F(LoadAliasesTest, AReadErrorEndsTheRun) {
 // no mailer's list at all, and once after the mailer's.
 TEST_F(LoadAliasesTest, AReadErrorInTheLongNamesListNamesThatList) {
     cfg.AddRequest("*");
-    std::vector<formats::AliasEntry> entries;
+    std::vector<formats::LongNameEntry> entries;
     for (int i = 0; i < 100; ++i) {
-        entries.push_back({"LONG-NAME-" + std::to_string(i) + ".TXT", "T:\\FILES.ZIP.OLD"});
+        entries.push_back(
+            {"LONG-NAME-" + std::to_string(i) + ".TXT", 1, static_cast<std::uint16_t>(i)});
     }
-    dir.Write("LONGNAME.LST", AliasListText(entries));
+    dir.Write("LONGNAME.LST", LongNameListText(entries));
     cfg->longnamesPath = "T:\\LONGNAME.LST";
     for (const bool withMailersList : {false, true}) {
         if (withMailersList) WriteList(AliasListText({{"FILES", "T:\\FILES.ZIP"}}));
@@ -165,6 +168,43 @@ TEST_F(LoadAliasesTest, AReadErrorInTheLongNamesListNamesThatList) {
                                                           "       T:\\LONGNAME.LST."}))
             << withMailersList;
     }
+}
+
+// A long name is a file of its area: its candidate carries the area and the
+// catalogue record its line gives, behind the aliases, for the area search
+// to test on every call. A line of any other form (an alias line of an older
+// list, a name that could leave its area's folder, an area or record out of
+// range) is never served, and the list is named once.
+TEST_F(LoadAliasesTest, LongNamesAreAreaFilesAndOtherLinesAreNeverServed) {
+    ReqInfo* any = cfg.AddRequest("*");
+    WriteList(AliasListText({{"FILES", "T:\\FILES.ZIP"}}));
+    dir.Write("LONGNAME.LST",
+              LongNameListText({{"FIDONET-POLICY4.TXT", 3, 7}, {"OTHER-LONG-NAME.ZIP", 12, 0}}) +
+                  JoinLines({"OLD-FORM-LONG-NAME.TXT C:\\FILES\\OLD-FORM-LONG-NAME.TXT",
+                             "..\\..\\SECRET.TXT 3 1", "DRIVE:NAME.TXT 3 2",
+                             "ALIAS-AREA.TXT 65535 0", "BIG-RECORD.TXT 3 65536",
+                             "TOO-MANY-WORDS.TXT 3 1 more", "; a comment", ""}));
+    cfg->longnamesPath = "T:\\LONGNAME.LST";
+    LogCapture log;
+    EXPECT_EQ(LoadAliases(cfg.get()), 1);
+    EXPECT_EQ(log.Finish(),
+              (std::vector<std::string>{
+                  "Warning: Lines not of the form NAME AREA RECORD in long name list:",
+                  "         T:\\LONGNAME.LST."}));
+    struct Seen {
+        std::string path;
+        std::uint16_t area;
+        std::uint16_t fileNum;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    for (const RspInfo* rsp : cfg.Candidates()) {
+        EXPECT_EQ(rsp->req, any);
+        seen.push_back({rsp->path, rsp->areaNum, rsp->fileNum});
+    }
+    EXPECT_EQ(seen, (std::vector<Seen>{{"T:\\FILES.ZIP", kAliasArea, kAliasArea},
+                                       {"OTHER-LONG-NAME.ZIP", 12, 0},
+                                       {"FIDONET-POLICY4.TXT", 3, 7}}));
 }
 
 }  // namespace
