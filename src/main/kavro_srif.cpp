@@ -11,7 +11,7 @@ constexpr const char* kUsage =
     "information file SRIF; in binkd.cfg:\n"
     "  exec \"/usr/bin/kavro-srif -C /etc/kavro/kavro.cfg *S\" *.req\n"
     "  -C config  KAVRO's configuration file\n"
-    "  -L log     the log file, before the configuration file's log line\n"
+    "  -L log     the log file; wins over the configuration file's log line\n"
     "  --help     this text; --version: the version\n"
     "See kavro-srif(1).\n";
 
