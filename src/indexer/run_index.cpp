@@ -40,8 +40,10 @@ constexpr std::array<CommandOption, 4> kOptions = {
 
 bool ParseArgs(int argc, char** argv, std::string& cfgPath, bool& help, bool& check) {
     CommandScan scan;
-    if (!ScanCommandLine(argc, argv, kOptions, CommandRules{.starts = "-/", .operands = 0}, scan))
+    if (!ScanCommandLine(argc, argv, kOptions, CommandRules{.starts = "-/", .operands = 0}, scan)) {
+        std::fprintf(stderr, "kavro-index: %s\n", scan.fault.c_str());
         return false;
+    }
     check = scan.values[0].has_value();
     help = scan.values[1].has_value() || scan.values[2].has_value();
     cfgPath = scan.values[3].value_or(kDefaultConfig);

@@ -79,7 +79,7 @@ TEST(VersionHelpTest, KavroScansEveryOtherCommandLineAsItAlwaysHas) {
 }
 
 // The tools' parsers take the words with company as before: a wrong command
-// line, told on standard error.
+// line, told on standard error, naming what was wrong before the usage.
 TEST(VersionHelpTest, ToolsRefuseTheWordsWithCompanyAsBefore) {
     struct Case {
         std::string program;
@@ -91,9 +91,36 @@ TEST(VersionHelpTest, ToolsRefuseTheWordsWithCompanyAsBefore) {
     const std::string index = ProgramPath("KAVRO_INDEX_PROGRAM", KAVRO_INDEX_BINARY);
     const std::string pkt = ProgramPath("KAVRO_PKT_PROGRAM", KAVRO_PKT_BINARY);
     const std::vector<Case> cases = {
-        {"kavro-srif", KavroSrifBinary(), {"--version", "x.srif"}, 1, "Usage: kavro-srif"},
-        {"kavro-srif", KavroSrifBinary(), {"--help", "-C", "k.cfg"}, 1, "Usage: kavro-srif"},
-        {"kavro-index", index, {"--version", "-C", "k.cfg"}, 1, "usage: kavro-index"},
+        {"kavro-srif",
+         KavroSrifBinary(),
+         {"--version", "x.srif"},
+         1,
+         "kavro-srif: unknown option --version\nUsage: kavro-srif"},
+        {"kavro-srif",
+         KavroSrifBinary(),
+         {"--help", "-C", "k.cfg"},
+         1,
+         "kavro-srif: unknown option --help\nUsage: kavro-srif"},
+        {"kavro-srif",
+         KavroSrifBinary(),
+         {"-C", "k.cfg"},
+         1,
+         "kavro-srif: no SRIF file named\nUsage: kavro-srif"},
+        {"kavro-srif",
+         KavroSrifBinary(),
+         {"-Ck.cfg", "-X", "x.srif"},
+         1,
+         "kavro-srif: unknown option -X\nUsage: kavro-srif"},
+        {"kavro-index",
+         index,
+         {"--version", "-C", "k.cfg"},
+         1,
+         "kavro-index: unknown option --version\nusage: kavro-index"},
+        {"kavro-index",
+         index,
+         {"-C", "k.cfg", "-C"},
+         1,
+         "kavro-index: option -C needs a value\nusage: kavro-index"},
         {"kavro-pkt", pkt, {"--version", "x.pkt"}, 2, "unknown option --version"},
     };
     for (const Case& c : cases) {
