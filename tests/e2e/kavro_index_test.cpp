@@ -499,6 +499,44 @@ TEST(KavroIndexFirstRun, MakesTheCataloguesFolderAndTellsThereIsNoBase) {
         << r.stderrText;
 }
 
+// The index and the areas file keep the case the configuration writes, as the
+// file list does; kavro and kavro-srif upper-case the paths and find them by
+// the case-blind look-up. A file there already under another case is the one
+// KAVRO opens: a rebuild replaces that one and makes no twin of it.
+TEST_F(KavroIndex, TheBaseFilesKeepTheCaseTheConfigurationWrites) {
+    sys.dir().MakeDir("C/base");
+    sys.config.index = "C:\\base\\maxfiles.idx";
+    sys.config.areas = "C:\\base\\area.dat";
+    ProcessResult r = RunIndexer(sys);
+    ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+    EXPECT_EQ(sys.dir().List("C/base"), (Lines{"area.dat", "maxfiles.idx"}));
+
+    const MailerResult served = Call(sys, {"UTIL1.ZIP", "MISC1.ZIP"});
+    ASSERT_EQ(served.exitStatus, 0) << served.console;
+    EXPECT_TRUE(Contains(served.ResponseLines(), "+C:\\FILES\\UTIL\\UTIL1.ZIP"))
+        << served.responseList;
+    EXPECT_TRUE(Contains(served.ResponseLines(), "+C:\\FILES\\MISC\\MISC1.ZIP"))
+        << served.responseList;
+
+    sys.config.log = "C:\\KAVRO\\SRIF.LOG";
+    sys.config.extraLines.push_back("address 2:250/10");
+    const BinkdCallResult b = CallThroughBinkd(sys, "UNPROTECTED", {{"UTIL1.ZIP"}});
+    ASSERT_EQ(b.run.exitStatus, 0) << b.run.stderrText;
+    ASSERT_EQ(b.responseList.size(), 2u) << ::testing::PrintToString(b.responseList);
+    EXPECT_EQ(b.responseList[0], "+" + sys.dir().Path("C/Files/Util/UTIL1.ZIP"));
+
+    // An areas file in upper case beside the lower-case one is what KAVRO
+    // opens (the name spelt exactly so): the rebuild writes that one.
+    const std::string built = sys.dir().Read("C/base/area.dat");
+    sys.dir().Write("C/base/AREA.DAT", "stale");
+    sys.dir().Write("C/base/area.dat", "left alone");
+    r = RunIndexer(sys);
+    ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+    EXPECT_EQ(sys.dir().List("C/base"), (Lines{"AREA.DAT", "area.dat", "maxfiles.idx"}));
+    EXPECT_EQ(sys.dir().Read("C/base/AREA.DAT"), built);
+    EXPECT_EQ(sys.dir().Read("C/base/area.dat"), "left alone");
+}
+
 // ---- The file list and the long names --------------------------------------
 
 constexpr std::int64_t kDay = 1797465600;  // 17 Dec 2026 00:00 UTC
