@@ -77,9 +77,11 @@ void ConfigureAreas(MailerSystem& sys) {
     };
 }
 
-ProcessResult RunIndexer(const MailerSystem& sys) {
+ProcessResult RunIndexer(const MailerSystem& sys, const Lines& more = {}) {
     sys.WriteFile(sys.paths.config, ConfigFileText(sys.config));
-    return RunProcess(kIndexBinary, {"-C", sys.paths.config}, sys.dir().root(), sys.Environment());
+    Lines args = more;
+    args.insert(args.end(), {"-C", sys.paths.config});
+    return RunProcess(kIndexBinary, args, sys.dir().root(), sys.Environment());
 }
 
 Lines ResultLines(const MailerResult& r) {
@@ -140,9 +142,9 @@ class KavroIndex : public ::testing::Test {
 };
 
 TEST_F(KavroIndex, ReportsWhatItSkippedAndSums) {
-    const std::string longName = sys.dir().Path("C/Files/Misc/A Long Name.tar.gz");
     EXPECT_NE(
-        indexerErr.find("kavro-index: not indexed: " + longName + ": longer than 12 characters\n"),
+        indexerErr.find("kavro-index: not indexed: 1 name in " + sys.dir().Path("C/Files/Misc") +
+                        "/: longer than 12 characters: A Long Name.tar.gz\n"),
         std::string::npos)
         << indexerErr;
     EXPECT_NE(indexerErr.find("kavro-index: 4 areas, 6 files indexed, 1 names skipped, "),
@@ -152,6 +154,44 @@ TEST_F(KavroIndex, ReportsWhatItSkippedAndSums) {
     EXPECT_EQ(sys.dir().List("C/Max/Cat"), (Lines{"00000", "00001", "00005", "00009"}));
     EXPECT_EQ(sys.dir().List("C/Max/Cat/00001"), (Lines{"FILES.DAT", "FILES.DMP"}));
     EXPECT_EQ(sys.dir().List("C/Files/Util"), (Lines{"FILES.BBS", "UTIL1.ZIP", "util2.arj"}));
+}
+
+// From cron: "-q" says nothing unless something fails; by default the names
+// left out come one line per folder and reason; "-v" lists every one.
+TEST_F(KavroIndex, NamesLeftOutAreSummedUpAndQuietSaysOnlyErrors) {
+    for (int i = 1; i <= 4; ++i)
+        sys.dir().Write("C/Files/Misc/Long Name " + std::to_string(i) + ".txt", "l");
+    const std::string misc = sys.dir().Path("C/Files/Misc");
+    ProcessResult r = RunIndexer(sys);
+    ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+    const Lines told = SplitLf(r.stderrText);
+    ASSERT_EQ(told.size(), 2u) << r.stderrText;
+    EXPECT_EQ(told[0], "kavro-index: not indexed: 5 names in " + misc +
+                           "/: longer than 12 characters: A Long Name.tar.gz, Long Name 1.txt, "
+                           "Long Name 2.txt and 2 more");
+    EXPECT_EQ(told[1].rfind("kavro-index: 4 areas, 6 files indexed, 5 names skipped, ", 0), 0u);
+
+    r = RunIndexer(sys, {"-v"});
+    ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+    EXPECT_EQ(SplitLf(r.stderrText).size(), 6u) << r.stderrText;
+    EXPECT_NE(r.stderrText.find("kavro-index: not indexed: " + misc +
+                                "/Long Name 4.txt: longer than 12 characters\n"),
+              std::string::npos)
+        << r.stderrText;
+
+    r = RunIndexer(sys, {"-q"});
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.stderrText, "");
+    EXPECT_EQ(r.stdoutText, "");
+
+    // An error still comes, and what became of the base.
+    sys.config.extraLines.push_back("filearea 3 C:\\Files\\Gone NORMAL");
+    r = RunIndexer(sys, {"-q"});
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_NE(r.stderrText.find("kavro-index: nothing written; the previous file base stands\n"),
+              std::string::npos)
+        << r.stderrText;
+    EXPECT_EQ(r.stderrText.find("not indexed"), std::string::npos) << r.stderrText;
 }
 
 TEST_F(KavroIndex, IndexIsSortedUpperCaseAndPointsIntoEachAreasCatalogue) {
@@ -587,10 +627,10 @@ TEST_F(KavroIndexLists, TheFileListShowsTheOpenAreas) {
                               "names skipped, "),
               std::string::npos)
         << indexerErr;
-    for (const char* name : {"Members/members-only-archive.zip", "Guarded/guarded-long-name.zip"}) {
-        EXPECT_NE(indexerErr.find("kavro-index: not indexed: " +
-                                  sys.dir().Path(std::string("C/Files/") + name) +
-                                  ": longer than 12 characters\n"),
+    for (const char* name : {"Members/: longer than 12 characters: members-only-archive.zip",
+                             "Guarded/: longer than 12 characters: guarded-long-name.zip"}) {
+        EXPECT_NE(indexerErr.find("kavro-index: not indexed: 1 name in " +
+                                  sys.dir().Path("C/Files") + "/" + name + "\n"),
                   std::string::npos)
             << name << "\n"
             << indexerErr;
