@@ -59,8 +59,11 @@ std::vector<std::string> SummariseSkipped(const std::vector<SkippedName>& skippe
             if (i > 0) line += ", ";
             line += Shown(g.names[i]);
         }
-        if (g.count > g.names.size())
-            line += " and " + std::to_string(g.count - g.names.size()) + " more";
+        if (g.count > g.names.size()) {
+            char more[40];
+            std::snprintf(more, sizeof more, " and %zu more", g.count - g.names.size());
+            line += more;
+        }
         lines.push_back(std::move(line));
     }
     return lines;
