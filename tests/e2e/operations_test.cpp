@@ -6,8 +6,9 @@
 // read as systemd merges them and held against the folders the example
 // kavro.cfg names; and, as root, the users and folders are made in a scratch
 // root by systemd-sysusers and systemd-tmpfiles, kavro-index runs as user
-// kavro with the cron line's options, kavro-srif as user ftn with the
-// drop-in's group, and logrotate rotates the log they left.
+// kavro with the cron line's options, kavro-srif as user ftn in group kavro
+// (as its membership gives binkd's service), and logrotate rotates the log
+// they left.
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -197,7 +198,10 @@ TEST(OperationsExamples, TheMailersUnitLetsKavroSrifWriteWhatTheConfigurationNam
         EXPECT_FALSE(UnderAny(folder, WritableFolders(debian))) << folder;
         EXPECT_TRUE(UnderAny(folder, WritableFolders(binkd))) << folder;
     }
-    EXPECT_EQ(binkd.at("Service.SupplementaryGroups"), Lines{"kavro"});
+    // ftn reads /etc/kavro as a member of group kavro; a SupplementaryGroups
+    // line would keep binkd from starting while the group is missing.
+    EXPECT_EQ(binkd.count("Service.SupplementaryGroups"), 0u);
+    EXPECT_NE(Example("sysusers.d/kavro.conf").find("\nm ftn kavro\n"), std::string::npos);
 
     // What it reads is outside the folders ProtectHome hides and PrivateTmp
     // replaces.
@@ -321,7 +325,7 @@ std::optional<Account> AccountIn(const std::string& root, const std::string& nam
 
 // As root: the folders and users made as docs/operations.md says, then
 // kavro-index run by cron as user kavro, a call answered by kavro-srif as
-// binkd's user ftn with the drop-in's group, and the log rotated.
+// binkd's user ftn in group kavro, and the log rotated.
 TEST(OperationsExamples, EachUserDoesItsPartInTheFoldersMade) {
     if (geteuid() != 0) {
         std::printf("skipped: making users and running as them needs root\n");
@@ -400,7 +404,7 @@ TEST(OperationsExamples, EachUserDoesItsPartInTheFoldersMade) {
     ASSERT_EQ(stat(dir.Path("var/lib/kavro/maxfiles.idx").c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, kavro->uid);
 
-    // A call, as binkd's user with the drop-in's group.
+    // A call, as binkd's user in its groups: its own and kavro.
     const std::string inb = "var/spool/ftn/inb/";
     dir.Write(inb + "0002ff01.req", "NODELIST\r\nPOLICY4.TXT\r\nMEMBERS.ZIP !secret\r\n");
     dir.Write(inb + "call.srf",
