@@ -1,7 +1,9 @@
 #include "indexer/skipped_summary.h"
 
 #include <cstdio>
+#include <map>
 #include <string_view>
+#include <utility>
 
 namespace kavro::indexer {
 
@@ -34,21 +36,20 @@ struct Group {
 
 std::vector<std::string> SummariseSkipped(const std::vector<SkippedName>& skipped,
                                           std::size_t shown) {
-    // Few groups (folders times reasons), so a walk over them per name is
-    // cheap beside the scan that found the names.
+    // An archive of many folders can leave names out in thousands of them:
+    // the group of a name is found by its key, not by a walk.
     std::vector<Group> groups;
+    std::map<std::pair<std::string_view, std::string_view>, std::size_t> groupOf;
     for (const SkippedName& s : skipped) {
         const std::string_view path = s.path;
         const std::size_t slash = path.find_last_of('/');
         const std::size_t nameAt = slash == std::string_view::npos ? 0 : slash + 1;
         const std::string_view folder = path.substr(0, nameAt);
-        Group* group = nullptr;
-        for (Group& g : groups) {
-            if (g.folder == folder && g.reason == s.reason) group = &g;
-        }
-        if (group == nullptr) group = &groups.emplace_back(Group{folder, s.reason, 0, {}});
-        ++group->count;
-        if (group->names.size() < shown) group->names.push_back(path.substr(nameAt));
+        const auto [at, added] = groupOf.try_emplace({folder, s.reason}, groups.size());
+        if (added) groups.push_back(Group{folder, s.reason, 0, {}});
+        Group& group = groups[at->second];
+        ++group.count;
+        if (group.names.size() < shown) group.names.push_back(path.substr(nameAt));
     }
     std::vector<std::string> lines;
     lines.reserve(groups.size());
