@@ -55,7 +55,7 @@ add_custom_target(kavro_documents ALL DEPENDS ${kavro_man_outputs}
                                               ${PROJECT_BINARY_DIR}/doc/changelog.gz)
 
 install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+              ${PROJECT_SOURCE_DIR}/docs/operations.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # The Debian package.

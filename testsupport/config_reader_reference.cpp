@@ -375,12 +375,14 @@ struct Reader {
             Fault(line, "line longer than " + std::to_string(kLineBufferSize - 1) + " characters");
             return;
         }
+        // Both paths keep their case now, so that the files are made as the
+        // sysop spells them (KAVRO still finds them upper-cased).
         if (EqualNoCase(*keyword, "index")) {
             if (const auto value = tokens.Next())
-                Path(line, "index", cfg.indexPath, *value, TextCase::Upper);
+                Path(line, "index", cfg.indexPath, *value, TextCase::Keep);
         } else if (EqualNoCase(*keyword, "areas")) {
             if (const auto value = tokens.Next())
-                Path(line, "areas", cfg.areasPath, *value, TextCase::Upper);
+                Path(line, "areas", cfg.areasPath, *value, TextCase::Keep);
         } else if (EqualNoCase(*keyword, "priv")) {
             // As KAVRO reads it for a session without a password: the last
             // line wins, an unknown word changes nothing.

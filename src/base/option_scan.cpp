@@ -14,6 +14,11 @@ bool ScanCommandLine(int argc, char** argv, std::span<const CommandOption> optio
                      const CommandRules& rules, CommandScan& scan) {
     scan.values.assign(options.size(), std::nullopt);
     scan.operands.clear();
+    scan.fault.clear();
+    const auto fail = [&scan](std::string fault) {
+        scan.fault = std::move(fault);
+        return false;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string_view word = argv[i];
         std::size_t found = options.size();
@@ -26,13 +31,18 @@ bool ScanCommandLine(int argc, char** argv, std::span<const CommandOption> optio
             if (options[o].letter != 0 && options[o].letter == Upper(word[1])) found = o;
         }
         if (found == options.size()) {
-            if (letterLike || scan.operands.size() >= rules.operands) return false;
+            if (letterLike) return fail("unknown option " + std::string(word));
+            if (scan.operands.size() >= rules.operands)
+                return fail("unexpected word " + std::string(word));
             scan.operands.emplace_back(word);
             continue;
         }
         const CommandOption& option = options[found];
         std::optional<std::string>& value = scan.values[found];
-        if (option.once && value) return false;
+        const auto named = [&] {
+            return option.word.empty() ? std::string{'-', option.letter} : std::string(option.word);
+        };
+        if (option.once && value) return fail("option " + named() + " given twice");
         if (!option.word.empty()) {
             value = "";
         } else if (word.size() > 2) {
@@ -40,7 +50,7 @@ bool ScanCommandLine(int argc, char** argv, std::span<const CommandOption> optio
         } else if (i + 1 < argc) {
             value = std::string(argv[++i]);
         } else {
-            return false;
+            return fail("option " + named() + " needs a value");
         }
         if (option.ends) return true;
     }

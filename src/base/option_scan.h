@@ -32,11 +32,14 @@ struct CommandScan {
     // a word option given; absent when not given.
     std::vector<std::optional<std::string>> values;
     std::vector<std::string> operands;  // in order
+    std::string fault;                  // when the scan fails: what was wrong, for the sysop
 };
 
 // Reads argv[1..argc) against the table. False on an unknown option, a
 // letter without its value, an option given twice that may come once, or
-// more operands than the rules allow.
+// more operands than the rules allow; scan.fault then names the word
+// ("unknown option -x", "option -C needs a value", "option -C given twice",
+// "unexpected word x").
 [[nodiscard]] bool ScanCommandLine(int argc, char** argv, std::span<const CommandOption> options,
                                    const CommandRules& rules, CommandScan& scan);
 

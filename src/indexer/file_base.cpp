@@ -12,6 +12,7 @@
 #include "formats/long_name_list.h"
 #include "formats/master_index.h"
 #include "indexer/admission.h"
+#include "indexer/base_file_path.h"
 #include "indexer/file_list.h"
 #include "platform/clock.h"
 #include "platform/directory.h"
@@ -191,8 +192,8 @@ struct Builder {
     }
 
     bool Run(const ProgressFn& progress) {
-        const std::optional<std::string> indexHost = MapDosPath(*cfg.indexPath, PathUse::Create);
-        const std::optional<std::string> areasHost = MapDosPath(*cfg.areasPath, PathUse::Create);
+        const std::optional<std::string> indexHost = BaseFileHost(*cfg.indexPath);
+        const std::optional<std::string> areasHost = BaseFileHost(*cfg.areasPath);
         if (!indexHost) Fault(cfg.path + ": no folder for the index " + *cfg.indexPath);
         std::error_code ec;
         report.hadBase = indexHost && std::filesystem::exists(*indexHost, ec);

@@ -194,13 +194,13 @@ constexpr std::array kIndexKeywords = {
                           [](Reader& r, ConfigLine& line) {
                               if (const auto value = line.words.Next())
                                   r.Path(line.piece.line, "index", r.cfg.indexPath, *value,
-                                         TextCase::Upper);
+                                         TextCase::Keep);
                           }},
     ConfigHandler<Reader>{"areas",
                           [](Reader& r, ConfigLine& line) {
                               if (const auto value = line.words.Next())
                                   r.Path(line.piece.line, "areas", r.cfg.areasPath, *value,
-                                         TextCase::Upper);
+                                         TextCase::Keep);
                           }},
     // As KAVRO reads it for a session without a password: the last line
     // wins, an unknown word changes nothing.

@@ -39,8 +39,8 @@ struct NewFilesList {
 
 struct IndexConfig {
     std::string path{};                       // the configuration file itself
-    std::optional<std::string> indexPath{};   // upper-cased, as KAVRO stores it
-    std::optional<std::string> areasPath{};   // upper-cased, as KAVRO stores it
+    std::optional<std::string> indexPath{};   // case kept; KAVRO upper-cases it
+    std::optional<std::string> areasPath{};   // case kept; KAVRO upper-cases it
     std::optional<std::string> catalogues{};  // case kept
     std::optional<std::string> fileList{};    // case kept; absent: none written
     std::optional<std::string> longNames{};   // case kept; absent: none written

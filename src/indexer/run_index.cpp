@@ -11,6 +11,7 @@
 #include "indexer/config_check.h"
 #include "indexer/file_base.h"
 #include "indexer/index_config.h"
+#include "indexer/skipped_summary.h"
 
 namespace kavro::indexer {
 
@@ -28,23 +29,38 @@ void Usage(std::FILE* out) {
     std::fputs(kIndexUsage, out);
 }
 
-// "--check", "-h" or "--help" (the rest unread), and the configuration
-// path from "-C PATH" or "-CPATH" ("/C" too, as KAVRO takes its options),
-// the last one counting.
-constexpr std::array<CommandOption, 4> kOptions = {
+// What the command line asks for.
+struct Arguments {
+    std::string cfgPath;
+    bool help = false;
+    bool check = false;
+    bool quiet = false;    // errors only
+    bool verbose = false;  // every name left out on its own line
+};
+
+// "--check", "-q", "-v", "-h" or "--help" (the rest unread), and the
+// configuration path from "-C PATH" or "-CPATH" ("/C" too, as KAVRO takes
+// its options), the last one counting.
+constexpr std::array<CommandOption, 6> kOptions = {
     CommandOption{.word = "--check"},
     CommandOption{.word = "-h", .ends = true},
     CommandOption{.word = "--help", .ends = true},
     CommandOption{.letter = 'C'},
+    CommandOption{.word = "-q"},
+    CommandOption{.word = "-v"},
 };
 
-bool ParseArgs(int argc, char** argv, std::string& cfgPath, bool& help, bool& check) {
+bool ParseArgs(int argc, char** argv, Arguments& args) {
     CommandScan scan;
-    if (!ScanCommandLine(argc, argv, kOptions, CommandRules{.starts = "-/", .operands = 0}, scan))
+    if (!ScanCommandLine(argc, argv, kOptions, CommandRules{.starts = "-/", .operands = 0}, scan)) {
+        std::fprintf(stderr, "kavro-index: %s\n", scan.fault.c_str());
         return false;
-    check = scan.values[0].has_value();
-    help = scan.values[1].has_value() || scan.values[2].has_value();
-    cfgPath = scan.values[3].value_or(kDefaultConfig);
+    }
+    args.check = scan.values[0].has_value();
+    args.help = scan.values[1].has_value() || scan.values[2].has_value();
+    args.cfgPath = scan.values[3].value_or(kDefaultConfig);
+    args.quiet = scan.values[4].has_value();
+    args.verbose = scan.values[5].has_value();
     return true;
 }
 
@@ -68,22 +84,20 @@ const char* OutcomeOfFailure(const BuildReport& report) {
 
 int RunKavroIndex(int argc, char** argv) {
     const Clock::time_point start = Clock::now();
-    std::string cfgPath;
-    bool help = false;
-    bool check = false;
-    if (!ParseArgs(argc, argv, cfgPath, help, check)) {
+    Arguments args;
+    if (!ParseArgs(argc, argv, args)) {
         Usage(stderr);
         return 1;
     }
-    if (help) {
+    if (args.help) {
         Usage(stdout);
         return 0;
     }
-    if (check) return RunConfigCheck(cfgPath, stdout);
+    if (args.check) return RunConfigCheck(args.cfgPath, stdout);
 
     IndexConfig cfg;
     std::vector<std::string> errors;
-    if (!LoadIndexConfig(cfgPath, cfg, errors)) {
+    if (!LoadIndexConfig(args.cfgPath, cfg, errors)) {
         for (const std::string& e : errors) std::fprintf(stderr, "kavro-index: %s\n", e.c_str());
         return 1;
     }
@@ -92,7 +106,7 @@ int RunKavroIndex(int argc, char** argv) {
     double lastShown = 0;
     const auto progress = [&](std::size_t areas, std::size_t files) {
         const double now = SecondsSince(start);
-        if (now < 1.0 || now - lastShown < 1.0) return;
+        if (args.quiet || now < 1.0 || now - lastShown < 1.0) return;
         lastShown = now;
         std::fprintf(stderr, "kavro-index: %zu of %zu areas read, %zu files so far\n", areas,
                      cfg.areas.size(), files);
@@ -100,9 +114,11 @@ int RunKavroIndex(int argc, char** argv) {
 
     BuildReport report;
     const bool built = BuildFileBase(cfg, report, progress);
-    for (const SkippedName& s : report.skipped) {
-        std::fprintf(stderr, "kavro-index: not indexed: %s: %s\n", s.path.c_str(),
-                     s.reason.c_str());
+    if (!args.quiet) {
+        const std::vector<std::string> told =
+            args.verbose ? ListSkipped(report.skipped) : SummariseSkipped(report.skipped);
+        for (const std::string& line : told)
+            std::fprintf(stderr, "kavro-index: not indexed: %s\n", line.c_str());
     }
     if (!built) {
         for (const std::string& e : report.errors)
@@ -110,6 +126,7 @@ int RunKavroIndex(int argc, char** argv) {
         std::fprintf(stderr, "kavro-index: %s\n", OutcomeOfFailure(report));
         return 1;
     }
+    if (args.quiet) return 0;
     std::fprintf(stderr, "kavro-index: %zu areas, %zu files indexed, ", report.areas, report.files);
     if (cfg.longNames) std::fprintf(stderr, "%zu long names listed, ", report.longNames);
     std::fprintf(stderr, "%zu names skipped, %.2f s\n", report.skipped.size(), SecondsSince(start));

@@ -44,10 +44,13 @@ constexpr std::array<CommandOption, 2> kOptions = {
     CommandOption{.letter = 'L', .once = true},
 };
 
+// A wrong command line says what was wrong before the usage.
 [[nodiscard]] bool ParseArguments(int argc, char** argv, Arguments& args) {
     CommandScan scan;
     if (!ScanCommandLine(argc, argv, kOptions, CommandRules{.starts = "-", .operands = 1}, scan) ||
         scan.operands.empty()) {
+        std::fprintf(stderr, "kavro-srif: %s\n",
+                     scan.fault.empty() ? "no SRIF file named" : scan.fault.c_str());
         return false;
     }
     args.cfgPath = scan.values[0];

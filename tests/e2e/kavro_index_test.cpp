@@ -79,9 +79,11 @@ void ConfigureAreas(MailerSystem& sys) {
     };
 }
 
-ProcessResult RunIndexer(const MailerSystem& sys) {
+ProcessResult RunIndexer(const MailerSystem& sys, const Lines& more = {}) {
     sys.WriteFile(sys.paths.config, ConfigFileText(sys.config));
-    return RunProcess(kIndexBinary, {"-C", sys.paths.config}, sys.dir().root(), sys.Environment());
+    Lines args = more;
+    args.insert(args.end(), {"-C", sys.paths.config});
+    return RunProcess(kIndexBinary, args, sys.dir().root(), sys.Environment());
 }
 
 Lines ResultLines(const MailerResult& r) {
@@ -142,16 +144,17 @@ class KavroIndex : public ::testing::Test {
 };
 
 TEST_F(KavroIndex, ReportsWhatItSkippedAndSums) {
-    const std::string longName = sys.dir().Path("C/Files/Misc/A Long Name.tar.gz");
     EXPECT_NE(
-        indexerErr.find("kavro-index: not indexed: " + longName + ": longer than 12 characters\n"),
+        indexerErr.find("kavro-index: not indexed: 1 name in " + sys.dir().Path("C/Files/Misc") +
+                        "/: longer than 12 characters: A Long Name.tar.gz\n"),
         std::string::npos)
         << indexerErr;
     // FILES.BBS is no file of its area, and says so.
-    for (const char* bbs :
-         {"C/Files/Misc/files.bbs", "C/Files/Util/FILES.BBS", "C/Files/Members/FILES.BBS"}) {
-        EXPECT_NE(indexerErr.find("kavro-index: not indexed: " + sys.dir().Path(bbs) +
-                                  ": the area's descriptions (FILES.BBS)\n"),
+    for (const auto& [folder, bbs] :
+         {std::pair{"C/Files/Misc", "files.bbs"}, std::pair{"C/Files/Util", "FILES.BBS"},
+          std::pair{"C/Files/Members", "FILES.BBS"}}) {
+        EXPECT_NE(indexerErr.find("kavro-index: not indexed: 1 name in " + sys.dir().Path(folder) +
+                                  "/: the area's descriptions (FILES.BBS): " + bbs + "\n"),
                   std::string::npos)
             << indexerErr;
     }
@@ -162,6 +165,45 @@ TEST_F(KavroIndex, ReportsWhatItSkippedAndSums) {
     EXPECT_EQ(sys.dir().List("C/Max/Cat"), (Lines{"00000", "00001", "00005", "00009"}));
     EXPECT_EQ(sys.dir().List("C/Max/Cat/00001"), (Lines{"FILES.DAT", "FILES.DMP"}));
     EXPECT_EQ(sys.dir().List("C/Files/Util"), (Lines{"FILES.BBS", "UTIL1.ZIP", "util2.arj"}));
+}
+
+// From cron: "-q" says nothing unless something fails; by default the names
+// left out come one line per folder and reason; "-v" lists every one.
+TEST_F(KavroIndex, NamesLeftOutAreSummedUpAndQuietSaysOnlyErrors) {
+    for (int i = 1; i <= 4; ++i)
+        sys.dir().Write("C/Files/Misc/Long Name " + std::to_string(i) + ".txt", "l");
+    const std::string misc = sys.dir().Path("C/Files/Misc");
+    ProcessResult r = RunIndexer(sys);
+    ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+    const Lines told = SplitLf(r.stderrText);
+    // The misc folder's long names, then each area's FILES.BBS, then the sums.
+    ASSERT_EQ(told.size(), 5u) << r.stderrText;
+    EXPECT_EQ(told[0], "kavro-index: not indexed: 5 names in " + misc +
+                           "/: longer than 12 characters: A Long Name.tar.gz, Long Name 1.txt, "
+                           "Long Name 2.txt and 2 more");
+    EXPECT_EQ(told[4].rfind("kavro-index: 4 areas, 6 files indexed, 8 names skipped, ", 0), 0u);
+
+    r = RunIndexer(sys, {"-v"});
+    ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+    EXPECT_EQ(SplitLf(r.stderrText).size(), 9u) << r.stderrText;
+    EXPECT_NE(r.stderrText.find("kavro-index: not indexed: " + misc +
+                                "/Long Name 4.txt: longer than 12 characters\n"),
+              std::string::npos)
+        << r.stderrText;
+
+    r = RunIndexer(sys, {"-q"});
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.stderrText, "");
+    EXPECT_EQ(r.stdoutText, "");
+
+    // An error still comes, and what became of the base.
+    sys.config.extraLines.push_back("filearea 3 C:\\Files\\Gone NORMAL");
+    r = RunIndexer(sys, {"-q"});
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_NE(r.stderrText.find("kavro-index: nothing written; the previous file base stands\n"),
+              std::string::npos)
+        << r.stderrText;
+    EXPECT_EQ(r.stderrText.find("not indexed"), std::string::npos) << r.stderrText;
 }
 
 TEST_F(KavroIndex, IndexIsSortedUpperCaseAndPointsIntoEachAreasCatalogue) {
@@ -331,7 +373,8 @@ TEST_F(KavroIndex, NoConfiguredFileIsIndexedAndTheCheckSaysSo) {
     const ProcessResult checked = RunProcess(kIndexBinary, {"--check", "-C", sys.paths.config},
                                              sys.dir().root(), sys.Environment());
     EXPECT_EQ(checked.exitStatus, 1) << checked.stdoutText;
-    const ProcessResult built = RunIndexer(sys);
+    const ProcessResult built =
+        RunIndexer(sys, {"-v"});  // a line per file, to set beside the check's
     ASSERT_EQ(built.exitStatus, 0) << built.stderrText;
 
     const std::string named = "named by the configuration's ";
@@ -609,6 +652,44 @@ TEST(KavroIndexFirstRun, MakesTheCataloguesFolderAndTellsThereIsNoBase) {
         << r.stderrText;
 }
 
+// The index and the areas file keep the case the configuration writes, as the
+// file list does; kavro and kavro-srif upper-case the paths and find them by
+// the case-blind look-up. A file there already under another case is the one
+// KAVRO opens: a rebuild replaces that one and makes no twin of it.
+TEST_F(KavroIndex, TheBaseFilesKeepTheCaseTheConfigurationWrites) {
+    sys.dir().MakeDir("C/base");
+    sys.config.index = "C:\\base\\maxfiles.idx";
+    sys.config.areas = "C:\\base\\area.dat";
+    ProcessResult r = RunIndexer(sys);
+    ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+    EXPECT_EQ(sys.dir().List("C/base"), (Lines{"area.dat", "maxfiles.idx"}));
+
+    const MailerResult served = Call(sys, {"UTIL1.ZIP", "MISC1.ZIP"});
+    ASSERT_EQ(served.exitStatus, 0) << served.console;
+    EXPECT_TRUE(Contains(served.ResponseLines(), "+C:\\FILES\\UTIL\\UTIL1.ZIP"))
+        << served.responseList;
+    EXPECT_TRUE(Contains(served.ResponseLines(), "+C:\\FILES\\MISC\\MISC1.ZIP"))
+        << served.responseList;
+
+    sys.config.log = "C:\\KAVRO\\SRIF.LOG";
+    sys.config.extraLines.push_back("address 2:250/10");
+    const BinkdCallResult b = CallThroughBinkd(sys, "UNPROTECTED", {{"UTIL1.ZIP"}});
+    ASSERT_EQ(b.run.exitStatus, 0) << b.run.stderrText;
+    ASSERT_EQ(b.responseList.size(), 2u) << ::testing::PrintToString(b.responseList);
+    EXPECT_EQ(b.responseList[0], "+" + sys.dir().Path("C/Files/Util/UTIL1.ZIP"));
+
+    // An areas file in upper case beside the lower-case one is what KAVRO
+    // opens (the name spelt exactly so): the rebuild writes that one.
+    const std::string built = sys.dir().Read("C/base/area.dat");
+    sys.dir().Write("C/base/AREA.DAT", "stale");
+    sys.dir().Write("C/base/area.dat", "left alone");
+    r = RunIndexer(sys);
+    ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+    EXPECT_EQ(sys.dir().List("C/base"), (Lines{"AREA.DAT", "area.dat", "maxfiles.idx"}));
+    EXPECT_EQ(sys.dir().Read("C/base/AREA.DAT"), built);
+    EXPECT_EQ(sys.dir().Read("C/base/area.dat"), "left alone");
+}
+
 // ---- The file list and the long names --------------------------------------
 
 constexpr std::int64_t kDay = 1797465600;  // 17 Dec 2026 00:00 UTC
@@ -657,8 +738,8 @@ class KavroIndexLists : public ::testing::Test {
 TEST_F(KavroIndexLists, TheFileListShowsTheOpenAreas) {
     // DIR.BBS gives its area's heading and is no file of the area.
     EXPECT_NE(
-        indexerErr.find("kavro-index: not indexed: " + sys.dir().Path("C/Files/Util/DIR.BBS") +
-                        ": the area's heading for the file list (DIR.BBS)\n"),
+        indexerErr.find("kavro-index: not indexed: 1 name in " + sys.dir().Path("C/Files/Util") +
+                        "/: the area's heading for the file list (DIR.BBS): DIR.BBS\n"),
         std::string::npos)
         << indexerErr;
     EXPECT_NE(indexerErr.find("kavro-index: 6 areas, 7 files indexed, 4 long names listed, 5 "

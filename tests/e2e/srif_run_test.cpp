@@ -362,11 +362,18 @@ TEST(SrifRunTest, AMissingSrifOrAWrongCommandLineIsAnError) {
     EXPECT_EQ(folder.exitStatus, 1);
     EXPECT_NE(folder.stderrText.find("Error: SRIF file cannot be opened:"), std::string::npos);
 
-    for (const Lines& args :
-         {Lines{}, Lines{"-C"}, Lines{"-X", "a.srf"}, Lines{"a.srf", "b.srf"}}) {
+    // What was wrong, then the usage.
+    const std::vector<std::pair<Lines, std::string>> wrong = {
+        {{}, "no SRIF file named"},
+        {{"-C"}, "option -C needs a value"},
+        {{"-X", "a.srf"}, "unknown option -X"},
+        {{"a.srf", "b.srf"}, "unexpected word b.srf"},
+    };
+    for (const auto& [args, fault] : wrong) {
         const ProcessResult usage = RunKavroSrifProcess(args, sys.Host("work"));
         EXPECT_EQ(usage.exitStatus, 1);
-        EXPECT_EQ(usage.stderrText, "Usage: kavro-srif -C config [-L log] SRIF\n");
+        EXPECT_EQ(usage.stderrText,
+                  "kavro-srif: " + fault + "\nUsage: kavro-srif -C config [-L log] SRIF\n");
     }
     EXPECT_TRUE(sys.dir().List("work").empty());
 }

@@ -67,5 +67,27 @@ TEST(OptionScan, ReadsTheTable) {
     }
 }
 
+// A failed scan names the word that made it fail, for the sysop to read.
+TEST(OptionScan, AFailureNamesTheWord) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"-x"}, "unknown option -x"},
+        {{"-C", "a", "--checks"}, "unknown option --checks"},
+        {{"-Ca", "-cb"}, "option -C given twice"},
+        {{"-L"}, "option -L needs a value"},
+        {{"one", "two"}, "unexpected word two"},
+        {{"-Ca"}, ""},
+    };
+    for (const auto& [words, fault] : cases) {
+        std::vector<std::string> text = words;
+        std::vector<char*> argv = {const_cast<char*>("prog")};
+        for (std::string& w : text) argv.push_back(w.data());
+        CommandScan scan;
+        const bool ok = ScanCommandLine(static_cast<int>(argv.size()), argv.data(), kOptions,
+                                        CommandRules{.starts = "-", .operands = 1}, scan);
+        EXPECT_EQ(ok, fault.empty()) << fault;
+        EXPECT_EQ(scan.fault, fault);
+    }
+}
+
 }  // namespace
 }  // namespace kavro

@@ -43,8 +43,8 @@ TEST(IndexConfig, ReadsAreasAndPathsBesideKavrosOwnKeywords) {
                       "filearea 00012 C:\\FILES\\SYSOP\\ sysop C:\\BAR\\S.BAR extra words\r\n"
                       "index /other.idx\r\n");
     ASSERT_TRUE(l.ok) << (l.errors.empty() ? "" : l.errors[0]);
-    EXPECT_EQ(l.cfg.indexPath, "/BBS/MAXFILES.IDX");  // upper-cased as KAVRO stores it
-    EXPECT_EQ(l.cfg.areasPath, "/BBS/AREA.DAT");
+    EXPECT_EQ(l.cfg.indexPath, "/bbs/maxfiles.idx");  // case kept; KAVRO upper-cases it
+    EXPECT_EQ(l.cfg.areasPath, "/bbs/area.dat");
     EXPECT_EQ(l.cfg.catalogues, "/bbs/Catalogues");  // case kept
     ASSERT_EQ(l.cfg.areas.size(), 3u);               // by number
     EXPECT_EQ(l.cfg.areas[0].number, 0);

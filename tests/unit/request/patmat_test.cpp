@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "request/request.h"
 
 namespace kavro {
@@ -65,7 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"**A", "XA", 0},
         // Several "*" in one pattern.
         MatchCase{"*A*B*", "XAYBZ", 1}, MatchCase{"*A*B*", "XBYAZ", 0},
-        MatchCase{"N*L*.Z??", "NODELIST.Z01", 1}, MatchCase{"N*L*.Z??", "NODELIST.ZIP1", 0}));
+        MatchCase{"N*L*.Z??", "NODELIST.Z01", 1}, MatchCase{"N*L*.Z??", "NODELIST.ZIP1", 0}),
+    [](const auto& info) {
+        return testing::CaseName(info.param.pattern) + "_on_" + testing::CaseName(info.param.text);
+    });
 
 // The matching rules, written as plainly as they are stated: the reference
 // that the program's matcher must agree with on every input.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/privilege.h"
+#include "case_names.h"
 #include "config_file_writer.h"
 #include "fault_injection.h"
 #include "harness.h"
@@ -195,7 +196,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PrivCase{"secpriv SYSOP\n", 0, 0},   // not a protected session
                       PrivCase{"secpriv SYSOP\npriv 2\n", 1, 10},
                       PrivCase{"PRIV normal\nSecPriv extra\n", 1, 6},
-                      PrivCase{"PRIV normal\nSecPriv extra\n", 0, 2}));
+                      PrivCase{"PRIV normal\nSecPriv extra\n", 0, 2}),
+    [](const auto& info) {
+        return testing::CaseName(info.param.lines) + (info.param.secure ? "_protected" : "");
+    });
 
 TEST_F(LoadConfigTest, MissingFileFails) {
     cfg_.cfgPath = dir_.Path("none.cfg");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "fault_injection.h"
 #include "harness.h"
 #include "log_lines.h"
@@ -261,7 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"an entry beyond the file is passed over",
                     k2_250,
                     {{0, 0, 0}, {2, 0, 590}, {2, 0, 1}},
-                    kAka1}));
+                    kAka1}),
+    [](const auto& info) { return testing::CaseName(info.param.what); });
 
 TEST_F(LoadCtlInfoTest, TheLastWholeEntryInTheImageIsFollowed) {
     // Entry 589 holds the last 8 bytes that end inside the 14699-byte image.
