@@ -1132,7 +1132,12 @@ const Row kOutputRows[] = {
          d.sys.dir().MakeDir(DriveCRel("C:\\KAVRO\\RUN.LOG"));
          d.sys.paths.log = "C:\\KAVRO\\RUN.LOG";
      },
-     0, kSound, [](const DamagedSystem&, const Outcome& out) { ExpectAllSent(out); }},
+     // The call is answered; the console, which the mailer records, tells
+     // the path and the reason (it said nothing).
+     0,
+     Lines{"Warning: Unable to open log file:", "         C:\\KAVRO\\RUN.LOG: Is a directory.",
+           kRequester},
+     [](const DamagedSystem&, const Outcome& out) { ExpectAllSent(out); }},
 };
 
 // ---- Hostile inputs: FIFOs, escaping names, control bytes -----------------------------------
@@ -1174,7 +1179,9 @@ const Row kHostileRows[] = {
     {"AppendIsAFifo", [](DamagedSystem& d) { d.fifos.push_back(kAppendFile); }, 0,
      Lines{kRequester, "Warning: Unable to open append file:", "         C:\\FD\\BADREQ.TXT."}},
     {"LogIsAFifoWithoutReader", [](DamagedSystem& d) { d.fifos.push_back(d.sys.paths.log); }, 0,
-     kSound, [](const DamagedSystem&, const Outcome& out) { ExpectAllSent(out); }},
+     Lines{"Warning: Unable to open log file:",
+           "         C:\\KAVRO\\KAVRO.LOG: No such device or address.", kRequester},
+     [](const DamagedSystem&, const Outcome& out) { ExpectAllSent(out); }},
     {"ResponseListIsAFifoWithoutReader",
      [](DamagedSystem& d) { d.fifos.push_back(d.sys.paths.responseList); }, 1,
      Lines{kRequester, "Error: Unable to open/create response list file:",
