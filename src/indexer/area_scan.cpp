@@ -39,24 +39,38 @@ const char* NameFault(const std::string& name, std::size_t dirLength) {
     return nullptr;
 }
 
-// True when an alias line can serve a name too long for the index: what
-// the index refuses besides the length, an alias refuses too; its bytes are
-// those every caller can type; and binkd's response list can carry its host
-// path (no byte up to blank or DEL, the line within binkd's 4095).
-bool AliasCanCarry(const std::string& name, std::size_t dirLength, const std::string& hostPrefix) {
-    if (name.size() > kMaxLongName || name.front() == ';') return false;
-    if (name.size() + 1 + dirLength + name.size() > kMaxAliasLine) return false;
-    if (1 + hostPrefix.size() + name.size() > kMaxResponseLine) return false;
-    const auto printable = [](char c) {
+// Why an alias line cannot serve a name too long for the index, or null
+// when it can: what the index refuses besides the length, an alias refuses
+// too; its bytes must be those every caller can type; and binkd's response
+// list must carry its host path (no byte up to blank or DEL, the line
+// within binkd's 4095).
+const char* LongNameFault(const std::string& name, std::size_t dirLength,
+                          const std::string& hostPrefix) {
+    const auto unlistable = [](char c) {
         const auto u = static_cast<unsigned char>(c);
-        return u > 0x20 && u < 0x7F;
+        return u <= 0x20 || u == 0x7F;
     };
-    return std::all_of(name.begin(), name.end(),
-                       [&](char c) { return printable(c) && c != ':' && c != '\\'; }) &&
-           std::none_of(hostPrefix.begin(), hostPrefix.end(), [](char c) {
-               const auto u = static_cast<unsigned char>(c);
-               return u <= 0x20 || u == 0x7F;
-           });
+    if (name.front() == ';') return "longer than 12 characters and starts with a semicolon";
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7F) {
+            return "longer than 12 characters and holds a blank or control character";
+        }
+        if (u > 0x7F) return "longer than 12 characters and holds a byte beyond ASCII";
+        if (c == ':') return "longer than 12 characters and holds a colon";
+        if (c == '\\') return "longer than 12 characters and holds a backslash";
+    }
+    if (name.size() > kMaxLongName) return "longer than the 79 characters a long name may have";
+    if (name.size() + 1 + dirLength + name.size() > kMaxAliasLine) {
+        return "longer than 12 characters and its alias line would pass 253 characters";
+    }
+    if (std::any_of(hostPrefix.begin(), hostPrefix.end(), unlistable)) {
+        return "longer than 12 characters and its folder holds a blank or control character";
+    }
+    if (1 + hostPrefix.size() + name.size() > kMaxResponseLine) {
+        return "longer than 12 characters and its host path is too long for binkd's list";
+    }
+    return nullptr;
 }
 
 // The first line of a DIR.BBS, its control characters as blanks and blanks
@@ -133,8 +147,11 @@ bool ScanArea(const std::string& dirText, const std::string& hostDir, AreaFiles&
                 out.dirBbs = FirstLine(text);
         }
         if (const char* fault = NameFault(taken.upper, dirText.size())) {
-            if (fault == kLongNameReason &&
-                AliasCanCarry(taken.dir->name, dirText.size(), hostPrefix)) {
+            // A long name is left out only for what keeps an alias from it.
+            if (fault == kLongNameReason) {
+                fault = LongNameFault(taken.dir->name, dirText.size(), hostPrefix);
+            }
+            if (fault == nullptr) {
                 longNames.push_back(&taken);
             } else {
                 out.skipped.push_back({hostPrefix + taken.dir->name, fault});

@@ -142,7 +142,8 @@ class KavroIndex : public ::testing::Test {
 TEST_F(KavroIndex, ReportsWhatItSkippedAndSums) {
     const std::string longName = sys.dir().Path("C/Files/Misc/A Long Name.tar.gz");
     EXPECT_NE(
-        indexerErr.find("kavro-index: not indexed: " + longName + ": longer than 12 characters\n"),
+        indexerErr.find("kavro-index: not indexed: " + longName +
+                        ": longer than 12 characters and holds a blank or control character\n"),
         std::string::npos)
         << indexerErr;
     EXPECT_NE(indexerErr.find("kavro-index: 4 areas, 6 files indexed, 1 names skipped, "),

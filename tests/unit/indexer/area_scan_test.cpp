@@ -121,11 +121,16 @@ TEST(AreaScan, LongNamesAnAliasCanCarryAreKeptApart) {
         {std::string(79, 'y'), std::string(79, 'Y'), "-"},
     };
     EXPECT_EQ(longNames, expected);
-    std::map<std::string, std::string> skipped;
-    for (const char* name : {"A Long Name.tar.gz", "long:colon-name.txt", ";long-comment.txt",
-                             "long-back\\slash.txt", "caf\xc3\xa9-au-lait.txt"})
-        skipped[std::string("area/") + name] = kLongNameReason;
-    skipped["area/" + std::string(80, 'x')] = kLongNameReason;
+    // Each left out for what keeps an alias from it.
+    const std::map<std::string, std::string> skipped = {
+        {"area/A Long Name.tar.gz",
+         "longer than 12 characters and holds a blank or control character"},
+        {"area/long:colon-name.txt", "longer than 12 characters and holds a colon"},
+        {"area/;long-comment.txt", "longer than 12 characters and starts with a semicolon"},
+        {"area/long-back\\slash.txt", "longer than 12 characters and holds a backslash"},
+        {"area/caf\xc3\xa9-au-lait.txt", "longer than 12 characters and holds a byte beyond ASCII"},
+        {"area/" + std::string(80, 'x'), "longer than the 79 characters a long name may have"},
+    };
     EXPECT_EQ(Skipped(files, dir.root()), skipped);
     EXPECT_TRUE(files.files.empty());
 
@@ -134,6 +139,8 @@ TEST(AreaScan, LongNamesAnAliasCanCarryAreKeptApart) {
     ASSERT_TRUE(ScanArea(longDir, dir.Path("area"), files, err)) << err;
     ASSERT_EQ(files.longNames.size(), 2u);  // 1 + 19 + 142 + 19 fits; 79 twice does not
     EXPECT_EQ(files.longNames[1].name, "Mixed.Case.Name.zip");
+    EXPECT_EQ(Skipped(files, dir.root())["area/" + std::string(79, 'y')],
+              "longer than 12 characters and its alias line would pass 253 characters");
 
     // binkd could not be given a host path with a blank in it.
     dir.Write("my area/fidonet-policy4.txt", "");
@@ -141,7 +148,9 @@ TEST(AreaScan, LongNamesAnAliasCanCarryAreKeptApart) {
     EXPECT_TRUE(files.longNames.empty());
     EXPECT_EQ(
         Skipped(files, dir.root()),
-        (std::map<std::string, std::string>{{"my area/fidonet-policy4.txt", kLongNameReason}}));
+        (std::map<std::string, std::string>{
+            {"my area/fidonet-policy4.txt",
+             "longer than 12 characters and its folder holds a blank or control character"}}));
 }
 
 // The heading of an area in the file list: the first line of its DIR.BBS.
