@@ -650,6 +650,28 @@ const Row kAliasRows[] = {
                                            "NODELIST C:\\NODES\\NODELIST.ZIP\r\n"));
      },
      0, kSound, [](const DamagedSystem&, const Outcome& out) { ExpectAllSent(out); }},
+    // Only an area file's full path is held to 79 characters: an alias and a
+    // magic path of 85 are sent (README promised every such path Missing).
+    {"AliasAndMagicPathsBeyond79",
+     [](DamagedSystem& d) {
+         const std::string alias = "C:\\NODES\\" + std::string(72, 'A') + ".ZIP";
+         const std::string magic = "C:\\NODES\\" + std::string(72, 'M') + ".ZIP";
+         d.sys.WriteFile(alias, "a");
+         d.sys.WriteFile(magic, "m");
+         d.sendable.insert(alias);
+         d.sendable.insert(magic);
+         d.sys.WriteFile(kAliasList, AliasListText({{"LONGALIAS", alias}}));
+         d.sys.config.magic.push_back({"LONGMAGIC", magic});
+         d.configFile = ConfigFileText(d.sys.config);
+         d.requestList = "LONGALIAS\r\nLONGMAGIC\r\n";
+     },
+     0, kSound,
+     [](const DamagedSystem&, const Outcome& out) {
+         ASSERT_EQ(out.response.size(), 3u);
+         EXPECT_EQ(out.response[0].size(), 1u + 85u);
+         EXPECT_EQ(out.response[0], "+C:\\NODES\\" + std::string(72, 'A') + ".ZIP");
+         EXPECT_EQ(out.response[1], "+C:\\NODES\\" + std::string(72, 'M') + ".ZIP");
+     }},
 };
 
 // ---- Master file index ---------------------------------------------------------------------
