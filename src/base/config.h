@@ -28,6 +28,11 @@ struct Address {
 // says otherwise: each costs a test of every indexed name.
 inline constexpr std::uint16_t kDefaultWildcardLimit = 64;
 
+// Result lines that the reply shows, and the log besides its files sent,
+// before the rest is counted per outcome, unless the configuration says
+// otherwise: one call of a wildcard on a large archive refuses thousands.
+inline constexpr std::uint16_t kDefaultResultLines = 100;
+
 using ReqList = FlexList;  // items: one ReqInfo* each
 using RspList = FlexList;  // items: one RspInfo* each
 
@@ -68,6 +73,9 @@ struct Config {
     // Most different wildcard patterns served in one run (keyword
     // "wildcards"); 0: no limit.
     std::uint16_t wildcardLimit = kDefaultWildcardLimit;
+    // Result lines shown before the rest is counted (keyword "resultlines");
+    // 0: all.
+    std::uint16_t resultLines = kDefaultResultLines;
     std::optional<std::string> reqListPath;   // option R
     std::optional<std::string> rspListPath;   // option T
     std::optional<std::string> logPath;       // option L, else keyword "log"

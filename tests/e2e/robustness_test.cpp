@@ -596,12 +596,15 @@ const Row kRequestRows[] = {
          EXPECT_EQ(out.response.size(), 2u);
          EXPECT_EQ(FirstLine(out), std::string("+") + kNodelist);
      }},
+    // The reply and the log show 100 result lines and count the rest.
     {"Request65535Lines", [](DamagedSystem& d) { d.requestList = ManyRequests(65535); }, 0, kSound,
      [](const DamagedSystem&, const Outcome& out) {
-         EXPECT_EQ(Results(out), Lines(65535, "X - No file(s)."));
+         Lines results(100, "X - No file(s).");
+         results.push_back("65,435 more - No file(s).");
+         EXPECT_EQ(Results(out), results);
          const Lines report = Report(out);
-         EXPECT_EQ(std::count(report.begin(), report.end(), "X              [ No file(s) ]."),
-                   65535);
+         EXPECT_EQ(std::count(report.begin(), report.end(), "X              [ No file(s) ]."), 100);
+         EXPECT_TRUE(Contains(report, "               [ 65,435 more: No file(s) ]."));
          EXPECT_EQ(out.response.size(), 1u);
      }},
     {"Request65536Lines", [](DamagedSystem& d) { d.requestList = ManyRequests(65536); }, 1,
@@ -750,8 +753,47 @@ const Row kIndexRows[] = {
      0, kSound,
      [](const DamagedSystem&, const Outcome& out) {
          const Lines results = Results(out);
-         EXPECT_EQ(results.size(), 65535u);
+         EXPECT_EQ(results.size(), 101u);
          EXPECT_EQ(results.front(), "C:\\MAX\\FILES\\MISC\\GONE.ZIP - Missing.");
+         EXPECT_EQ(results.back(), "65,435 more - Missing.");
+     }},
+    // A "*" on 70,000 names followed by a plain name: the candidate list
+    // keeps a place for the plain name, so it is answered (it was refused as
+    // "Match limit"), and the reply and the log show 100 lines and count
+    // the rest.
+    {"WildcardBeyondTheCandidateList",
+     [](DamagedSystem& d) {
+         std::vector<IndexEntry> entries;
+         for (int i = 0; i < 70000; ++i) {
+             char name[16];
+             std::snprintf(name, sizeof name, "F%05d.ZIP", i);
+             entries.push_back({name, 0, 0});
+         }
+         entries.push_back({"MISC.ZIP", 0, 0});
+         d.sys.WriteFile(kBbsIndexPath, IndexFileBytes(entries));
+         d.requestList = "*\r\nMISC.ZIP\r\n";
+     },
+     0, kSound,
+     [](const DamagedSystem&, const Outcome& out) {
+         // The alias of the sound system is one of the names "*" takes.
+         EXPECT_EQ(out.response.size(), 3u);
+         EXPECT_EQ(out.response[1], std::string("+") + kMisc);
+         Lines results = {"* - Too many matches.", std::string(kNodelist) + " - Okay."};
+         for (int i = 0; i < 98; ++i) {
+             char path[48];
+             std::snprintf(path, sizeof path, "C:\\MAX\\FILES\\MISC\\F%05d.ZIP - Missing.", i);
+             results.push_back(path);
+         }
+         results.push_back(std::string(kMisc) + " - Okay.");
+         results.push_back("65,435 more - Missing.");
+         EXPECT_EQ(Results(out), results);
+         const Lines report = Report(out);
+         // The heading and its rule, 100 lines, the counted rest.
+         ASSERT_GE(report.size(), 104u);
+         EXPECT_EQ(report[2], "*              [ Too many files match; the rest were left out ].");
+         EXPECT_EQ(report[102], "               [ 65,435 more: Missing ].");
+         EXPECT_EQ(report[103], "               [ 1 more: Ok ].");
+         EXPECT_EQ(report[104], std::string(60, '='));
      }},
     {"Index65536Candidates",
      [](DamagedSystem& d) {
@@ -759,17 +801,20 @@ const Row kIndexRows[] = {
                          IndexFileBytes(std::vector<IndexEntry>(65536, {"GONE.ZIP", 0, 0})));
          d.requestList = "GONE.ZIP\r\n";
      },
-     // The list holds 65535 candidates; the match beyond them is refused as
-     // the match limit refuses one, and the call is answered all the same.
+     // The list holds 65535 candidates; the match beyond them is refused in
+     // words of its own (it was "Match limit", the one-file-per-name
+     // switch's), and the call is answered all the same.
      0, kSound,
      [](const DamagedSystem&, const Outcome& out) {
          const Lines results = Results(out);
-         ASSERT_EQ(results.size(), 65536u);
-         EXPECT_EQ(results.front(), "GONE.ZIP - Match limit.");
+         ASSERT_EQ(results.size(), 101u);
+         EXPECT_EQ(results.front(), "GONE.ZIP - Too many matches.");
          EXPECT_EQ(std::count(results.begin(), results.end(),
                               "C:\\MAX\\FILES\\MISC\\GONE.ZIP - Missing."),
-                   65535);
-         EXPECT_TRUE(Contains(Report(out), "GONE.ZIP       [ Wildcard match limit exceeded ]."));
+                   99);
+         EXPECT_EQ(results.back(), "65,436 more - Missing.");
+         EXPECT_TRUE(Contains(Report(out),
+                              "GONE.ZIP       [ Too many files match; the rest were left out ]."));
          EXPECT_EQ(out.response.size(), 1u);
      }},
 };

@@ -58,6 +58,7 @@ class CheckedSystem {
             "onefile",
             "magic NODELIST $/nodes/NODELIST.Z??",
             "filearea 1 $/files/pub NORMAL $/etc/pub.bar",
+            "resultlines 50",
         };
     }
 
