@@ -76,6 +76,9 @@ struct Config {
     // Result lines shown before the rest is counted (keyword "resultlines");
     // 0: all.
     std::uint16_t resultLines = kDefaultResultLines;
+    // How far the request list was read when it was too long to read whole
+    // ("its first 65,535 names"); absent when it was read whole.
+    std::optional<std::string> requestListCut;
     std::optional<std::string> reqListPath;   // option R
     std::optional<std::string> rspListPath;   // option T
     std::optional<std::string> logPath;       // option L, else keyword "log"

@@ -149,6 +149,11 @@ void CountedLine(std::string& line, std::uint64_t count, std::string_view result
     TableLine(line, "", text, ResultForm::Bracketed);
 }
 
+void RequestListCutLine(std::string& line, std::string_view howFar) {
+    const std::string text = "Request list not read beyond " + std::string(howFar);
+    TableLine(line, "", text, ResultForm::Bracketed);
+}
+
 std::string_view CandidateResultWord(const RspInfo& rsp) {
     return rsp.status == Okay ? "Ok" : CandidateResult(rsp.status);
 }

@@ -56,6 +56,8 @@ std::string_view CandidateResultWord(const RspInfo& rsp);
 // The line that stands for count further lines of one result:
 // "[ 65,515 more: File limit exceeded ]" under an empty name.
 void CountedLine(std::string& line, std::uint64_t count, std::string_view result);
+// The line that tells the requester how far his request list was read.
+void RequestListCutLine(std::string& line, std::string_view howFar);
 
 // What a candidate's line shows; the texts are the candidate's own.
 TableCells CandidateCells(const RspInfo& rsp);

@@ -189,8 +189,9 @@ void RequestPass(Config& cfg, GatheredLines* table, ResultLines& lines, bool& fa
     });
 }
 
-// After the passes: a line for each outcome of the lines not shown.
-void CountedPass(GatheredLines* table, const ResultLines& lines) {
+// After the passes: a line for each outcome of the lines not shown, and the
+// line that tells how far the request list was read.
+void CountedPass(const Config& cfg, GatheredLines* table, const ResultLines& lines, bool& failed) {
     std::string line;
     if (table != nullptr) {
         for (const auto& [result, count] : lines.reply.Counts()) {
@@ -201,6 +202,13 @@ void CountedPass(GatheredLines* table, const ResultLines& lines) {
     for (const auto& [outcome, count] : lines.log.Counts()) {
         Log("%s more - %.*s.\n", GroupedNumber(count).c_str(), static_cast<int>(outcome.size()),
             outcome.data());
+    }
+    if (cfg.requestListCut) {
+        failed = true;
+        if (table != nullptr) {
+            RequestListCutLine(line, *cfg.requestListCut);
+            table->Put(line);
+        }
     }
 }
 
@@ -302,7 +310,7 @@ int WriteResponseSteps(Config& cfg, const ResponseForm& form, std::string* liste
     ResultLines lines(cfg.resultLines);
     RequestPass(cfg, packetLines, lines, failed);
     CandidatePass(cfg, form, packetLines, listLines, lines, failed);
-    CountedPass(packetLines, lines);
+    CountedPass(cfg, packetLines, lines, failed);
     table.Flush();
 
     // The mailer is told of the packet only once it stands whole on disk; a

@@ -607,10 +607,21 @@ const Row kRequestRows[] = {
          EXPECT_TRUE(Contains(report, "               [ 65,435 more: No file(s) ]."));
          EXPECT_EQ(out.response.size(), 1u);
      }},
-    {"Request65536Lines", [](DamagedSystem& d) { d.requestList = ManyRequests(65536); }, 1,
-     Lines{kRequester, "Error: Insufficient memory."},
-     [](const DamagedSystem& d, const Outcome&) {
+    // The list holds 65535 requests: they are answered, the rest refused
+    // with one line (it ended the run with "Insufficient memory" and no
+    // reply).
+    {"Request65536Lines", [](DamagedSystem& d) { d.requestList = ManyRequests(65536); }, 0, kSound,
+     [](const DamagedSystem& d, const Outcome& out) {
          EXPECT_FALSE(d.sys.Exists(d.sys.paths.requestList));
+         const Lines results = Results(out);
+         ASSERT_EQ(results.size(), 102u);
+         EXPECT_EQ(results.front(),
+                   "C:\\FD\\WORK\\KAVRO.REQ - Not read beyond its first 65,535 names.");
+         EXPECT_EQ(results.back(), "65,435 more - No file(s).");
+         EXPECT_TRUE(
+             Contains(Report(out),
+                      "               [ Request list not read beyond its first 65,535 names ]."));
+         EXPECT_EQ(out.response.size(), 1u);
      }},
 };
 

@@ -184,6 +184,18 @@ TEST_F(WriteResponseTest, LinesBeyondResultLinesAreCountedPerOutcome) {
     EXPECT_EQ(LogMessages().size(), 300u);
 }
 
+// The requester is told how far his request list was read.
+TEST_F(WriteResponseTest, ARequestListReadInPartIsToldInTheReply) {
+    cfg->requestListCut = "its first 65,535 names";
+    Request("NONE.ZIP", NoFiles);
+    ASSERT_EQ(WriteResponse(cfg.get()), 1);
+    EXPECT_NE(Report().find("NONE.ZIP       [ No file(s) ].\r"
+                            "               [ Request list not read beyond its first 65,535 "
+                            "names ].\r=="),
+              std::string::npos)
+        << Report();
+}
+
 TEST_F(WriteResponseTest, AWildcardRefusedByTheLimitHasItsOwnLogLine) {
     Request("*.ZIP", NoFiles);
     Request("*A*", WildcardLimit);
