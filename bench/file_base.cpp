@@ -349,6 +349,9 @@ class Generator {
         config.barricade = true;
         config.priv = "NORMAL";
         config.secpriv = "SYSOP";
+        // Every result line is written, so that the runs time the whole
+        // answer as the earlier rounds did.
+        config.extraLines.push_back("resultlines 0");
         kf::WriteConfigFile(Host(kConfigPath), config);
     }
 

@@ -15,9 +15,13 @@ int AddCandidates(Config* cfg, const char* name, const char* path, std::uint16_t
             req->status = MatchLimit;
             continue;
         }
-        // A full list refuses a match as the match limit does.
-        if (cfg->rspList->count >= cfg->rspList->maxNodes) {
-            req->status = MatchLimit;
+        // The list keeps a place for the first file of every request that
+        // has none yet.
+        const std::size_t free = cfg->rspList->maxNodes > cfg->rspList->count
+                                     ? cfg->rspList->maxNodes - cfg->rspList->count
+                                     : 0;
+        if (!RoomForMatch(*req, free, RequestsWaiting(cfg->reqList))) {
+            req->status = TooManyMatches;
             continue;
         }
         RspInfo* rsp = nullptr;

@@ -11,8 +11,8 @@
 namespace kavro {
 
 // Offers one file name to every request whose pattern matches it; 0 when
-// memory runs out. A match that the full RspList has no room for sets the
-// request's status to MatchLimit, as the match limit does.
+// memory runs out. A match that the RspList has no room for (RoomForMatch)
+// sets the request's status to TooManyMatches.
 int AddCandidates(Config* cfg, const char* name, const char* path, std::uint16_t areaNum,
                   std::uint16_t fileNum);
 

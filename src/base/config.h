@@ -61,6 +61,11 @@ struct QuotaLeft {
 // says otherwise: each costs a test of every indexed name.
 inline constexpr std::uint16_t kDefaultWildcardLimit = 64;
 
+// Result lines that the reply shows, and the log besides its files sent,
+// before the rest is counted per outcome, unless the configuration says
+// otherwise: one call of a wildcard on a large archive refuses thousands.
+inline constexpr std::uint16_t kDefaultResultLines = 100;
+
 using ReqList = FlexList;  // items: one ReqInfo* each
 using RspList = FlexList;  // items: one RspInfo* each
 
@@ -98,6 +103,12 @@ struct Config {
     // Most different wildcard patterns served in one run (keyword
     // "wildcards"); 0: no limit.
     std::uint16_t wildcardLimit = kDefaultWildcardLimit;
+    // Result lines shown before the rest is counted (keyword "resultlines");
+    // 0: all.
+    std::uint16_t resultLines = kDefaultResultLines;
+    // How far the request list was read when it was too long to read whole
+    // ("its first 65,535 names"); absent when it was read whole.
+    std::optional<std::string> requestListCut;
     std::optional<std::string> reqListPath;   // option R
     std::optional<std::string> rspListPath;   // option T
     std::optional<std::string> logPath;       // option L, else keyword "log"

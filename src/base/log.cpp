@@ -272,7 +272,9 @@ bool GatherPlainLine(std::string_view stamp, const char* fmt, std::va_list args)
 
 void StartLogging(const std::optional<std::string>& path, const char* fmt, ...) {
     runLog.Flush();
+    errno = 0;
     runLog.file = path ? OpenFile(*path, "a", Share::Plain) : File{};
+    const int openError = errno != 0 ? errno : ENOENT;
     lastStamp.known = false;
 
     const LocalTime t = ToLocalTime(ClockNow());
@@ -289,6 +291,12 @@ void StartLogging(const std::optional<std::string>& path, const char* fmt, ...) 
     const std::size_t len = AppendMessage(line, used, fmt, args);
     va_end(args);
     WriteToLog(std::string_view(line, len));
+    // The run goes on and the call is answered, but a call that leaves no
+    // trace must say so where the mailer records it: on the console.
+    if (path && !runLog.file) {
+        LogErr("Warning: Unable to open log file:\n");
+        LogErr("         %s: %s.\n", path->c_str(), std::strerror(openError));
+    }
 }
 
 void SetLogText(LogText form) {

@@ -99,4 +99,10 @@ std::optional<std::string_view> Tokens::Next() {
     return token;
 }
 
+std::string GroupedNumber(std::uint64_t n) {
+    std::string digits = std::to_string(n);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
+    return digits;
+}
+
 }  // namespace kavro

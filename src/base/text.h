@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,9 @@ std::string UpperCase(std::string_view text);
 // by one test; the answer is the whole text when it holds none (and is eight
 // bytes long or more), and otherwise at most the place of the first.
 std::size_t ControlFreePrefix(std::string_view text);
+
+// A count as the reports show it, its digits in groups of three: 65,515.
+std::string GroupedNumber(std::uint64_t n);
 
 // How a text field takes its value.
 enum class TextCase { Keep, Upper };

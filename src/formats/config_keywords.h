@@ -63,6 +63,7 @@ inline constexpr std::array kConfigKeywords = {
     ConfigKeyword{"secpriv", kReadByKavro, ConfigValue::Level},
     ConfigKeyword{"priv", kReadByKavro | kReadByIndex, ConfigValue::Level},
     ConfigKeyword{"wildcards", kReadByKavro, ConfigValue::Count},
+    ConfigKeyword{"resultlines", kReadByKavro, ConfigValue::Count},
     ConfigKeyword{"longnames", kReadByAll, ConfigValue::FileToWrite, ConfigLineRule::Whole},
     ConfigKeyword{"magic", kReadByKavro, ConfigValue::Magic},
     ConfigKeyword{"node", kReadByKavro, ConfigValue::NodeRule, ConfigLineRule::Whole},

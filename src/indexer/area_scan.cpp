@@ -40,25 +40,36 @@ const char* NameFault(const std::string& name, std::size_t dirLength) {
     return nullptr;
 }
 
-// True when the list of long names can carry a name too long for the
-// index: what the index refuses besides the length, the list refuses too;
-// its bytes are those every caller can type; and binkd's response list can
-// carry its host path (no byte up to blank or DEL, the line within binkd's
-// 4095). The full path is held to 79 characters apart: the area search sends
-// no longer one.
-bool LongNameCarriable(const std::string& name, const std::string& hostPrefix) {
-    if (name.front() == ';') return false;
-    if (1 + hostPrefix.size() + name.size() > kMaxResponseLine) return false;
-    const auto printable = [](char c) {
+// Why the list of long names cannot carry a name too long for the index,
+// or null when it can: what the index refuses besides the length, the list
+// refuses too; its bytes must be those every caller can type; the full path
+// is held to the 79 characters the area search sends; and binkd's response
+// list must carry its host path (no byte up to blank or DEL, the line
+// within binkd's 4095).
+const char* LongNameFault(const std::string& name, std::size_t dirLength,
+                          const std::string& hostPrefix) {
+    const auto unlistable = [](char c) {
         const auto u = static_cast<unsigned char>(c);
-        return u > 0x20 && u < 0x7F;
+        return u <= 0x20 || u == 0x7F;
     };
-    return std::all_of(name.begin(), name.end(),
-                       [&](char c) { return printable(c) && c != ':' && c != '\\'; }) &&
-           std::none_of(hostPrefix.begin(), hostPrefix.end(), [](char c) {
-               const auto u = static_cast<unsigned char>(c);
-               return u <= 0x20 || u == 0x7F;
-           });
+    if (name.front() == ';') return "longer than 12 characters and starts with a semicolon";
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7F) {
+            return "longer than 12 characters and holds a blank or control character";
+        }
+        if (u > 0x7F) return "longer than 12 characters and holds a byte beyond ASCII";
+        if (c == ':') return "longer than 12 characters and holds a colon";
+        if (c == '\\') return "longer than 12 characters and holds a backslash";
+    }
+    if (dirLength + name.size() > kMaxFullPath) return "full path longer than 79 characters";
+    if (std::any_of(hostPrefix.begin(), hostPrefix.end(), unlistable)) {
+        return "longer than 12 characters and its folder holds a blank or control character";
+    }
+    if (1 + hostPrefix.size() + name.size() > kMaxResponseLine) {
+        return "longer than 12 characters and its host path is too long for binkd's list";
+    }
+    return nullptr;
 }
 
 // The first line of a DIR.BBS, its control characters as blanks and blanks
@@ -154,13 +165,12 @@ bool ScanArea(const std::string& dirText, const std::string& hostDir, AreaFiles&
             continue;
         }
         if (const char* fault = NameFault(taken.upper, dirText.size())) {
-            if (fault == kLongNameReason && LongNameCarriable(taken.dir->name, hostPrefix)) {
-                if (dirText.size() + taken.upper.size() > kMaxFullPath) {
-                    out.skipped.push_back(
-                        {hostPrefix + taken.dir->name, "full path longer than 79 characters"});
-                } else {
-                    longNames.push_back(&taken);
-                }
+            // A long name is left out only for what keeps the list from it.
+            if (fault == kLongNameReason) {
+                fault = LongNameFault(taken.dir->name, dirText.size(), hostPrefix);
+            }
+            if (fault == nullptr) {
+                longNames.push_back(&taken);
             } else {
                 out.skipped.push_back({hostPrefix + taken.dir->name, fault});
             }

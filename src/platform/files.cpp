@@ -247,7 +247,8 @@ FileStatus StatusOf(const struct stat& st) {
     constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
     constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
     FileStatus status;
-    status.size = st.st_size > kMax ? kMax : static_cast<std::int32_t>(st.st_size);
+    // The whole size: a file beyond 2 GiB takes its true time to send.
+    status.size = static_cast<std::int64_t>(st.st_size);
     status.mtime = st.st_mtime > kMax   ? kMax
                    : st.st_mtime < kMin ? kMin
                                         : static_cast<std::int32_t>(st.st_mtime);

@@ -113,7 +113,7 @@ bool ReadFailed(std::FILE* f);
 bool SeekTo(std::FILE* f, std::uint64_t offset);
 
 struct FileStatus {
-    std::int32_t size;   // bytes, capped at INT32_MAX
+    std::int64_t size;   // bytes, as the host gives them
     std::int32_t mtime;  // seconds since 1970-01-01 00:00 UTC, clamped to 32 bits
 };
 

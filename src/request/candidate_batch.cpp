@@ -51,6 +51,7 @@ CandidateBatch::CandidateBatch(Config* cfg)
       room_(cfg->rspList->maxNodes > cfg->rspList->count
                 ? cfg->rspList->maxNodes - cfg->rspList->count
                 : 0),
+      waiting_(RequestsWaiting(cfg->reqList)),
       slots_(kSlotsPerBlock) {}
 
 CandidateBatch::~CandidateBatch() {
@@ -93,36 +94,35 @@ bool CandidateBatch::Offer(CompiledRequests& reqs, const std::vector<std::uint32
             req->status = MatchLimit;
             continue;
         }
-        // The RspList holds at most its node limit of candidates. A match
-        // beyond it is refused as one beyond the match limit is, so that the
-        // call is still answered with the candidates made and the request
-        // tells the caller that it matched more files than one reply holds.
-        if (Full()) {
-            req->status = MatchLimit;
+        // The RspList holds at most its node limit of candidates, and keeps
+        // a place for the first file of each request that has none. A match
+        // beyond that is refused and the request says so, so that the call
+        // is still answered with the candidates made, the names after a
+        // wildcard of many files among them.
+        if (!RoomForMatch(*req, Free(), waiting_)) {
+            req->status = TooManyMatches;
             continue;
         }
         if (!Make(req, path, areaNum, fileNum)) return false;
+        if (req->matches == 0) --waiting_;
         req->status = Matched;
         ++req->matches;
     }
     // A group whose every request is stopped and says so would only be told
     // so again by every later name: its matching can stop. A request is
-    // stopped by the match limit, or by the full list, which no later name
-    // can enter. This bounds a list of many copies of one pattern by the
-    // limit, not by the index.
-    const bool full = Full();
-    if (cfg_->matchLimit != 0 || full) {
-        for (const std::uint32_t group : groups) {
-            const std::vector<std::uint32_t>& members = reqs.Members(group);
-            const bool stopped =
-                std::all_of(members.begin(), members.end(), [&](std::uint32_t position) {
-                    const ReqInfo* req = reqs.Request(position);
-                    const bool atLimit =
-                        cfg_->matchLimit != 0 && req->matches + 1 > cfg_->matchLimit;
-                    return req->status == MatchLimit && (full || atLimit);
-                });
-            if (stopped) reqs.Retire(group);
-        }
+    // stopped by the match limit, or by the room of the list, which never
+    // grows again: the places beyond those kept only shrink. This bounds a
+    // list of many copies of one pattern by the limit, not by the index.
+    if (cfg_->matchLimit == 0 && Free() > waiting_) return true;
+    for (const std::uint32_t group : groups) {
+        const std::vector<std::uint32_t>& members = reqs.Members(group);
+        const bool stopped = std::all_of(members.begin(), members.end(), [&](std::uint32_t at) {
+            const ReqInfo* req = reqs.Request(at);
+            const bool atLimit = cfg_->matchLimit != 0 && req->matches + 1 > cfg_->matchLimit;
+            if (req->status == MatchLimit) return atLimit;
+            return req->status == TooManyMatches && !RoomForMatch(*req, Free(), waiting_);
+        });
+        if (stopped) reqs.Retire(group);
     }
     return true;
 }

@@ -34,10 +34,10 @@ class CandidateBatch {
 
     // What AddCandidates does for a name that the requests of groups match
     // (as MatchGroups gives them): false when memory runs out; the offering
-    // then ends. A match that the RspList has no room for sets the request's
-    // status to MatchLimit, as a match beyond the match limit does. A group
-    // that the match limit or the full list has stopped for good is retired
-    // from reqs.
+    // then ends. A match that the RspList has no room for (RoomForMatch)
+    // sets the request's status to TooManyMatches. A group that the match
+    // limit or the room of the list has stopped for good is retired from
+    // reqs.
     bool Offer(CompiledRequests& reqs, const std::vector<std::uint32_t>& groups, const char* path,
                std::uint16_t areaNum, std::uint16_t fileNum);
 
@@ -47,7 +47,7 @@ class CandidateBatch {
     void Finish();
 
   private:
-    bool Full() const { return made_.size() >= room_; }
+    std::size_t Free() const { return room_ > made_.size() ? room_ - made_.size() : 0; }
     bool Make(ReqInfo* req, const char* path, std::uint16_t areaNum, std::uint16_t fileNum);
 
     // Records made by a source come by the hundred: a block of this many
@@ -55,8 +55,9 @@ class CandidateBatch {
     static constexpr std::uint32_t kSlotsPerBlock = 128;
 
     Config* cfg_;
-    std::size_t room_;  // insertions the RspList accepts before its node limit
-    SlotSource slots_;  // where the records and their nodes are made
+    std::size_t room_;     // insertions the RspList accepts before its node limit
+    std::size_t waiting_;  // requests that may still get a first candidate
+    SlotSource slots_;     // where the records and their nodes are made
     std::vector<std::pair<std::uint16_t, FlexNode*>> made_;  // area and node, in order made
     std::vector<std::uint32_t> hits_;                        // list positions of one offering
 };

@@ -42,6 +42,14 @@ void DestroyRspList(RspList* list) {
     delete list;
 }
 
+std::size_t RequestsWaiting(ReqList* list) {
+    std::size_t waiting = 0;
+    FLeach<ReqInfo>(list, [&waiting](const ReqInfo* req) {
+        if (req != nullptr && req->matches == 0 && req->status != WildcardLimit) ++waiting;
+    });
+    return waiting;
+}
+
 int CmpRspInfoToRspInfo(const void* a, const void* b) {
     const std::uint16_t left = FLrecordOf<RspInfo>(a)->areaNum;
     const std::uint16_t right = FLrecordOf<RspInfo>(b)->areaNum;

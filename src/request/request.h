@@ -3,6 +3,7 @@
 // the two lists of a run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,9 @@ enum ReqStatus : std::uint8_t {
     // Refused unseen: the run already serves as many different wildcard
     // patterns as the configuration allows.
     WildcardLimit = 9,
+    // Its further files found no room: the candidate list of a call is full,
+    // or what is left of it is kept for the requests that have no file yet.
+    TooManyMatches = 10,
 };
 
 enum RspStatus : std::uint8_t {
@@ -33,7 +37,7 @@ enum RspStatus : std::uint8_t {
     ByteLimit = 7,
     TimeLimit = 8,
     // The caller's daily quota (per-node rules) has no room left for it.
-    QuotaLimit = 10,
+    QuotaLimit = 11,
 };
 
 // Area and catalogue number of an alias candidate.
@@ -45,7 +49,7 @@ struct ReqInfo {
     OptionalText password;  // upper-cased; absent without "!"
     std::int32_t since;     // update time; 0: no condition
     std::uint16_t matches;  // candidates created so far
-    ReqStatus status;       // Matched, NoFiles, MatchLimit or WildcardLimit
+    ReqStatus status;       // Matched, NoFiles, MatchLimit, WildcardLimit or TooManyMatches
 };
 
 // One candidate file.
@@ -96,6 +100,17 @@ int CreateRspList(RspList** out);
 // list library's removals.
 void ClearRspList(RspList* list);
 void DestroyRspList(RspList* list);
+
+// The candidate list of a call keeps a place for the first file of every
+// request that has none yet, so that a wildcard matching more files than a
+// call holds leaves room for the names after it. A request's first file
+// needs a free place; a further one a place beyond those kept (waiting: the
+// requests that may still get a first file).
+inline bool RoomForMatch(const ReqInfo& req, std::size_t free, std::size_t waiting) {
+    return req.matches == 0 ? free > 0 : free > waiting;
+}
+// The requests that have no candidate yet and may get one.
+std::size_t RequestsWaiting(ReqList* list);
 
 // 1 when the pattern ("*" and "?" wildcards) matches the whole text.
 int patmat(const char* text, const char* pattern);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/log.h"
@@ -74,6 +75,66 @@ bool AddRequest(ReqList* list, const RequestLine& line) {
     return true;
 }
 
+// The request list is read to a bound, so that neither a list too long
+// for the run's list of requests nor an endless or sparse file holds the
+// call: at most the bytes of 65,535 lines, and no more names than the list
+// of requests holds.
+constexpr std::size_t kMostListBytes = 16 * 1024 * 1024;
+// DOS text ends at a Ctrl-Z.
+constexpr char kCtrlZ = 0x1A;
+
+// What the request list holds up to kMostListBytes: the text to read, and
+// whether the file goes on beyond it. A list cut by the bound ends with its
+// last whole line, since a cut line could name another file; a Ctrl-Z
+// before the bound ends the text there, as DOS text mode reads it.
+struct ListText {
+    std::string bytes;
+    bool cut = false;
+};
+
+ListText ReadListText(std::FILE* file) {
+    ListText text;
+    // Room for the bound and one byte more, which tells whether the file
+    // goes on; only what is read takes memory.
+    text.bytes.reserve(kMostListBytes + 1);
+    std::size_t got = 0;
+    for (;;) {
+        text.bytes.resize(std::min(got + kStreamBufferSize, kMostListBytes + 1));
+        const std::size_t n = ReadBytes(file, text.bytes.data() + got, text.bytes.size() - got);
+        got += n;
+        if (got < text.bytes.size() || got > kMostListBytes) break;
+    }
+    text.bytes.resize(std::min(got, kMostListBytes));
+    if (got > kMostListBytes && text.bytes.find(kCtrlZ) == std::string::npos) {
+        text.cut = true;
+        const std::size_t lastEnd = text.bytes.rfind('\n');
+        text.bytes.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
+    }
+    return text;
+}
+
+// The requests of the text, in order, up to the room of the list; false
+// when memory runs out. howFar tells where the reading stopped short.
+bool AddRequests(ReqList* list, const ListText& text, std::optional<std::string>& howFar) {
+    if (text.cut) howFar = "its first " + GroupedNumber(kMostListBytes) + " bytes";
+    if (text.bytes.empty()) return true;
+    // The text is read as the file would be, piece by piece.
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(
+        fmemopen(const_cast<char*>(text.bytes.data()), text.bytes.size(), "r"), std::fclose);
+    if (!stream) return false;
+    char line[formats::kListPieceSize];
+    while (ReadTextLine(stream.get(), line, sizeof line, TextMode::Dos)) {
+        const auto request = SplitRequestLine(line);
+        if (!request) continue;
+        if (list->count >= list->maxNodes) {
+            howFar = "its first " + GroupedNumber(list->count) + " names";
+            break;
+        }
+        if (!AddRequest(list, *request)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int CreateReqInfo(ReqInfo** out, std::string_view name, std::optional<std::string_view> password,
@@ -118,16 +179,16 @@ int LoadRequests(Config* cfg, RequestListAfter after) {
         LogErr("       %s.\n", path);
         return 0;
     }
-    char line[formats::kListPieceSize];
     bool complete = true;
-    while (ReadTextLine(file.get(), line, sizeof line, TextMode::Dos)) {
-        const auto request = SplitRequestLine(line);
-        if (!request) continue;
-        if (!AddRequest(cfg->reqList, *request)) {
-            LogErr("Error: Insufficient memory.\n");
-            complete = false;
-            break;
-        }
+    try {
+        complete = AddRequests(cfg->reqList, ReadListText(file.get()), cfg->requestListCut);
+    } catch (const std::bad_alloc&) {
+        complete = false;
+    }
+    if (!complete) LogErr("Error: Insufficient memory.\n");
+    // The names within the bound are answered; the rest is refused here.
+    if (complete && cfg->requestListCut) {
+        Log("%s - Not read beyond %s.\n", path, cfg->requestListCut->c_str());
     }
     file.reset();
     // The mailer's list has been taken over; whether it can be deleted does

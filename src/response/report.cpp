@@ -121,20 +121,43 @@ void TableLine(std::string& line, std::string_view name, std::string_view result
     PutTableLine(cells, line.data());
 }
 
-void RequestLine(const ReqInfo& req, std::string& line) {
-    switch (req.status) {
+std::string_view RequestResult(ReqStatus status) {
+    switch (status) {
         case NoFiles:
-            return TableLine(line, CText(req.name), "No file(s)", ResultForm::Bracketed);
+            return "No file(s)";
         case MatchLimit:
-            return TableLine(line, CText(req.name), "Wildcard match limit exceeded",
-                             ResultForm::Bracketed);
+            return "Wildcard match limit exceeded";
         case WildcardLimit:
-            return TableLine(line, CText(req.name), "Too many wildcard requests",
-                             ResultForm::Bracketed);
+            return "Too many wildcard requests";
+        case TooManyMatches:
+            return "Too many files match; the rest were left out";
         case Matched:
             break;  // reported through its candidates
     }
-    line.clear();
+    return {};
+}
+
+void RequestLine(const ReqInfo& req, std::string& line) {
+    const std::string_view result = RequestResult(req.status);
+    if (result.empty()) {
+        line.clear();
+        return;
+    }
+    TableLine(line, CText(req.name), result, ResultForm::Bracketed);
+}
+
+void CountedLine(std::string& line, std::uint64_t count, std::string_view result) {
+    const std::string text = GroupedNumber(count) + " more: " + std::string(result);
+    TableLine(line, "", text, ResultForm::Bracketed);
+}
+
+void RequestListCutLine(std::string& line, std::string_view howFar) {
+    const std::string text = "Request list not read beyond " + std::string(howFar);
+    TableLine(line, "", text, ResultForm::Bracketed);
+}
+
+std::string_view CandidateResultWord(const RspInfo& rsp) {
+    return rsp.status == Okay ? "Ok" : CandidateResult(rsp.status);
 }
 
 TableCells CandidateCells(const RspInfo& rsp) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -43,9 +44,20 @@ void PutTableLine(const TableCells& cells, char* out);
 // The line into line, whose room is kept for the next.
 void TableLine(std::string& line, std::string_view name, std::string_view result, ResultForm form);
 
-// The line for a request that is reported on its own (nothing found, or
-// the match limit); empty for every other status.
+// The result of a request that is reported on its own (nothing found, a
+// limit); empty for a request reported through its candidates.
+std::string_view RequestResult(ReqStatus status);
+// The line for a request that is reported on its own; empty for every
+// other status.
 void RequestLine(const ReqInfo& req, std::string& line);
+// What a candidate's line says of it when its lines are counted: its result,
+// or "Ok" for a file sent.
+std::string_view CandidateResultWord(const RspInfo& rsp);
+// The line that stands for count further lines of one result:
+// "[ 65,515 more: File limit exceeded ]" under an empty name.
+void CountedLine(std::string& line, std::uint64_t count, std::string_view result);
+// The line that tells the requester how far his request list was read.
+void RequestListCutLine(std::string& line, std::string_view howFar);
 
 // What a candidate's line shows; the texts are the candidate's own.
 TableCells CandidateCells(const RspInfo& rsp);

@@ -9,8 +9,11 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/log.h"
+#include "base/text.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "request/request.h"
@@ -32,6 +35,8 @@ const char* RequestOutcome(ReqStatus status) {
             return "Match limit";
         case WildcardLimit:
             return "Wildcard limit";
+        case TooManyMatches:
+            return "Too many matches";
         case Matched:
             break;
     }
@@ -126,21 +131,87 @@ class GatheredLines {
     std::size_t used_ = 0;
 };
 
+// Lines of one outcome beyond those shown, in the order first met.
+class OutcomeCounts {
+  public:
+    void Count(std::string_view outcome) {
+        const auto same = [outcome](const auto& counted) { return counted.first == outcome; };
+        const auto found = std::find_if(counts_.begin(), counts_.end(), same);
+        if (found != counts_.end()) {
+            ++found->second;
+        } else {
+            counts_.emplace_back(outcome, 1);
+        }
+    }
+    const std::vector<std::pair<std::string_view, std::uint64_t>>& Counts() const {
+        return counts_;
+    }
+
+  private:
+    std::vector<std::pair<std::string_view, std::uint64_t>> counts_;
+};
+
+// The result lines of a call in report order, requests first: the reply
+// shows the first of them and counts the rest per outcome; the log writes
+// the same first lines and, beyond them, every file sent, counting the rest
+// likewise. A call of a wildcard on a large archive so stays readable.
+class ResultLines {
+  public:
+    explicit ResultLines(std::uint16_t shown) : shown_(shown) {}
+
+    // Counts the next line in: whether it is among those shown.
+    bool Next() { return shown_ == 0 || seen_++ < shown_; }
+    OutcomeCounts reply;
+    OutcomeCounts log;
+
+  private:
+    std::uint16_t shown_;  // 0: every line
+    std::uint64_t seen_ = 0;
+};
+
 // The passes write one line per request or file; the packet's lines go to
 // table when there is a packet.
-void RequestPass(Config& cfg, GatheredLines* table, bool& failed) {
+void RequestPass(Config& cfg, GatheredLines* table, ResultLines& lines, bool& failed) {
     std::string line;
     FLwalk<ReqInfo>(cfg.reqList, [&](ReqInfo* req) {
         if (req == nullptr) return;
         const char* outcome = RequestOutcome(req->status);
         if (outcome == nullptr) return;
+        failed = true;
+        if (!lines.Next()) {
+            lines.reply.Count(RequestResult(req->status));
+            lines.log.Count(outcome);
+            return;
+        }
         if (table != nullptr) {
             RequestLine(*req, line);
             table->Put(line);
         }
         Log("%s - %s.\n", req->name.c_str(), outcome);
-        failed = true;
     });
+}
+
+// After the passes: a line for each outcome of the lines not shown, and the
+// line that tells how far the request list was read.
+void CountedPass(const Config& cfg, GatheredLines* table, const ResultLines& lines, bool& failed) {
+    std::string line;
+    if (table != nullptr) {
+        for (const auto& [result, count] : lines.reply.Counts()) {
+            CountedLine(line, count, result);
+            table->Put(line);
+        }
+    }
+    for (const auto& [outcome, count] : lines.log.Counts()) {
+        Log("%s more - %.*s.\n", GroupedNumber(count).c_str(), static_cast<int>(outcome.size()),
+            outcome.data());
+    }
+    if (cfg.requestListCut) {
+        failed = true;
+        if (table != nullptr) {
+            RequestListCutLine(line, *cfg.requestListCut);
+            table->Put(line);
+        }
+    }
 }
 
 // A line of the response list: the mark, the path and the line end.
@@ -154,25 +225,35 @@ void AddListLine(GatheredLines& list, char mark, std::string_view path, std::str
 }
 
 void CandidatePass(Config& cfg, const ResponseForm& form, GatheredLines* table, GatheredLines& list,
-                   bool& failed) {
+                   ResultLines& lines, bool& failed) {
     const std::string_view lineEnd = form.lineEnd;
     FLwalk<RspInfo>(cfg.rspList, [&](RspInfo* rsp) {
         if (rsp == nullptr) return;
+        const bool shown = lines.Next();
         if (table != nullptr) {
-            const TableCells cells = CandidateCells(*rsp);
-            const std::size_t size = TableLineSize(cells);
-            PutTableLine(cells, table->Room(size));
-            table->Took(size);
+            if (shown) {
+                const TableCells cells = CandidateCells(*rsp);
+                const std::size_t size = TableLineSize(cells);
+                PutTableLine(cells, table->Room(size));
+                table->Took(size);
+            } else {
+                lines.reply.Count(CandidateResultWord(*rsp));
+            }
         }
         // A file already listed for an earlier candidate is sent once.
-        if (rsp->status == Okay && !rsp->again) {
+        const bool sent = rsp->status == Okay && !rsp->again;
+        if (sent) {
             if (!form.listedPath) {
                 AddListLine(list, '+', rsp->path.c_str(), lineEnd);
             } else if (const std::optional<std::string> listed = form.listedPath(*rsp)) {
                 AddListLine(list, '+', *listed, lineEnd);
             }
         }
-        Log("%s - %s.\n", rsp->path.c_str(), CandidateOutcome(rsp->status));
+        if (shown || sent) {
+            Log("%s - %s.\n", rsp->path.c_str(), CandidateOutcome(rsp->status));
+        } else {
+            lines.log.Count(CandidateOutcome(rsp->status));
+        }
         if (CandidateFails(rsp->status)) failed = true;
     });
 }
@@ -228,8 +309,10 @@ int WriteResponseSteps(Config& cfg, const ResponseForm& form, std::string* liste
     GatheredLines table(pkt);
     GatheredLines listLines(list.get());
     GatheredLines* packetLines = pkt != nullptr ? &table : nullptr;
-    RequestPass(cfg, packetLines, failed);
-    CandidatePass(cfg, form, packetLines, listLines, failed);
+    ResultLines lines(cfg.resultLines);
+    RequestPass(cfg, packetLines, lines, failed);
+    CandidatePass(cfg, form, packetLines, listLines, lines, failed);
+    CountedPass(cfg, packetLines, lines, failed);
     table.Flush();
 
     // The mailer is told of the packet only once it stands whole on disk; a

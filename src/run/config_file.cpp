@@ -78,6 +78,11 @@ constexpr std::array kKavroKeywords = {
                               if (const auto value = line.words.Next())
                                   cfg.wildcardLimit = ReadCount(cfg.wildcardLimit, *value);
                           }},
+    ConfigHandler<Config>{"resultlines",
+                          [](Config& cfg, ConfigLine& line) {
+                              if (const auto value = line.words.Next())
+                                  cfg.resultLines = ReadCount(cfg.resultLines, *value);
+                          }},
     ConfigHandler<Config>{"longnames",
                           [](Config& cfg, ConfigLine& line) {
                               if (const auto value = line.words.Next())

@@ -158,6 +158,8 @@ const char* RequestVerdict(ReqStatus status) {
             return "match-limit  one file per name (onefile)";
         case WildcardLimit:
             return "wildcards    the call's number of wildcard patterns (wildcards)";
+        case TooManyMatches:
+            return "too-many     more files match than one call can hold; the rest left out";
         case Matched:
             break;
     }

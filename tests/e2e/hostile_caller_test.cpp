@@ -128,6 +128,9 @@ TEST(HostileCaller, RunsSharingOneLogNeverTearItsLines) {
         auto h = std::make_unique<HostileSystem>();
         h->sys.env["KAVRO_DRIVE_L"] = shared.root();
         h->sys.paths.log = "L:\\SHARED.LOG";
+        // Every line in the log, so that the runs' lines interleave.
+        h->sys.config.extraLines.push_back("resultlines 0");
+        h->sys.WriteFile(h->sys.paths.config, ConfigFileText(h->sys.config));
         std::vector<RequestEntry> entries;
         for (int i = 0; i < kRequestsPerRun; ++i) {
             entries.push_back({"N" + std::to_string(run) + "_" + std::to_string(i)});
@@ -173,6 +176,8 @@ TEST(HostileCaller, APacketPastTheFileSizeLimitIsRemovedNotCut) {
     struct stat st;
     if (stat("/usr/bin/prlimit", &st) != 0) GTEST_SKIP() << "prlimit is not installed";
     HostileSystem h;
+    h.sys.config.extraLines.push_back("resultlines 0");  // every line in the reply
+    h.sys.WriteFile(h.sys.paths.config, ConfigFileText(h.sys.config));
     std::vector<RequestEntry> requests{{"HERE.ZIP"}};
     for (int i = 0; i < 3000; ++i) requests.push_back({"GONE" + std::to_string(i) + ".ZIP"});
     const ProcessResult r =

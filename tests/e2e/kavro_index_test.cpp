@@ -146,7 +146,8 @@ class KavroIndex : public ::testing::Test {
 TEST_F(KavroIndex, ReportsWhatItSkippedAndSums) {
     EXPECT_NE(
         indexerErr.find("kavro-index: not indexed: 1 name in " + sys.dir().Path("C/Files/Misc") +
-                        "/: longer than 12 characters: A Long Name.tar.gz\n"),
+                        "/: longer than 12 characters and holds a blank or control character: "
+                        "A Long Name.tar.gz\n"),
         std::string::npos)
         << indexerErr;
     // FILES.BBS is no file of its area, and says so.
@@ -179,15 +180,16 @@ TEST_F(KavroIndex, NamesLeftOutAreSummedUpAndQuietSaysOnlyErrors) {
     // The misc folder's long names, then each area's FILES.BBS, then the sums.
     ASSERT_EQ(told.size(), 5u) << r.stderrText;
     EXPECT_EQ(told[0], "kavro-index: not indexed: 5 names in " + misc +
-                           "/: longer than 12 characters: A Long Name.tar.gz, Long Name 1.txt, "
-                           "Long Name 2.txt and 2 more");
+                           "/: longer than 12 characters and holds a blank or control character: "
+                           "A Long Name.tar.gz, Long Name 1.txt, Long Name 2.txt and 2 more");
     EXPECT_EQ(told[4].rfind("kavro-index: 4 areas, 6 files indexed, 8 names skipped, ", 0), 0u);
 
     r = RunIndexer(sys, {"-v"});
     ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
     EXPECT_EQ(SplitLf(r.stderrText).size(), 9u) << r.stderrText;
     EXPECT_NE(r.stderrText.find("kavro-index: not indexed: " + misc +
-                                "/Long Name 4.txt: longer than 12 characters\n"),
+                                "/Long Name 4.txt: longer than 12 characters and holds a "
+                                "blank or control character\n"),
               std::string::npos)
         << r.stderrText;
 

@@ -312,6 +312,7 @@ TEST(KavroPktUsage, ExitStatusTwoOnAUsageError) {
 // MB: the viewer shows what kavro wrote, whatever its size.
 TEST(KavroPktSize, ShowsTheLargestRepliesKavroWrites) {
     MailerSystem sys;
+    sys.config.extraLines.push_back("resultlines 0");  // every line in the reply
     constexpr int kRequests = 65534;
     std::string list;
     for (int i = 0; i < kRequests; ++i) {

@@ -596,18 +596,32 @@ const Row kRequestRows[] = {
          EXPECT_EQ(out.response.size(), 2u);
          EXPECT_EQ(FirstLine(out), std::string("+") + kNodelist);
      }},
+    // The reply and the log show 100 result lines and count the rest.
     {"Request65535Lines", [](DamagedSystem& d) { d.requestList = ManyRequests(65535); }, 0, kSound,
      [](const DamagedSystem&, const Outcome& out) {
-         EXPECT_EQ(Results(out), Lines(65535, "X - No file(s)."));
+         Lines results(100, "X - No file(s).");
+         results.push_back("65,435 more - No file(s).");
+         EXPECT_EQ(Results(out), results);
          const Lines report = Report(out);
-         EXPECT_EQ(std::count(report.begin(), report.end(), "X              [ No file(s) ]."),
-                   65535);
+         EXPECT_EQ(std::count(report.begin(), report.end(), "X              [ No file(s) ]."), 100);
+         EXPECT_TRUE(Contains(report, "               [ 65,435 more: No file(s) ]."));
          EXPECT_EQ(out.response.size(), 1u);
      }},
-    {"Request65536Lines", [](DamagedSystem& d) { d.requestList = ManyRequests(65536); }, 1,
-     Lines{kRequester, "Error: Insufficient memory."},
-     [](const DamagedSystem& d, const Outcome&) {
+    // The list holds 65535 requests: they are answered, the rest refused
+    // with one line (it ended the run with "Insufficient memory" and no
+    // reply).
+    {"Request65536Lines", [](DamagedSystem& d) { d.requestList = ManyRequests(65536); }, 0, kSound,
+     [](const DamagedSystem& d, const Outcome& out) {
          EXPECT_FALSE(d.sys.Exists(d.sys.paths.requestList));
+         const Lines results = Results(out);
+         ASSERT_EQ(results.size(), 102u);
+         EXPECT_EQ(results.front(),
+                   "C:\\FD\\WORK\\KAVRO.REQ - Not read beyond its first 65,535 names.");
+         EXPECT_EQ(results.back(), "65,435 more - No file(s).");
+         EXPECT_TRUE(
+             Contains(Report(out),
+                      "               [ Request list not read beyond its first 65,535 names ]."));
+         EXPECT_EQ(out.response.size(), 1u);
      }},
 };
 
@@ -650,6 +664,28 @@ const Row kAliasRows[] = {
                                            "NODELIST C:\\NODES\\NODELIST.ZIP\r\n"));
      },
      0, kSound, [](const DamagedSystem&, const Outcome& out) { ExpectAllSent(out); }},
+    // Only an area file's full path is held to 79 characters: an alias and a
+    // magic path of 85 are sent (README promised every such path Missing).
+    {"AliasAndMagicPathsBeyond79",
+     [](DamagedSystem& d) {
+         const std::string alias = "C:\\NODES\\" + std::string(72, 'A') + ".ZIP";
+         const std::string magic = "C:\\NODES\\" + std::string(72, 'M') + ".ZIP";
+         d.sys.WriteFile(alias, "a");
+         d.sys.WriteFile(magic, "m");
+         d.sendable.insert(alias);
+         d.sendable.insert(magic);
+         d.sys.WriteFile(kAliasList, AliasListText({{"LONGALIAS", alias}}));
+         d.sys.config.magic.push_back({"LONGMAGIC", magic});
+         d.configFile = ConfigFileText(d.sys.config);
+         d.requestList = "LONGALIAS\r\nLONGMAGIC\r\n";
+     },
+     0, kSound,
+     [](const DamagedSystem&, const Outcome& out) {
+         ASSERT_EQ(out.response.size(), 3u);
+         EXPECT_EQ(out.response[0].size(), 1u + 85u);
+         EXPECT_EQ(out.response[0], "+C:\\NODES\\" + std::string(72, 'A') + ".ZIP");
+         EXPECT_EQ(out.response[1], "+C:\\NODES\\" + std::string(72, 'M') + ".ZIP");
+     }},
 };
 
 // ---- Master file index ---------------------------------------------------------------------
@@ -728,8 +764,47 @@ const Row kIndexRows[] = {
      0, kSound,
      [](const DamagedSystem&, const Outcome& out) {
          const Lines results = Results(out);
-         EXPECT_EQ(results.size(), 65535u);
+         EXPECT_EQ(results.size(), 101u);
          EXPECT_EQ(results.front(), "C:\\MAX\\FILES\\MISC\\GONE.ZIP - Missing.");
+         EXPECT_EQ(results.back(), "65,435 more - Missing.");
+     }},
+    // A "*" on 70,000 names followed by a plain name: the candidate list
+    // keeps a place for the plain name, so it is answered (it was refused as
+    // "Match limit"), and the reply and the log show 100 lines and count
+    // the rest.
+    {"WildcardBeyondTheCandidateList",
+     [](DamagedSystem& d) {
+         std::vector<IndexEntry> entries;
+         for (int i = 0; i < 70000; ++i) {
+             char name[16];
+             std::snprintf(name, sizeof name, "F%05d.ZIP", i);
+             entries.push_back({name, 0, 0});
+         }
+         entries.push_back({"MISC.ZIP", 0, 0});
+         d.sys.WriteFile(kBbsIndexPath, IndexFileBytes(entries));
+         d.requestList = "*\r\nMISC.ZIP\r\n";
+     },
+     0, kSound,
+     [](const DamagedSystem&, const Outcome& out) {
+         // The alias of the sound system is one of the names "*" takes.
+         EXPECT_EQ(out.response.size(), 3u);
+         EXPECT_EQ(out.response[1], std::string("+") + kMisc);
+         Lines results = {"* - Too many matches.", std::string(kNodelist) + " - Okay."};
+         for (int i = 0; i < 98; ++i) {
+             char path[48];
+             std::snprintf(path, sizeof path, "C:\\MAX\\FILES\\MISC\\F%05d.ZIP - Missing.", i);
+             results.push_back(path);
+         }
+         results.push_back(std::string(kMisc) + " - Okay.");
+         results.push_back("65,435 more - Missing.");
+         EXPECT_EQ(Results(out), results);
+         const Lines report = Report(out);
+         // The heading and its rule, 100 lines, the counted rest.
+         ASSERT_GE(report.size(), 104u);
+         EXPECT_EQ(report[2], "*              [ Too many files match; the rest were left out ].");
+         EXPECT_EQ(report[102], "               [ 65,435 more: Missing ].");
+         EXPECT_EQ(report[103], "               [ 1 more: Ok ].");
+         EXPECT_EQ(report[104], std::string(60, '='));
      }},
     {"Index65536Candidates",
      [](DamagedSystem& d) {
@@ -737,17 +812,20 @@ const Row kIndexRows[] = {
                          IndexFileBytes(std::vector<IndexEntry>(65536, {"GONE.ZIP", 0, 0})));
          d.requestList = "GONE.ZIP\r\n";
      },
-     // The list holds 65535 candidates; the match beyond them is refused as
-     // the match limit refuses one, and the call is answered all the same.
+     // The list holds 65535 candidates; the match beyond them is refused in
+     // words of its own (it was "Match limit", the one-file-per-name
+     // switch's), and the call is answered all the same.
      0, kSound,
      [](const DamagedSystem&, const Outcome& out) {
          const Lines results = Results(out);
-         ASSERT_EQ(results.size(), 65536u);
-         EXPECT_EQ(results.front(), "GONE.ZIP - Match limit.");
+         ASSERT_EQ(results.size(), 101u);
+         EXPECT_EQ(results.front(), "GONE.ZIP - Too many matches.");
          EXPECT_EQ(std::count(results.begin(), results.end(),
                               "C:\\MAX\\FILES\\MISC\\GONE.ZIP - Missing."),
-                   65535);
-         EXPECT_TRUE(Contains(Report(out), "GONE.ZIP       [ Wildcard match limit exceeded ]."));
+                   99);
+         EXPECT_EQ(results.back(), "65,436 more - Missing.");
+         EXPECT_TRUE(Contains(Report(out),
+                              "GONE.ZIP       [ Too many files match; the rest were left out ]."));
          EXPECT_EQ(out.response.size(), 1u);
      }},
 };
@@ -1132,7 +1210,12 @@ const Row kOutputRows[] = {
          d.sys.dir().MakeDir(DriveCRel("C:\\KAVRO\\RUN.LOG"));
          d.sys.paths.log = "C:\\KAVRO\\RUN.LOG";
      },
-     0, kSound, [](const DamagedSystem&, const Outcome& out) { ExpectAllSent(out); }},
+     // The call is answered; the console, which the mailer records, tells
+     // the path and the reason (it said nothing).
+     0,
+     Lines{"Warning: Unable to open log file:", "         C:\\KAVRO\\RUN.LOG: Is a directory.",
+           kRequester},
+     [](const DamagedSystem&, const Outcome& out) { ExpectAllSent(out); }},
 };
 
 // ---- Hostile inputs: FIFOs, escaping names, control bytes -----------------------------------
@@ -1174,7 +1257,9 @@ const Row kHostileRows[] = {
     {"AppendIsAFifo", [](DamagedSystem& d) { d.fifos.push_back(kAppendFile); }, 0,
      Lines{kRequester, "Warning: Unable to open append file:", "         C:\\FD\\BADREQ.TXT."}},
     {"LogIsAFifoWithoutReader", [](DamagedSystem& d) { d.fifos.push_back(d.sys.paths.log); }, 0,
-     kSound, [](const DamagedSystem&, const Outcome& out) { ExpectAllSent(out); }},
+     Lines{"Warning: Unable to open log file:",
+           "         C:\\KAVRO\\KAVRO.LOG: No such device or address.", kRequester},
+     [](const DamagedSystem&, const Outcome& out) { ExpectAllSent(out); }},
     {"ResponseListIsAFifoWithoutReader",
      [](DamagedSystem& d) { d.fifos.push_back(d.sys.paths.responseList); }, 1,
      Lines{kRequester, "Error: Unable to open/create response list file:",

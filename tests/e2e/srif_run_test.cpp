@@ -229,6 +229,36 @@ TEST(SrifRunTest, LimitsComeFromTheConfigurationAndTimeCapsTheTimeLimit) {
     EXPECT_NE(late.Log().find("README.TXT - Time limit."), std::string::npos);
 }
 
+// kavro-srif reads "resultlines" as kavro does: the reply shows that many
+// result lines and counts the rest per outcome; the log keeps every file
+// sent and counts the other lines likewise.
+TEST(SrifRunTest, TheReplyAndTheLogShowResultLinesAndCountTheRest) {
+    SrifSystem sys;
+    sys.configLines.push_back("filelimit 1");
+    sys.configLines.push_back("resultlines 2");
+    ASSERT_EQ(sys.Run({"NOPE.TXT", "*.TXT"}).exitStatus, 0);
+    const std::string log = sys.Log();
+    EXPECT_NE(log.find("NOPE.TXT - No file(s).\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("C:\\BBS\\ODD DIR\\ODD.TXT - Missing.\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" - Okay.\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("  1 more - Password.\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("  1 more - File limit.\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find(" - Password.\n"), log.find("  1 more - Password.\n") + 8) << log;
+
+    const Lines packets = sys.Packets();
+    ASSERT_EQ(packets.size(), 1u);
+    Packet packet;
+    std::string error;
+    ASSERT_TRUE(ReadPacketFile(sys.Host("out/" + packets[0]), packet, error)) << error;
+    const Lines& text = packet.message.textLines;
+    for (const char* line :
+         {"NOPE.TXT       [ No file(s) ].", "ODD.TXT        [ Missing ].",
+          "               [ 1 more: Ok ].", "               [ 1 more: Incorrect password ].",
+          "               [ 1 more: File limit exceeded ]."}) {
+        EXPECT_EQ(std::count(text.begin(), text.end(), line), 1) << line;
+    }
+}
+
 // binkd fails the whole session on a directory in the response list.
 TEST(SrifRunTest, ADirectoryIsNeverListed) {
     SrifSystem sys;

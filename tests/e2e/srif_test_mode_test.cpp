@@ -140,6 +140,8 @@ const std::map<std::string, std::string> kLogWord = {
     {"nothing", "No file(s)"},
     {"match-limit", "Match limit"},
     {"wildcards", "Wildcard limit"},
+    {"too-many", "Too many matches"},
+    {"quota", "Daily quota"},
 };
 
 std::string Bare(const std::string& path) {

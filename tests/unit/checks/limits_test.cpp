@@ -165,6 +165,25 @@ const LimitCase kCases[] = {
      {{3000 * KB}, {0}, {kMissing}, {200 * KB}},
      {Okay, Okay, Missing, Okay}},
 
+    // Files beyond 2 GiB (sparse) count by their true size: 5 GiB at 115200
+    // bits per second (675 kilobytes a minute) take 7767 minutes, not the
+    // 3106 of 2 GiB.
+    {"TimeOfAFileBeyond2GiB",
+     0,
+     0,
+     5000,
+     115200,
+     {{5 * KB * KB * KB}, {1 * KB}},
+     {TimeLimit, Okay}},
+    {"KilobytesOfAFileBeyond2GiB",
+     0,
+     65535,
+     0,
+     0,
+     {{3 * KB * KB * KB}, {63 * KB * KB}},
+     {ByteLimit, Okay}},
+    {"FileBeyond2GiBWithinTheLimits", 0, 0, 8000, 115200, {{5 * KB * KB * KB}}, {Okay}},
+
     // Without a usable speed the minutes cannot be reckoned: no time test.
     {"NoSpeedNoTimeTest", 0, 0, 1, 0, {{500 * KB}}, {Okay}},
     {"SpeedBelowOneKilobyteAMinute", 0, 0, 1, 170, {{500 * KB}}, {Okay}},

@@ -123,12 +123,17 @@ TEST(AreaScan, LongNamesTheListCanCarryAreKeptApart) {
         {std::string(76, 'y'), std::string(76, 'Y'), "-"},  // "/A/" and 76: 79
     };
     EXPECT_EQ(longNames, expected);
-    std::map<std::string, std::string> skipped;
-    for (const char* name : {"A Long Name.tar.gz", "long:colon-name.txt", ";long-comment.txt",
-                             "long-back\\slash.txt", "caf\xc3\xa9-au-lait.txt"})
-        skipped[std::string("area/") + name] = kLongNameReason;
-    skipped["area/" + std::string(77, 'x')] = "full path longer than 79 characters";
-    skipped["area/FILES.BBS"] = "the area's descriptions (FILES.BBS)";
+    // Each left out for what keeps the list from it.
+    const std::map<std::string, std::string> skipped = {
+        {"area/A Long Name.tar.gz",
+         "longer than 12 characters and holds a blank or control character"},
+        {"area/long:colon-name.txt", "longer than 12 characters and holds a colon"},
+        {"area/;long-comment.txt", "longer than 12 characters and starts with a semicolon"},
+        {"area/long-back\\slash.txt", "longer than 12 characters and holds a backslash"},
+        {"area/caf\xc3\xa9-au-lait.txt", "longer than 12 characters and holds a byte beyond ASCII"},
+        {"area/" + std::string(77, 'x'), "full path longer than 79 characters"},
+        {"area/FILES.BBS", "the area's descriptions (FILES.BBS)"},
+    };
     EXPECT_EQ(Skipped(files, dir.root()), skipped);
     EXPECT_TRUE(files.files.empty());
 
@@ -138,7 +143,9 @@ TEST(AreaScan, LongNamesTheListCanCarryAreKeptApart) {
     EXPECT_TRUE(files.longNames.empty());
     EXPECT_EQ(
         Skipped(files, dir.root()),
-        (std::map<std::string, std::string>{{"my area/fidonet-policy4.txt", kLongNameReason}}));
+        (std::map<std::string, std::string>{
+            {"my area/fidonet-policy4.txt",
+             "longer than 12 characters and its folder holds a blank or control character"}}));
 }
 
 // The heading of an area in the file list: the first line of its DIR.BBS.

@@ -61,6 +61,7 @@ class CheckedSystem {
             "quota $/log/quota",
             "filearea 1 $/files/pub NORMAL $/etc/pub.bar",
             "newfiles 14 $/base/newfiles.txt",
+            "resultlines 50",
         };
     }
 

@@ -192,14 +192,16 @@ TEST_F(FilesTest, StatFileGivesSizeAndTimeOfRegularFiles) {
     EXPECT_FALSE(StatFile("C:\\AREA\\NONE.ZIP").has_value());
 }
 
-TEST_F(FilesTest, StatFileClampsTo32Bits) {
+// Sizes are whole (a file beyond 2 GiB takes its true time to send); times
+// are held to 32 bits.
+TEST_F(FilesTest, StatFileGivesTheWholeSizeAndClampsTimesTo32Bits) {
     constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
     tmp_.Write("big.zip", "");
-    ASSERT_EQ(truncate(tmp_.Path("big.zip").c_str(), 3LL << 30), 0);  // sparse, 3 GiB
+    ASSERT_EQ(truncate(tmp_.Path("big.zip").c_str(), 5LL << 30), 0);  // sparse, 5 GiB
     tmp_.SetMtime("big.zip", 4102444800);                             // 2100-01-01
     const std::optional<FileStatus> st = StatFile("C:\\BIG.ZIP");
     ASSERT_TRUE(st.has_value());
-    EXPECT_EQ(st->size, kMax);
+    EXPECT_EQ(st->size, 5LL << 30);
     EXPECT_EQ(st->mtime, kMax);
 
     tmp_.SetMtime("big.zip", -86400);

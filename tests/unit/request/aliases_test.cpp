@@ -119,7 +119,7 @@ TEST_F(LoadAliasesTest, ANameWithoutAPathMakesNoCandidate) {
     EXPECT_EQ(req->matches, 1);
 }
 
-TEST_F(LoadAliasesTest, AFullCandidateListRefusesTheRestAsTheMatchLimitDoes) {
+TEST_F(LoadAliasesTest, AFullCandidateListRefusesTheRestAndSaysSo) {
     ReqInfo* req = cfg.AddRequest("*");
     ASSERT_EQ(FLsetMaxNodes(cfg->rspList, 1), 1);
     WriteList(AliasListText({{"A", "C:\\A"}, {"B", "C:\\B"}, {"C", "C:\\C"}}));
@@ -127,7 +127,28 @@ TEST_F(LoadAliasesTest, AFullCandidateListRefusesTheRestAsTheMatchLimitDoes) {
     EXPECT_EQ(LoadAliases(cfg.get()), 1);
     EXPECT_EQ(log.Finish(), (std::vector<std::string>{}));
     EXPECT_EQ(Candidates(), (std::vector<Seen>{{"C:\\A", req}}));
-    EXPECT_EQ(req->status, MatchLimit);
+    EXPECT_EQ(req->status, TooManyMatches);
+}
+
+// A wildcard of many files leaves a place for the first file of each
+// request after it (it took the whole list, and the names after it were
+// refused).
+TEST_F(LoadAliasesTest, AWildcardOfManyFilesLeavesRoomForTheNamesAfterIt) {
+    ReqInfo* all = cfg.AddRequest("*");
+    ReqInfo* c = cfg.AddRequest("C");
+    ReqInfo* none = cfg.AddRequest("NONE");
+    ReqInfo* b = cfg.AddRequest("B");
+    ASSERT_EQ(FLsetMaxNodes(cfg->rspList, 5), 1);
+    WriteList(AliasListText({{"A", "C:\\A"}, {"B", "C:\\B"}, {"C", "C:\\C"}, {"D", "C:\\D"}}));
+    EXPECT_EQ(LoadAliases(cfg.get()), 1);
+    // Three places kept for the three names: "*" takes A and B, then its
+    // further files find none; B and C get theirs, NONE keeps its place.
+    EXPECT_EQ(Candidates(),
+              (std::vector<Seen>{{"C:\\A", all}, {"C:\\B", all}, {"C:\\B", b}, {"C:\\C", c}}));
+    EXPECT_EQ(all->status, TooManyMatches);
+    EXPECT_EQ(b->status, Matched);
+    EXPECT_EQ(c->status, Matched);
+    EXPECT_EQ(none->status, NoFiles);
 }
 
 // The last line read before a failed read may be cut short and name another

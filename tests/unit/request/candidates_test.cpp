@@ -163,7 +163,7 @@ TEST_F(AddCandidatesTest, MatchLimitZeroMeansNoLimit) {
     EXPECT_EQ(req->status, Matched);
 }
 
-TEST_F(AddCandidatesTest, AFullCandidateListRefusesAsTheMatchLimitDoes) {
+TEST_F(AddCandidatesTest, AFullCandidateListRefusesTheRestAndSaysSo) {
     ReqInfo* first = cfg.AddRequest("*");
     ReqInfo* second = cfg.AddRequest("*");
     ASSERT_EQ(FLsetMaxNodes(cfg->rspList, 1), 1);
@@ -172,10 +172,24 @@ TEST_F(AddCandidatesTest, AFullCandidateListRefusesAsTheMatchLimitDoes) {
     // The first request got its candidate before the list ran full; every
     // later match is refused and says so.
     EXPECT_EQ(List(), (std::vector<Seen>{{"A", 1, first}}));
-    EXPECT_EQ(first->status, MatchLimit);
+    EXPECT_EQ(first->status, TooManyMatches);
     EXPECT_EQ(first->matches, 1);
-    EXPECT_EQ(second->status, MatchLimit);
+    EXPECT_EQ(second->status, TooManyMatches);
     EXPECT_EQ(second->matches, 0);
+}
+
+// Each request without a file keeps a place for its first: a further file
+// of another request takes only the places beyond those.
+TEST_F(AddCandidatesTest, TheFirstFileOfEveryRequestHasAPlaceKept) {
+    ReqInfo* all = cfg.AddRequest("*");
+    ReqInfo* z = cfg.AddRequest("Z");
+    ASSERT_EQ(FLsetMaxNodes(cfg->rspList, 3), 1);
+    for (const char* name : {"A", "B", "C", "Z"}) {
+        EXPECT_EQ(AddCandidates(cfg.get(), name, name, 1, 0), 1);
+    }
+    EXPECT_EQ(List(), (std::vector<Seen>{{"A", 1, all}, {"B", 1, all}, {"Z", 1, z}}));
+    EXPECT_EQ(all->status, TooManyMatches);
+    EXPECT_EQ(z->status, Matched);
 }
 
 }  // namespace

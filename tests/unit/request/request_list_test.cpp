@@ -1,5 +1,6 @@
 // Reading the mailer's request list into the ReqList.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <optional>
@@ -172,13 +173,64 @@ TEST_F(LoadRequestsTest, WithoutAPathTheOpenFails) {
                                                       "       (null)."}));
 }
 
-TEST_F(LoadRequestsTest, RunningOutOfRoomKeepsWhatWasReadAndDeletesTheList) {
+// The list is read to a bound: the names the list of requests holds (its
+// room here lowered to 2) and 16 MiB. The names within it are answered, the
+// rest refused with one log line; the file is deleted as always.
+TEST_F(LoadRequestsTest, NamesBeyondTheRoomOfTheListAreRefusedWithOneLine) {
     ASSERT_EQ(FLsetMaxNodes(cfg->reqList, 2), 1);
     LogCapture log;
-    EXPECT_EQ(Load(JoinLines({"A", "B", "C", "D"})), 0);
-    EXPECT_EQ(log.Finish(), (std::vector<std::string>{"Error: Insufficient memory."}));
+    EXPECT_EQ(Load(JoinLines({"A", "; a comment", "B", "C", "D"})), 1);
+    EXPECT_EQ(log.Finish(),
+              (std::vector<std::string>{"T:\\REQ.LST - Not read beyond its first 2 names."}));
     EXPECT_EQ(Requests(), (std::vector<Seen>{{"A", std::nullopt, 0}, {"B", std::nullopt, 0}}));
+    EXPECT_EQ(cfg->requestListCut, "its first 2 names");
     EXPECT_FALSE(dir.Exists("REQ.LST"));
+}
+
+TEST_F(LoadRequestsTest, AListBeyond16MiBIsReadToItsLastWholeLineWithin) {
+    constexpr std::size_t kBound = 16 * 1024 * 1024;
+    // Comment lines up to three bytes before the bound, then a name that
+    // the bound cuts: a cut name could be another file's, so it is not read.
+    std::string text = "FIRST.ZIP\r\n";
+    const std::string comment = ";" + std::string(197, 'x') + "\r\n";
+    while (text.size() + comment.size() <= kBound - 3) text += comment;
+    text += std::string(kBound - 3 - text.size(), '\n');
+    text += "CUTNAME.ZIP\r\n";
+    LogCapture log;
+    EXPECT_EQ(Load(text), 1);
+    EXPECT_EQ(
+        log.Finish(),
+        (std::vector<std::string>{"T:\\REQ.LST - Not read beyond its first 16,777,216 bytes."}));
+    EXPECT_EQ(Requests(), (std::vector<Seen>{{"FIRST.ZIP", std::nullopt, 0}}));
+    EXPECT_FALSE(dir.Exists("REQ.LST"));
+}
+
+// A sparse list of 10 GiB (NUL bytes after its lines) is read only to the
+// bound, at once; a Ctrl-Z before the bound ends the list there, whole.
+TEST_F(LoadRequestsTest, ASparseListIsReadOnlyToTheBound) {
+    dir.Write("REQ.LST", "A.ZIP\r\nB.ZIP\r\n");
+    ASSERT_EQ(truncate(dir.Path("REQ.LST").c_str(), 10LL << 30), 0);
+    cfg->reqListPath = kPath;
+    LogCapture log;
+    EXPECT_EQ(LoadRequests(cfg.get()), 1);
+    EXPECT_EQ(
+        log.Finish(),
+        (std::vector<std::string>{"T:\\REQ.LST - Not read beyond its first 16,777,216 bytes."}));
+    EXPECT_EQ(Requests(),
+              (std::vector<Seen>{{"A.ZIP", std::nullopt, 0}, {"B.ZIP", std::nullopt, 0}}));
+    EXPECT_FALSE(dir.Exists("REQ.LST"));
+}
+
+TEST_F(LoadRequestsTest, ACtrlZBeforeTheBoundEndsAListOfAnySizeWhole) {
+    dir.Write("REQ.LST", "A.ZIP\r\nB.ZIP\r\n\x1a");
+    ASSERT_EQ(truncate(dir.Path("REQ.LST").c_str(), 10LL << 30), 0);
+    cfg->reqListPath = kPath;
+    LogCapture log;
+    EXPECT_EQ(LoadRequests(cfg.get()), 1);
+    EXPECT_EQ(log.Finish(), (std::vector<std::string>{}));
+    EXPECT_FALSE(cfg->requestListCut.has_value());
+    EXPECT_EQ(Requests(),
+              (std::vector<Seen>{{"A.ZIP", std::nullopt, 0}, {"B.ZIP", std::nullopt, 0}}));
 }
 
 }  // namespace

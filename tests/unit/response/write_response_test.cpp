@@ -85,6 +85,7 @@ TEST_F(WriteResponseTest, ALargeAnswerKeepsEveryLineInItsPlace) {
         run->ourAddr = cfg->ourAddr;
         run->reqAddr = cfg->reqAddr;
         run->rspListPath = "OUT.RSP";
+        run->resultLines = 0;  // every line
         ReqInfo* none = run.AddRequest("NONE\x07.ZIP");
         none->status = NoFiles;
         ReqInfo* all = run.AddRequest("*");
@@ -129,6 +130,70 @@ TEST_F(WriteResponseTest, ALargeAnswerKeepsEveryLineInItsPlace) {
         std::remove(dir.Path("KAVR1F6D.PKT").c_str());
         StartLogging(std::string("KAVRO.LOG"), "x\n");
     }
+}
+
+// The first resultLines lines (requests, then files) are shown in the
+// reply and the log; beyond them the reply counts every line per result
+// and the log writes every file sent and counts the rest. The counted lines
+// still set the failure mark, and the response list is whole.
+TEST_F(WriteResponseTest, LinesBeyondResultLinesAreCountedPerOutcome) {
+    cfg->resultLines = 3;
+    cfg->badReqPath = dir.Path("BADREQ.TXT");
+    dir.Write("BADREQ.TXT", "Advice\r\n");
+    Request("NONE.ZIP", NoFiles);
+    ReqInfo* all = Request("*", TooManyMatches);
+    Candidate("C:\\F\\A.ZIP", all, Okay);
+    Candidate("C:\\F\\B.ZIP", all, FileLimit);
+    Candidate("C:\\F\\C.ZIP", all, Okay);
+    Candidate("C:\\F\\D.ZIP", all, FileLimit);
+    Candidate("C:\\F\\A.ZIP", all, Okay)->again = true;  // sent already: not again
+    Candidate("C:\\F\\E.ZIP", all, Missing);
+    Candidate("C:\\F\\F.ZIP", all, FileLimit);
+    ASSERT_EQ(WriteResponse(cfg.get()), 1);
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{
+                                 "NONE.ZIP - No file(s).",
+                                 "* - Too many matches.",
+                                 "C:\\F\\A.ZIP - Okay.",
+                                 "C:\\F\\C.ZIP - Okay.",
+                                 "3 more - File limit.",
+                                 "1 more - Okay.",
+                                 "1 more - Missing.",
+                             }));
+    EXPECT_EQ(dir.Read("OUT.RSP"), "+C:\\F\\A.ZIP\r\n+C:\\F\\C.ZIP\r\n-KAVR1F6D.PKT\r\n");
+    EXPECT_EQ(Report(), "File           Description or [ Result ]\r" + std::string(60, '=') +
+                            "\r"
+                            "NONE.ZIP       [ No file(s) ].\r"
+                            "*              [ Too many files match; the rest were left out ].\r"
+                            "A.ZIP          Ok.\r"
+                            "               [ 3 more: File limit exceeded ].\r"
+                            "               [ 2 more: Ok ].\r"
+                            "               [ 1 more: Missing ].\r" +
+                            std::string(60, '=') + "\r\rAdvice\r" + std::string(60, '=') +
+                            "\r\rThis message created automatically by the\rKAVRO.\r\r" +
+                            std::string(60, '=') + "\r");
+
+    // Without a packet the log is the same; 0 shows every line.
+    TestConfig every;
+    every->rspListPath = "ALL.RSP";
+    every->resultLines = 0;
+    for (int i = 0; i < 300; ++i) every.AddRequest("N" + std::to_string(i))->status = NoFiles;
+    EndLogging();
+    std::remove(dir.Path("KAVRO.LOG").c_str());
+    StartLogging(std::string("KAVRO.LOG"), "x\n");
+    ASSERT_EQ(WriteResponse(every.get()), 1);
+    EXPECT_EQ(LogMessages().size(), 300u);
+}
+
+// The requester is told how far his request list was read.
+TEST_F(WriteResponseTest, ARequestListReadInPartIsToldInTheReply) {
+    cfg->requestListCut = "its first 65,535 names";
+    Request("NONE.ZIP", NoFiles);
+    ASSERT_EQ(WriteResponse(cfg.get()), 1);
+    EXPECT_NE(Report().find("NONE.ZIP       [ No file(s) ].\r"
+                            "               [ Request list not read beyond its first 65,535 "
+                            "names ].\r=="),
+              std::string::npos)
+        << Report();
 }
 
 TEST_F(WriteResponseTest, AWildcardRefusedByTheLimitHasItsOwnLogLine) {

@@ -79,28 +79,39 @@ TEST_F(LoadConfigTest, IndexerKeywordsChangeNothing) {
     EXPECT_EQ(cfg_.priv, plain.priv);
 }
 
-// "wildcards": the most different wildcard patterns served in one run; a
-// value that is not a number keeps what was there, 0 lifts the limit.
-TEST_F(LoadConfigTest, WildcardLimitKeyword) {
-    struct Case {
-        const char* text;
-        std::uint16_t limit;
+// "wildcards" (the most different wildcard patterns served in one run) and
+// "resultlines" (the result lines shown before the rest is counted) are
+// counts: a value that is not a number keeps what was there, 0 lifts the
+// limit, a larger one is held at 65535.
+TEST_F(LoadConfigTest, CountKeywords) {
+    struct Keyword {
+        std::string name;
+        std::uint16_t Config::*field;
+        std::uint16_t byDefault;
     };
-    const Case cases[] = {
-        {"", kDefaultWildcardLimit},
-        {"wildcards 100\r\n", 100},
-        {"WILDCARDS 0\r\n", 0},
-        {"wildcards 99999999\r\n", 65535},
-        {"wildcards ten\r\n", kDefaultWildcardLimit},
-        {"wildcards 12x\r\n", kDefaultWildcardLimit},
-        {"wildcards\r\n", kDefaultWildcardLimit},
-        {"wildcards 5\r\nwildcards 7\r\n", 7},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        cfg_ = Config{};
-        ASSERT_EQ(Load(c.text), 1);
-        EXPECT_EQ(cfg_.wildcardLimit, c.limit);
+    const Keyword keywords[] = {{"wildcards", &Config::wildcardLimit, kDefaultWildcardLimit},
+                                {"resultlines", &Config::resultLines, kDefaultResultLines}};
+    for (const Keyword& k : keywords) {
+        const std::string upper = k.name == "wildcards" ? "WILDCARDS" : "RESULTLINES";
+        const struct {
+            std::string text;
+            std::uint16_t value;
+        } cases[] = {
+            {"", k.byDefault},
+            {k.name + " 100\r\n", 100},
+            {upper + " 0\r\n", 0},
+            {k.name + " 99999999\r\n", 65535},
+            {k.name + " ten\r\n", k.byDefault},
+            {k.name + " 12x\r\n", k.byDefault},
+            {k.name + "\r\n", k.byDefault},
+            {k.name + " 5\r\n" + k.name + " 7\r\n", 7},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.text);
+            cfg_ = Config{};
+            ASSERT_EQ(Load(c.text), 1);
+            EXPECT_EQ(cfg_.*k.field, c.value);
+        }
     }
 }
 
