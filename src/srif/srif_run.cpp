@@ -109,6 +109,7 @@ struct SrifCall {
     SrifSettings settings;
     std::string scratchPath;  // the response list while it is written
     HostPaths paths;          // of the files admitted
+    CallTotals sent;          // of the files listed
 };
 
 // The last step: a response written under the scratch name takes the list's
@@ -152,8 +153,11 @@ std::optional<StageParts> SrifStages(Config* cfg, SrifCall& call) {
     };
     cfg->rspListPath = call.scratchPath;
     parts.hostPaths.test = MailerCanTake;
-    parts.hostPaths.admitted = [&call](const RspInfo& rsp, const std::string& mapped) {
-        KeepHostPath(rsp, mapped, call.paths);
+    parts.hostPaths.admitted = [&call](const RspInfo& rsp, const std::string& mapped,
+                                       std::int64_t bytes) {
+        if (!KeepHostPath(rsp, mapped, call.paths)) return;
+        call.sent.files += 1;
+        call.sent.bytes += bytes;
     };
     parts.setup = [&call](Config* run) {
         return LoadSrifSetup(run, call.settings, call.srif.info->minutes);
@@ -163,8 +167,10 @@ std::optional<StageParts> SrifStages(Config* cfg, SrifCall& call) {
     parts.security = [&call](Config* run) {
         return CheckPasswords(run, call.settings.passwordsPath);
     };
-    parts.afterResponse = [&call](bool written, const std::string& packetPath) {
-        return FinishList(call, written, packetPath);
+    parts.afterResponse = [&call, cfg](bool written, const std::string& packetPath) {
+        const bool finished = FinishList(call, written, packetPath);
+        LogCallSummary(*cfg, call.sent, finished);
+        return finished;
     };
     return parts;
 }
