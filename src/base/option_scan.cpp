@@ -33,8 +33,11 @@ bool ScanCommandLine(int argc, char** argv, std::span<const CommandOption> optio
         const CommandOption& option = options[found];
         std::optional<std::string>& value = scan.values[found];
         if (option.once && value) return false;
-        if (!option.word.empty()) {
+        if (!option.word.empty() && !option.takesValue) {
             value = "";
+        } else if (!option.word.empty()) {
+            if (i + 1 >= argc) return false;
+            value = std::string(argv[++i]);
         } else if (word.size() > 2) {
             value = std::string(word.substr(2));
         } else if (i + 1 < argc) {
