@@ -17,6 +17,7 @@ constexpr int kChartWidth = 720;
 constexpr int kChartHeight = 180;
 constexpr int kRowHeight = 22;
 constexpr int kLabelWidth = 300;
+constexpr double kMaxBarStep = 48;
 
 std::string Number(std::uint64_t n) {
     char text[32];
@@ -73,7 +74,9 @@ void BarChart(std::string& out, const std::string& title, const std::vector<Char
            "\" xmlns=\"http://www.w3.org/2000/svg\">\n";
     out += "<line x1=\"0\" y1=\"" + Number(kChartHeight) + "\" x2=\"" + Number(kChartWidth) +
            "\" y2=\"" + Number(kChartHeight) + "\" stroke=\"#444\"/>\n";
-    const double step = bars.empty() ? 0 : static_cast<double>(kChartWidth) / bars.size();
+    // A bar is at most kMaxBarStep wide, so a week does not draw slabs.
+    const double step =
+        bars.empty() ? 0 : std::min(kMaxBarStep, static_cast<double>(kChartWidth) / bars.size());
     for (std::size_t i = 0; i < bars.size(); ++i) {
         const std::uint64_t v = bars[i].*value;
         const double h = max == 0 ? 0 : static_cast<double>(v) * (kChartHeight - 24) / max;
@@ -85,8 +88,11 @@ void BarChart(std::string& out, const std::string& title, const std::vector<Char
     if (!bars.empty()) {
         out += "<text x=\"0\" y=\"" + Number(kChartHeight + 20) + "\">" +
                EscapeHtml(bars.front().label) + "</text>\n";
-        out += "<text x=\"" + Number(kChartWidth) + "\" y=\"" + Number(kChartHeight + 20) +
-               "\" text-anchor=\"end\">" + EscapeHtml(bars.back().label) + "</text>\n";
+        if (bars.size() > 1) {
+            out += "<text x=\"" + Fixed(step * bars.size()) + "\" y=\"" +
+                   Number(kChartHeight + 20) + "\" text-anchor=\"end\">" +
+                   EscapeHtml(bars.back().label) + "</text>\n";
+        }
     }
     out += "<text x=\"4\" y=\"12\">most: " + Number(max) + " " + EscapeHtml(unit) + "</text>\n";
     out += "</svg>\n";
@@ -255,8 +261,8 @@ std::string HtmlReport(const Report& report) {
     for (const auto& [address, counts] : TopNodes(t, report.top)) {
         out += "<tr><td>" + EscapeHtml(NodeText(address)) + "</td><td>" + EscapeHtml(counts.name) +
                "</td><td class=\"n\">" + Number(counts.calls) + "</td><td class=\"n\">" +
-               Number(counts.files) + "</td><td class=\"n\">" +
-               EscapeHtml(KbytesText(counts.kbytes)) + "</td></tr>\n";
+               Number(counts.files) + "</td><td class=\"n\">" + EscapeHtml(NodeKbytesText(counts)) +
+               "</td></tr>\n";
     }
     out += "</table>\n";
 

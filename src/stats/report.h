@@ -33,6 +33,8 @@ std::string EscapeHtml(std::string_view text);
 
 // 1536 KB as "1.5 MB": KB below 10 MB, then MB, GB.
 std::string KbytesText(std::uint64_t kbytes);
+// A node's kilobytes, or "-" for a node whose calls' log gives no sizes.
+std::string NodeKbytesText(const NodeCounts& counts);
 
 // A chart's bars: one a day, or one a month when the days are too many for
 // a bar each to be seen (at most 1200 months: the log's years are 1970

@@ -139,6 +139,7 @@ void LogCounter::Line(std::string_view line) {
             if (NodeCounts* node = Node(facts.caller)) {
                 node->files += facts.files;
                 node->kbytes += facts.kbytes;
+                node->summaries += 1;
                 if (!facts.name.empty())
                     node->name = std::string(facts.name.substr(0, kMaxNameBytes));
             }

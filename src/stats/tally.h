@@ -41,7 +41,8 @@ struct NodeCounts {
     std::uint64_t calls = 0;
     std::uint64_t files = 0;
     std::uint64_t kbytes = 0;
-    std::string name;  // the last one a summary line gave
+    std::uint64_t summaries = 0;  // calls whose summary line gives the kilobytes
+    std::string name;             // the last one a summary line gave
 };
 
 struct NameCounts {

@@ -39,6 +39,10 @@ std::string KbytesText(std::uint64_t kbytes) {
     return text;
 }
 
+std::string NodeKbytesText(const NodeCounts& counts) {
+    return counts.summaries > 0 ? KbytesText(counts.kbytes) : std::string("-");
+}
+
 std::string TextReport(const Report& report) {
     const Tally& t = *report.tally;
     std::string out;
@@ -86,7 +90,7 @@ std::string TextReport(const Report& report) {
     if (!nodes.empty()) out += "     calls     files        sent  node\n";
     for (const auto& [address, counts] : nodes) {
         Append(out, "  %8" PRIu64 "  %8" PRIu64 "  %10s  %s%s%s\n", counts.calls, counts.files,
-               KbytesText(counts.kbytes).c_str(), NodeText(address).c_str(),
+               NodeKbytesText(counts).c_str(), NodeText(address).c_str(),
                counts.name.empty() ? "" : ", ", Printable(counts.name).c_str());
     }
 
