@@ -16,7 +16,7 @@ constexpr std::string_view kOtherOutcomes = "(others)";
 }  // namespace
 
 DayNumber LogCounter::DayOf(std::int32_t seconds) {
-    Run& run = *run_;
+    CountedRun& run = *run_;
     if (seconds + kHalfDay < run.lastSeconds) ++run.day;
     run.lastSeconds = seconds;
     return run.day;
@@ -42,7 +42,7 @@ void LogCounter::AddFiles(const FilesByLines& files) {
 
 void LogCounter::EndRun() {
     if (!run_) return;
-    const Run& run = *run_;
+    const CountedRun& run = *run_;
     if (run.okays > 0 && period_.Holds(run.requesterDay)) {
         FilesByLines own;
         FilesByLines& files = run.srif ? srifLines_ : own;

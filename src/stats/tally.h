@@ -68,6 +68,23 @@ struct Tally {
     bool refusalsFull = false;
 };
 
+// The state of the run being read (LogCounter's own).
+struct CountedRun {
+    DayNumber day = 0;
+    std::int32_t lastSeconds = 0;
+    bool srif = false;
+    std::optional<NodeAddress> requester;
+    DayNumber requesterDay = 0;
+    std::uint64_t okays = 0;
+};
+
+// Files by "Okay" lines, by day and by node (LogCounter's own).
+struct FilesByLines {
+    std::uint64_t total = 0;
+    std::map<DayNumber, std::uint64_t> days;
+    std::unordered_map<std::uint64_t, std::uint64_t> nodes;
+};
+
 // Reads the lines of one log after another into a tally, counting only what
 // falls in the period. A run's date is its start line's; a stamp that goes
 // back by more than half a day is the next day (a call across midnight).
@@ -84,21 +101,6 @@ class LogCounter {
     void EndOfLog();
 
   private:
-    struct Run {
-        DayNumber day = 0;
-        std::int32_t lastSeconds = 0;
-        bool srif = false;
-        std::optional<NodeAddress> requester;
-        DayNumber requesterDay = 0;
-        std::uint64_t okays = 0;
-    };
-    // Files by "Okay" lines, by day and by node.
-    struct FilesByLines {
-        std::uint64_t total = 0;
-        std::map<DayNumber, std::uint64_t> days;
-        std::unordered_map<std::uint64_t, std::uint64_t> nodes;
-    };
-
     void EndRun();
     void AddFiles(const FilesByLines& files);
     DayNumber DayOf(std::int32_t seconds);
@@ -107,7 +109,7 @@ class LogCounter {
 
     Period period_;
     Tally& tally_;
-    std::optional<Run> run_;
+    std::optional<CountedRun> run_;
     // The kavro-srif calls' files by their lines, kept until the end of the
     // log tells whether it holds summary lines.
     FilesByLines srifLines_;
