@@ -130,8 +130,8 @@ TEST_F(StatsOfRealCalls, CountsTheCallsOfBothProgramsFromPlainAndCompressedLogs)
     EXPECT_EQ(before.exitStatus, 0);
     EXPECT_NE(before.stdoutText.find("Calls              0\n"), std::string::npos)
         << before.stdoutText;
-    // Today is in the last day.
-    EXPECT_NE(Stats({"--days", "1"}).stdoutText.find("Calls              4\n"), std::string::npos);
+    // The calls of a moment ago are in the last two days, even across midnight.
+    EXPECT_NE(Stats({"--days", "2"}).stdoutText.find("Calls              4\n"), std::string::npos);
 }
 
 TEST_F(StatsOfRealCalls, ALogCutShortIsCountedAsFarAsItGoesAndSaidSo) {
