@@ -1,7 +1,9 @@
 // A log for the statistics: every line counted, both reports made. The page
-// holds no markup but its own: no text of the input reaches it unescaped,
-// so it never holds a script, and the counts never exceed the lines.
+// holds no tag but its own: no text of the input reaches it unescaped, so
+// it never holds a script; and the calls never exceed the lines.
+#include <set>
 #include <string>
+#include <string_view>
 
 #include "stats/log_files.h"
 #include "stats/report.h"
@@ -31,10 +33,18 @@ int FuzzOne(const std::uint8_t* data, std::size_t size) {
     }
     TextReport(report);
     const std::string page = HtmlReport(report);
-    if (page.find("<script") != std::string::npos) Fail("a script on the page");
-    for (const auto& [name, counts] : tally.names) {
-        if (name.find('<') != std::string::npos && page.find(name) != std::string::npos) {
-            Fail("a name with markup stands unescaped on the page");
+    // Every tag is one of the page's own; a name of the log cannot open one.
+    static const std::set<std::string, std::less<>> kOwnTags = {
+        "!DOCTYPE", "html", "head", "meta", "title", "style", "body", "h1",   "h2",  "table",
+        "tr",       "th",   "td",   "p",    "pre",   "svg",   "line", "rect", "text"};
+    for (std::size_t at = page.find('<'); at != std::string::npos; at = page.find('<', at + 1)) {
+        std::size_t from = at + 1;
+        if (from < page.size() && page[from] == '/') ++from;
+        std::size_t end = from;
+        while (end < page.size() && page[end] != ' ' && page[end] != '>' && page[end] != '\n')
+            ++end;
+        if (!kOwnTags.contains(std::string_view(page).substr(from, end - from))) {
+            Fail("a tag on the page that is not its own");
         }
     }
     return 0;
