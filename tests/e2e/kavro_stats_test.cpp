@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -146,6 +148,51 @@ TEST_F(StatsOfRealCalls, ALogCutShortIsCountedAsFarAsItGoesAndSaidSo) {
         RunProcess(StatsBinary(), {"--days", "0", "x.log"}, logs_.root(), {});
     EXPECT_EQ(usage.exitStatus, 1);
     EXPECT_NE(usage.stderrText.find("--days wants a number of days"), std::string::npos);
+}
+
+// binkd runs calls side by side, and they share one log: however their
+// lines fall, each call is counted once with what it took.
+TEST(StatsOfCallsSideBySide, CountEachCallOnceWithWhatItTook) {
+    TempDir dir;
+    const BbsPaths bbs = BuildBbs(
+        dir, {{.dir = "C:\\BBS\\PUBLIC\\",
+               .priv = 2,
+               .files = {{"README.TXT", 3000, 740000000}, {"BIG.ZIP", 70000, 740000000}}}});
+    std::string cfg;
+    for (const std::string& line :
+         Lines{"index " + bbs.indexPath, "areas " + bbs.areasPath, "log " + dir.Path("shared.log"),
+               "priv NORMAL", "address 2:250/10"}) {
+        cfg += line + "\n";
+    }
+    dir.Write("kavro.cfg", cfg);
+    constexpr int kCalls = 12;
+    std::vector<std::unique_ptr<BackgroundProcess>> calls;
+    for (int i = 0; i < kCalls; ++i) {
+        const std::string n = std::to_string(i);
+        // Every other caller also takes the big file.
+        dir.Write("in/" + n + ".req",
+                  i % 2 == 0 ? "README.TXT\r\nBIG.ZIP\r\nNONE.TXT\r\n" : "README.TXT\r\n");
+        dir.Write("out/" + n + ".srf", "Sysop Caller " + n + "\nAKA 2:5020/" +
+                                           std::to_string(100 + i) + "\nRequestList " +
+                                           dir.Path("in/" + n + ".req") + "\nResponseList " +
+                                           dir.Path("out/" + n + ".rsp") + "\n");
+        calls.push_back(std::make_unique<BackgroundProcess>(
+            KavroSrifBinary(), Lines{"-C", dir.Path("kavro.cfg"), dir.Path("out/" + n + ".srf")},
+            dir.root(), bbs.env, dir.Path("calls.out")));
+    }
+    for (const auto& call : calls) {
+        ASSERT_EQ(call->Wait(std::chrono::seconds(60)), std::optional<int>(0))
+            << dir.Read("calls.out");
+    }
+    const ProcessResult run = RunProcess(StatsBinary(), {dir.Path("shared.log")}, dir.root(), {});
+    ASSERT_EQ(run.exitStatus, 0) << run.stderrText;
+    const std::string& out = run.stdoutText;
+    EXPECT_NE(out.find("Calls              12\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Distinct nodes     12\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Files sent         18\n"), std::string::npos) << out;
+    // 3 KB a call, and 69 KB more for each of the six that take BIG.ZIP.
+    EXPECT_NE(out.find("Sent               450 KB\n"), std::string::npos) << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex(R"(\n +6 +No file\(s\)\n)"))) << out;
 }
 
 // Chromium as the sysop's visitors see the page: the guide's flags, a fresh
