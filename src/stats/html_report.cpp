@@ -98,9 +98,11 @@ void BarChart(std::string& out, const std::string& title, const std::vector<Char
     out += "</svg>\n";
 }
 
-// A horizontal bar chart of labelled counts.
+// A horizontal bar chart of labelled counts; each count may carry a note
+// ("2 sent").
 void RowChart(std::string& out, const std::string& title,
-              const std::vector<std::pair<std::string, std::uint64_t>>& rows) {
+              const std::vector<std::pair<std::string, std::uint64_t>>& rows,
+              const std::vector<std::string>& notes = {}) {
     out += "<h2>" + EscapeHtml(title) + "</h2>\n";
     if (rows.empty()) {
         out += "<p>None in the period.</p>\n";
@@ -127,7 +129,8 @@ void RowChart(std::string& out, const std::string& title,
                "\"><title>" + EscapeHtml(rows[i].first) + ": " + Number(rows[i].second) +
                "</title></rect>\n";
         out += "<text x=\"" + Fixed(kLabelWidth + std::max(w, 1.0) + 6) + "\" y=\"" +
-               Number(y + 15) + "\">" + Number(rows[i].second) + "</text>\n";
+               Number(y + 15) + "\">" + Number(rows[i].second) +
+               (i < notes.size() ? EscapeHtml(notes[i]) : std::string()) + "</text>\n";
     }
     out += "</svg>\n";
 }
@@ -250,10 +253,12 @@ std::string HtmlReport(const Report& report) {
     BarChart(out, "Kilobytes sent per day", bars, &ChartBar::kbytes, "KB");
 
     std::vector<std::pair<std::string, std::uint64_t>> names;
+    std::vector<std::string> sentNotes;
     for (const auto& [name, counts] : TopNames(t, report.top)) {
         names.emplace_back(name, counts.requested);
+        sentNotes.push_back(", " + Number(counts.sent) + " sent");
     }
-    RowChart(out, "Most requested", names);
+    RowChart(out, "Most requested", names, sentNotes);
 
     out +=
         "<h2>Busiest nodes</h2>\n<table class=\"nodes\">\n"

@@ -155,16 +155,21 @@ void LogCounter::Line(std::string_view line) {
 }
 
 std::vector<std::pair<std::string, NameCounts>> TopNames(const Tally& tally, std::size_t n) {
-    std::vector<std::pair<std::string, NameCounts>> all(tally.names.begin(), tally.names.end());
-    const auto before = [](const auto& a, const auto& b) {
-        return std::tie(b.second.requested, b.second.sent, a.first) <
-               std::tie(a.second.requested, a.second.sent, b.first);
+    // Ranked by pointer: a full table's names are not copied to be ranked.
+    using Entry = const std::pair<const std::string, NameCounts>*;
+    std::vector<Entry> all;
+    all.reserve(tally.names.size());
+    for (const auto& entry : tally.names) all.push_back(&entry);
+    const auto before = [](Entry a, Entry b) {
+        return std::tie(b->second.requested, b->second.sent, a->first) <
+               std::tie(a->second.requested, a->second.sent, b->first);
     };
     const std::size_t kept = std::min(n, all.size());
     std::partial_sort(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(kept), all.end(),
                       before);
-    all.resize(kept);
-    return all;
+    std::vector<std::pair<std::string, NameCounts>> top;
+    for (std::size_t i = 0; i < kept; ++i) top.emplace_back(all[i]->first, all[i]->second);
+    return top;
 }
 
 std::vector<std::pair<NodeAddress, NodeCounts>> TopNodes(const Tally& tally, std::size_t n) {
