@@ -198,6 +198,9 @@ TEST(StatsOfCallsSideBySide, CountEachCallOnceWithWhatItTook) {
 // Chromium as the sysop's visitors see the page: the guide's flags, a fresh
 // profile, no sandbox only for root; stopped by pid within a minute.
 std::string RunChromium(const TempDir& dir, const Lines& what, const std::string& url) {
+    // A fresh profile for every run.
+    static int runs = 0;
+    const std::string profile = dir.Path("profile-" + std::to_string(++runs));
     Lines args = {"--headless",
                   "--disable-gpu",
                   "--disable-quic",
@@ -205,7 +208,7 @@ std::string RunChromium(const TempDir& dir, const Lines& what, const std::string
                   "--disable-background-networking",
                   "--disable-component-update",
                   "--disable-sync",
-                  "--user-data-dir=" + dir.Path("profile"),
+                  "--user-data-dir=" + profile,
                   "--window-size=1000,1800"};
     if (geteuid() == 0) args.push_back("--no-sandbox");
     args.insert(args.end(), what.begin(), what.end());
@@ -259,6 +262,14 @@ TEST_F(StatsOfRealCalls, ThePageRendersInABrowserWithItsChartsDrawn) {
         EXPECT_NE(dom.find(text), std::string::npos) << text << "\n" << dom;
     }
     EXPECT_EQ(dom.find("<b>Requester"), std::string::npos);
+    // The four charts stand in the rendered document as SVG with their bars.
+    std::size_t svgs = 0;
+    for (std::size_t at = dom.find("<svg"); at != std::string::npos;
+         at = dom.find("<svg", at + 1)) {
+        ++svgs;
+    }
+    EXPECT_EQ(svgs, 4u);
+    EXPECT_NE(dom.find("<rect class=\"bar\""), std::string::npos);
 
     // The same markup measured where it was laid out: a copy of the page
     // with a script of the test's own (the page's policy forbids scripts, so
