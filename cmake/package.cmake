@@ -11,7 +11,7 @@ set(KAVRO_MAINTAINER "KAVRO maintainers <maintainers@users.noreply.c-seed-bd0944
 # same bytes on every build).
 find_program(KAVRO_GZIP gzip REQUIRED)
 set(kavro_man_outputs)
-foreach(page IN ITEMS kavro kavro-srif kavro-index kavro-pkt)
+foreach(page IN ITEMS kavro kavro-srif kavro-index kavro-pkt kavro-stats)
   set(KAVRO_VERSION ${PROJECT_VERSION})
   set(page_text ${PROJECT_BINARY_DIR}/man/${page}.1)
   configure_file(${PROJECT_SOURCE_DIR}/docs/${page}.1 ${page_text} @ONLY)
@@ -71,8 +71,9 @@ included, is resolved against alias lists and a file base; privilege levels,
 barricade lists, file passwords, update times and the limits of a call
 decide what goes out, and the caller gets a reply message.
  kavro-srif serves binkd through its exec line, kavro serves the FrontDoor
-mailer, kavro-index builds the file base from plain folders, and kavro-pkt
-shows reply packets.")
+mailer, kavro-index builds the file base from plain folders, kavro-pkt
+shows reply packets, and kavro-stats counts the calls of a period from the
+logs, with a web page of charts.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

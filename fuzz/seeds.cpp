@@ -163,6 +163,31 @@ void FileSeeds(Seeds& seeds) {
     seeds["append"] = {Parts({"Remote_Sysop", AppendText()}), AppendText(), ""};
     seeds["patmat"] = {std::string("*.ZIP\0FILE.ZIP", 14), std::string("A*B?\0AXXBBC", 11),
                        std::string("**\0AB*", 6), std::string("?*\0", 3), "*?*?X"};
+
+    // A log of kavro-srif's as the system's gzip -9n leaves it, and one
+    // stored block made by hand.
+    const std::string log =
+        "\n----------  Tue 05 Jan 27, KAVRO-SRIF V1.00.0;\n"
+        "  10:00:00  Requester: 2:5020/1.0\n"
+        "  10:00:01  C:\\A.ZIP - Okay.\n"
+        "  10:00:01  C:\\A.ZIP - Okay.\n";
+    seeds["gzip"] = {
+        std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xe3\xd2\x85\x03\x05\x85\x90\xd2\x54"
+                    "\x05\x03\x53\x05\xaf\xc4\x3c\x05\x23\x73\x1d\x05\x6f\xc7\xb0\x20\x7f\xdd\xe0"
+                    "\x20\x4f\x37\x85\x30\x43\x3d\x03\x03\x3d\x03\x6b\x2e\x05\x05\x43\x03\x2b\x03"
+                    "\x10\x52\x50\x08\x4a\x2d\x2c\x4d\x2d\x2e\x49\x2d\xb2\x52\x30\xb2\x32\x35\x30"
+                    "\x32\xd0\x07\xaa\x42\xa8\x30\x54\x50\x70\xb6\x8a\x71\xd4\x8b\xf2\x0c\x50\xd0"
+                    "\x55\xf0\xcf\x4e\xac\xd4\xc3\x2f\x09\x00\xe8\x4a\x39\xda\x8c\x00\x00\x00",
+                    113),
+        std::string("\x1f\x8b\x08\0\0\0\0\0\0\x03\x01\x03\0\xfc\xff"
+                    "abc"
+                    "\xc2\x41\x24\x35"
+                    "\x03\0\0\0",
+                    26)};
+    seeds["stats_log"] = {
+        log + "  10:00:01  Summary: 2:5020/1.0 protected, 1 files, 2 KB, 1 refused, Ann <b>\n",
+        "\r\n----------  Wed 15 Dec 93, KAVRO V1.00.0;\r\n  23:59:59  Requester: 2:250/1.0\r\n"
+        "  00:00:01  NOPE.TXT - No file(s).\r\n  00:00:01  C:\\X - Y.ZIP - Okay.\r\n"};
 }
 
 // Whole systems: every file on C:\ under the names the target gives them.

@@ -7,7 +7,7 @@ namespace kavro::fuzz {
 
 namespace {
 
-constexpr std::array<FuzzTarget, 12> kTargets = {{
+constexpr std::array<FuzzTarget, 14> kTargets = {{
     {"options", options::FuzzOne},
     {"config", config::FuzzOne},
     {"setup", setup::FuzzOne},
@@ -20,6 +20,8 @@ constexpr std::array<FuzzTarget, 12> kTargets = {{
     {"append", append::FuzzOne},
     {"patmat", patmat::FuzzOne},
     {"whole_run", whole_run::FuzzOne},
+    {"gzip", gzip::FuzzOne},
+    {"stats_log", stats_log::FuzzOne},
 }};
 
 }  // namespace

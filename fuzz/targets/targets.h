@@ -31,6 +31,8 @@ KAVRO_FUZZ_TARGET_DECL(security)   // the mailer's security file REQUEST.FD
 KAVRO_FUZZ_TARGET_DECL(append)     // the append file, through a whole WriteResponse
 KAVRO_FUZZ_TARGET_DECL(patmat)     // a pattern and a text for the name matcher
 KAVRO_FUZZ_TARGET_DECL(whole_run)  // a whole system, run with the mailer's options
+KAVRO_FUZZ_TARGET_DECL(gzip)       // a compressed log for kavro-stats' inflater
+KAVRO_FUZZ_TARGET_DECL(stats_log)  // a log for kavro-stats, counted and reported
 
 #undef KAVRO_FUZZ_TARGET_DECL
 

@@ -43,8 +43,11 @@ bool ScanCommandLine(int argc, char** argv, std::span<const CommandOption> optio
             return option.word.empty() ? std::string{'-', option.letter} : std::string(option.word);
         };
         if (option.once && value) return fail("option " + named() + " given twice");
-        if (!option.word.empty()) {
+        if (!option.word.empty() && !option.takesValue) {
             value = "";
+        } else if (!option.word.empty()) {
+            if (i + 1 >= argc) return fail("option " + named() + " needs a value");
+            value = std::string(argv[++i]);
         } else if (word.size() > 2) {
             value = std::string(word.substr(2));
         } else if (i + 1 < argc) {

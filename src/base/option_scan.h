@@ -1,4 +1,5 @@
-// The command line of the programs beside kavro (kavro-srif, kavro-index):
+// The command line of the programs beside kavro (kavro-srif, kavro-index,
+// kavro-stats):
 // options from a table, one scan for all of them. kavro's own options
 // follow the mailer's rules and have a scanner of their own (src/getopt).
 #pragma once
@@ -20,6 +21,7 @@ struct CommandOption {
     char letter = 0;          // a letter option's letter, upper case
     bool once = false;        // given twice is a fault; otherwise the last counts
     bool ends = false;        // the scan stops here, the rest unread (help)
+    bool takesValue = false;  // a word option whose value is the next word ("--days 7")
 };
 
 struct CommandRules {

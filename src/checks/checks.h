@@ -1,6 +1,7 @@
 // Admission checks: the mailer's file passwords and the limits of a call.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,9 +27,10 @@ struct HostPathHooks {
     // Its own test of the host path of a file that was found, before the
     // file is counted; false refuses the file as Missing (the test says why).
     std::function<bool(const RspInfo& rsp, const std::string& hostPath)> test;
-    // Told the host path of each file admitted (not of a file admitted
-    // again).
-    std::function<void(const RspInfo& rsp, const std::string& hostPath)> admitted;
+    // Told the host path and the size in bytes of each file admitted (not
+    // of a file admitted again).
+    std::function<void(const RspInfo& rsp, const std::string& hostPath, std::int64_t bytes)>
+        admitted;
 };
 int CheckLimits(Config* cfg, const HostPathHooks& hooks);
 

@@ -85,7 +85,7 @@ RspStatus CheckOne(const Config& cfg, std::int64_t rate, RspInfo& rsp, Usage& us
     // Counted only once every test admits it: a refused candidate takes
     // nothing, so a later, smaller file can still fit.
     used.admitted.Insert(file->device, file->inode, name);
-    if (hooks.admitted) hooks.admitted(rsp, *host);
+    if (hooks.admitted) hooks.admitted(rsp, *host, file->status.size);
     used.count += 1;
     used.total = total;
     return Okay;

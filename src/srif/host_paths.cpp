@@ -36,8 +36,11 @@ bool MailerCanTake(const RspInfo& rsp, const std::string& mapped) {
     return true;
 }
 
-void KeepHostPath(const RspInfo& rsp, const std::string& mapped, HostPaths& paths) {
-    if (std::optional<std::string> host = AbsoluteHostPath(mapped)) paths[&rsp] = std::move(*host);
+bool KeepHostPath(const RspInfo& rsp, const std::string& mapped, HostPaths& paths) {
+    std::optional<std::string> host = AbsoluteHostPath(mapped);
+    if (!host) return false;
+    paths[&rsp] = std::move(*host);
+    return true;
 }
 
 }  // namespace kavro::srif

@@ -47,16 +47,30 @@ using HostPaths = std::unordered_map<const RspInfo*, std::string>;
 // back (a space or a control character in it) is refused, with a warning.
 [[nodiscard]] bool MailerCanTake(const RspInfo& rsp, const std::string& mapped);
 
-// Keeps the absolute host path of a file admitted, for the response list.
-void KeepHostPath(const RspInfo& rsp, const std::string& mapped, HostPaths& paths);
+// Keeps the absolute host path of a file admitted, for the response list;
+// false when it has none, and the file is left out of the list.
+bool KeepHostPath(const RspInfo& rsp, const std::string& mapped, HostPaths& paths);
+
+// What one call gave: the files listed for the mailer and their bytes.
+struct CallTotals {
+    std::size_t files = 0;
+    std::int64_t bytes = 0;
+};
+
+// The log's one line about the whole call, written last: "Summary: ", the
+// caller's address, the session kind, the files and kilobytes (rounded up)
+// sent, the requests and files refused, and the caller's name when the
+// mailer gave one. A run that wrote no response list sent nothing and is
+// logged so: 0 files, 0 KB, 0 refused.
+void LogCallSummary(const Config& cfg, const CallTotals& sent, bool written);
 
 // The stages' parts of every kavro-srif run, the call answered and the test
 // alike: the setup and the file passwords from the configuration file, binkd
 // deleting the request list itself, and the host path of each file admitted
-// kept in paths (a file binkd could not read back is refused). The settings
-// and paths must outlive the run.
+// kept in paths and counted in sent (a file binkd could not read back is
+// refused). The settings, paths and totals must outlive the run.
 StageParts SrifCheckParts(const SrifSettings& settings, std::optional<std::int32_t> minutes,
-                          HostPaths& paths);
+                          HostPaths& paths, CallTotals& sent);
 
 // kavro-srif --test: what a caller would get, told on standard output, with
 // nothing written; returns the exit status.

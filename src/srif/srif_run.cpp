@@ -112,6 +112,7 @@ struct SrifCall {
     SrifSettings settings;
     std::string scratchPath;  // the response list while it is written
     HostPaths paths;          // of the files admitted
+    CallTotals sent;          // of the files listed
 };
 
 // The last step: a response written under the scratch name takes the list's
@@ -141,7 +142,8 @@ std::optional<StageParts> SrifStages(Config* cfg, SrifCall& call) {
     call.scratchPath = listPath + ".tmp";
     std::remove(call.scratchPath.c_str());
 
-    StageParts parts = SrifCheckParts(call.settings, call.srif.info->minutes, call.paths);
+    StageParts parts =
+        SrifCheckParts(call.settings, call.srif.info->minutes, call.paths, call.sent);
     parts.form.lineEnd = "\n";
     parts.form.packetDir = PacketFolder(call.settings, listPath);
     if (!parts.form.packetDir) {
@@ -154,8 +156,10 @@ std::optional<StageParts> SrifStages(Config* cfg, SrifCall& call) {
         return found->second;
     };
     cfg->rspListPath = call.scratchPath;
-    parts.afterResponse = [&call](bool written, const std::string& packetPath) {
-        return FinishList(call, written, packetPath);
+    parts.afterResponse = [&call, cfg](bool written, const std::string& packetPath) {
+        const bool finished = FinishList(call, written, packetPath);
+        LogCallSummary(*cfg, call.sent, finished);
+        return finished;
     };
     return parts;
 }

@@ -53,7 +53,7 @@ bool LoadSrifSetup(Config* cfg, const SrifSettings& settings, std::optional<std:
 }
 
 StageParts SrifCheckParts(const SrifSettings& settings, std::optional<std::int32_t> minutes,
-                          HostPaths& paths) {
+                          HostPaths& paths, CallTotals& sent) {
     StageParts parts;
     parts.setup = [&settings, minutes](Config* run) {
         return LoadSrifSetup(run, settings, minutes);
@@ -64,8 +64,11 @@ StageParts SrifCheckParts(const SrifSettings& settings, std::optional<std::int32
         return CheckPasswords(run, settings.passwordsPath);
     };
     parts.hostPaths.test = MailerCanTake;
-    parts.hostPaths.admitted = [&paths](const RspInfo& rsp, const std::string& mapped) {
-        KeepHostPath(rsp, mapped, paths);
+    parts.hostPaths.admitted = [&paths, &sent](const RspInfo& rsp, const std::string& mapped,
+                                               std::int64_t bytes) {
+        if (!KeepHostPath(rsp, mapped, paths)) return;
+        sent.files += 1;
+        sent.bytes += bytes;
     };
     return parts;
 }

@@ -243,6 +243,7 @@ int RunSrifTest(int argc, char** argv) {
 
     SrifSettings settings;
     HostPaths paths;
+    CallTotals sent;
     FrontEnd testFrontEnd;
     testFrontEnd.begin = [] {
         SetLogText(LogText::Unix);
@@ -258,7 +259,7 @@ int RunSrifTest(int argc, char** argv) {
             }) == 0) {
             return std::nullopt;
         }
-        StageParts parts = SrifCheckParts(settings, call->info.minutes, paths);
+        StageParts parts = SrifCheckParts(settings, call->info.minutes, paths, sent);
         parts.respond = [&paths](Config* run, std::string*) { return PrintVerdicts(*run, paths); };
         parts.countsQuota = false;
         return parts;

@@ -34,7 +34,8 @@ TEST(DemoBuild, TellsWhatItDoesAndHowFarTheBuildGot) {
                                        {{"PATH", dir.Path("bin") + ":/usr/bin:/bin"}});
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_EQ(r.stdoutText,
-              "Building kavro, kavro-srif, kavro-index, kavro-pkt and kavro-sample with CMake\n"
+              "Building kavro, kavro-srif, kavro-index, kavro-pkt, kavro-stats and kavro-sample "
+              "with CMake\n"
               "(a first build takes a few minutes; its output goes to build/demo-build.log).\n"
               "  configuring (cmake --preset default)\n"
               "  compiling (cmake --build --preset default)\n"

@@ -318,6 +318,65 @@ TEST(SrifRunTest, AFailedStageStillLeavesAnEmptyResponseList) {
     EXPECT_TRUE(sys.Packets().empty());
 }
 
+// The call's last log line says what it took as a whole, so that the
+// statistics need no other line of the call: the files listed for binkd and
+// their kilobytes rounded up, the refusals the result lines name, and
+// nothing sent by a run that failed.
+TEST(SrifRunTest, EachCallEndsItsLogWithOneSummaryLine) {
+    struct Case {
+        const char* what;
+        Lines requests;
+        std::string status;  // RemoteStatus
+        std::string sysop;   // "" leaves the Sysop line out
+        bool breakIndex;
+        std::string summary;
+    };
+    const std::vector<Case> cases = {
+        {"three sent, three refused",
+         {"SMALL.TXT", "KEEP.TXT !secret", "README.TXT", "ODD.TXT", "WORTHY.ZIP", "NOPE.TXT",
+          "FILES"},
+         "UNPROTECTED",
+         "Sysop Ann Requester",
+         false,
+         "Summary: 2:5020/1.0 unprotected, 3 files, 2 KB, 3 refused, Ann Requester"},
+        {"protected, no name",
+         {"WORTHY.ZIP", "KEEP.TXT"},
+         "PROTECTED",
+         "",
+         false,
+         "Summary: 2:5020/1.0 protected, 1 files, 1 KB, 1 refused"},
+        {"a failed run sends nothing",
+         {"SMALL.TXT"},
+         "UNPROTECTED",
+         "Sysop Ann Requester",
+         true,
+         "Summary: 2:5020/1.0 unprotected, 0 files, 0 KB, 0 refused, Ann Requester"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SrifSystem sys;
+        sys.srif[6] = "RemoteStatus " + c.status;
+        if (c.sysop.empty()) {
+            sys.srif.erase(sys.srif.begin());
+        } else {
+            sys.srif[0] = c.sysop;
+        }
+        if (c.breakIndex) sys.configLines[0] = "index C:\\MAX\\NOWHERE.IDX";
+        sys.Run(c.requests);
+        const Lines log = SplitLf(sys.Log());
+        const auto last = std::find_if(log.rbegin(), log.rend(),
+                                       [](const std::string& line) { return !line.empty(); });
+        ASSERT_NE(last, log.rend());
+        ASSERT_GT(last->size(), 12u);
+        EXPECT_EQ(last->substr(12), c.summary) << sys.Log();
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [](const std::string& line) {
+                                    return line.find("Summary: ") != std::string::npos;
+                                }),
+                  1);
+    }
+}
+
 TEST(SrifRunTest, AResponseListThatCannotBeWrittenIsAnError) {
     SrifSystem sys;
     sys.srif[5] = "ResponseList " + sys.Host("gone/139c0001.rsp");

@@ -27,7 +27,8 @@ std::vector<Program> Programs() {
     return {{"kavro", KavroBinary()},
             {"kavro-srif", KavroSrifBinary()},
             {"kavro-index", ProgramPath("KAVRO_INDEX_PROGRAM", KAVRO_INDEX_BINARY)},
-            {"kavro-pkt", ProgramPath("KAVRO_PKT_PROGRAM", KAVRO_PKT_BINARY)}};
+            {"kavro-pkt", ProgramPath("KAVRO_PKT_PROGRAM", KAVRO_PKT_BINARY)},
+            {"kavro-stats", ProgramPath("KAVRO_STATS_PROGRAM", KAVRO_STATS_BINARY)}};
 }
 
 TEST(VersionHelpTest, EachProgramAnswersBothWordsOnStandardOutput) {
