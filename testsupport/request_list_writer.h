@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/text_lists.h"
+#include "list_text_writer.h"
 
 namespace kavro::formats {
 

@@ -10,7 +10,7 @@
 #include "bbs.h"
 #include "bbs_file_writers.h"
 #include "config_file_writer.h"
-#include "formats/text_lists.h"
+#include "list_text_writer.h"
 #include "request_fd_writer.h"
 #include "setup_fd_writer.h"
 

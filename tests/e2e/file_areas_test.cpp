@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bbs.h"
-#include "formats/text_lists.h"
+#include "list_text_writer.h"
 #include "mailer.h"
 #include "packet_file.h"
 #include "request/request.h"

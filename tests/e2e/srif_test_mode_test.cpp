@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bbs.h"
-#include "formats/text_lists.h"
+#include "list_text_writer.h"
 #include "harness.h"
 #include "log_lines.h"
 

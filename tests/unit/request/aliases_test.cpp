@@ -6,7 +6,7 @@
 
 #include "fault_injection.h"
 #include "formats/long_name_list.h"
-#include "formats/text_lists.h"
+#include "list_text_writer.h"
 #include "harness.h"
 #include "log_lines.h"
 #include "request/request.h"

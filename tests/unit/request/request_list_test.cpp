@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/text_lists.h"
+#include "list_text_writer.h"
 #include "harness.h"
 #include "log_lines.h"
 #include "request/request.h"

@@ -1,5 +1,5 @@
-// Writers of the alias name list and of lines.
-#include "formats/text_lists.h"
+// Writers of the line-based lists, for tests and kavro-sample.
+#include "list_text_writer.h"
 
 namespace kavro::formats {
 
