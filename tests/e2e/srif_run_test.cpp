@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "bbs.h"
-#include "list_text_writer.h"
 #include "harness.h"
+#include "list_text_writer.h"
 #include "log_lines.h"
 #include "mailer.h"
 #include "packet_file.h"

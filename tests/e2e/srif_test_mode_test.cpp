@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bbs.h"
-#include "list_text_writer.h"
 #include "harness.h"
+#include "list_text_writer.h"
 #include "log_lines.h"
 
 namespace kavro::testing {

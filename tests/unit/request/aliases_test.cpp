@@ -6,8 +6,8 @@
 
 #include "fault_injection.h"
 #include "formats/long_name_list.h"
-#include "list_text_writer.h"
 #include "harness.h"
+#include "list_text_writer.h"
 #include "log_lines.h"
 #include "request/request.h"
 #include "scoped_env.h"

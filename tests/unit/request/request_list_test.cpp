@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "list_text_writer.h"
 #include "harness.h"
+#include "list_text_writer.h"
 #include "log_lines.h"
 #include "request/request.h"
 #include "scoped_env.h"
