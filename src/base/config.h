@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "flexlist/flexlist.h"
+#include "platform/file_lock.h"
+#include "platform/files.h"
 
 namespace kavro {
 
@@ -44,6 +46,16 @@ struct MagicName {
 struct OpenedCatalogue {
     std::uint16_t area;
     std::string listPath;  // the file list path the catalogue is named after
+};
+
+// The files of the file base that a call opens by their configured paths,
+// opened together and found to be of one build (OpenFileBase). A stage
+// takes its file from here, and opens it itself where none is left.
+struct OpenedBase {
+    File index;
+    File areas;
+    File longNames;
+    FileLock build;  // held shared: the build's catalogues stay for the call
 };
 
 // Privilege level on the scale of the BBS's privilege names.
@@ -85,6 +97,7 @@ struct Config {
     // Filled by the area search when descriptions are on; the descriptions
     // stage puts it in order of area number.
     std::vector<OpenedCatalogue> catalogues;
+    OpenedBase base;
 };
 
 }  // namespace kavro

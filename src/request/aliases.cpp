@@ -37,10 +37,11 @@ std::optional<AliasLine> SplitAliasLine(const char* line) {
     return AliasLine{std::string(*name), std::string(*path)};
 }
 
-// One alias list: the mailer's, or the list of the file base's long names.
-bool LoadAliasList(Config* cfg, const std::optional<std::string>& path) {
+// One alias list: the mailer's, or the list of the file base's long names
+// (opened already with the rest of the base, when it opened).
+bool LoadAliasList(Config* cfg, const std::optional<std::string>& path, File file = {}) {
     if (!path || path->empty()) return true;
-    File file = OpenFile(*path, "r", Share::DenyNone);
+    if (!file) file = OpenFile(*path, "r", Share::DenyNone);
     if (!file) {
         LogErr("Warning: Unable to open alias name list:\n");
         LogErr("         %s.\n", path->c_str());
@@ -88,7 +89,8 @@ bool LoadAliasList(Config* cfg, const std::optional<std::string>& path) {
 }  // namespace
 
 int LoadAliases(Config* cfg) {
-    return LoadAliasList(cfg, cfg->aliasPath) && LoadAliasList(cfg, cfg->longnamesPath) &&
+    return LoadAliasList(cfg, cfg->aliasPath) &&
+                   LoadAliasList(cfg, cfg->longnamesPath, std::move(cfg->base.longNames)) &&
                    LoadMagicNames(cfg)
                ? 1
                : 0;

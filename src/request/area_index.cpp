@@ -217,7 +217,8 @@ void LogUnopenable(const char* path) {
 
 int LoadIndex(Config* cfg) {
     const char* path = cfg->indexPath ? cfg->indexPath->c_str() : nullptr;
-    File index = path ? OpenFile(path, "rb", Share::DenyNone) : File{};
+    File index = std::move(cfg->base.index);
+    if (!index && path) index = OpenFile(path, "rb", Share::DenyNone);
     if (!index) {
         LogUnopenable(path);
         return 0;

@@ -16,8 +16,8 @@ namespace {
 bool RunStages(Config* cfg, const StageParts& parts) {
     std::string listedPacket;
     const bool written = parts.setup(cfg) && LoadRequests(cfg, parts.requestList) &&
-                         LimitWildcards(cfg) && LoadAliases(cfg) && LoadIndex(cfg) &&
-                         LoadAreas(cfg) && parts.security(cfg) &&
+                         LimitWildcards(cfg) && OpenFileBase(cfg) && LoadAliases(cfg) &&
+                         LoadIndex(cfg) && LoadAreas(cfg) && parts.security(cfg) &&
                          CheckLimits(cfg, parts.hostPaths) && LoadDescriptions(cfg) &&
                          WriteResponse(cfg, parts.form, &listedPacket);
     return parts.afterResponse ? parts.afterResponse(written, listedPacket) : written;
