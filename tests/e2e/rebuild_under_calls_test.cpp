@@ -271,8 +271,10 @@ TEST_F(RebuildUnderCalls, EveryAnswerComesWholeFromOneBase) {
     EXPECT_GE(calls, kCalls) << "within the time bound";
     EXPECT_GT(fromBase[0], 0);
     EXPECT_GT(fromBase[1], 0);
-    // One build being written, the one in place, and those of the calls.
-    EXPECT_LE(mostBuilds, kWorkers + 2u);
+    // The build being written, the one in place, and for each caller the
+    // build its call reads and the one its last call read, which goes with
+    // the next rebuild.
+    EXPECT_LE(mostBuilds, 2u * kWorkers + 2u);
     ASSERT_TRUE(Build(0));
     EXPECT_EQ(sys.dir().List("C/Max/Cat").size(), 1u);
     EXPECT_TRUE(torn.empty()) << torn.size() << " of " << calls << " answers torn; the first:\n"
