@@ -315,5 +315,22 @@ TEST_F(RebuildUnderCalls, FilesLeftOfTwoBuildsAreReadWithAWarning) {
         << a.console;
 }
 
+// A build whose lock file cannot be had (here: removed by hand) is read
+// all the same once the opening has been tried for about a second, and
+// the call says which file it missed.
+TEST_F(RebuildUnderCalls, ABuildWithoutItsLockFileIsReadWithAWarning) {
+    const Answer whole = Call(0);
+    const Lines builds = sys.dir().List("C/Max/Cat");
+    ASSERT_EQ(builds.size(), 1u);
+    std::filesystem::remove(sys.dir().Path("C/Max/Cat/" + builds[0] + "/BASE.LCK"));
+    Answer a = Call(0);
+    const std::string warning =
+        "Warning: Unable to open file:\n         C:\\Max\\Cat\\" + builds[0] + "\\BASE.LCK.\n";
+    const std::size_t at = a.console.find(warning);
+    ASSERT_NE(at, std::string::npos) << a.console;
+    a.console.erase(at, warning.size());
+    EXPECT_EQ(a, whole) << Show(a);
+}
+
 }  // namespace
 }  // namespace kavro::testing
