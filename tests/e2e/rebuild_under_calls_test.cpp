@@ -123,7 +123,7 @@ class RebuildUnderCalls : public ::testing::Test {
         configs[0] = sys.paths.config;
         configs[1] = "C:\\KAVRO\\BASE-B.CFG";
         for (int b = 1; b >= 0; --b) {
-            sys.config.extraLines = {"catalogues C:\\Max\\Cat"};
+            sys.config.extraLines = {"catalogues C:\\Max\\Cat", "address 2:250/10"};
             for (const std::string& line : b == 0 ? kAreasOfA : kAreasOfB)
                 sys.config.extraLines.push_back(line);
             sys.WriteFile(configs[b], ConfigFileText(sys.config));
@@ -195,18 +195,76 @@ class RebuildUnderCalls : public ::testing::Test {
         return a;
     }
 
+    // The same call as binkd hands it to kavro-srif, from worker w's own
+    // folder: the request list, the SRIF, the response list and the packet
+    // in out/, the log, and the console.
+    Answer SrifCall(int w) const {
+        namespace fs = std::filesystem;
+        const std::string rel = "srif/W" + std::to_string(w);
+        const std::string folder = sys.dir().Path(rel);
+        fs::remove_all(folder);
+        fs::create_directories(folder + "/out");
+        std::string requests;
+        for (const std::string& line : kRequests) requests += line + "\r\n";
+        sys.dir().Write(rel + "/call.req", requests);
+        sys.dir().Write(rel + "/call.srf",
+                        "Sysop Remote Sysop\nAKA 2:250/1@fidonet\nBaud 9600\n"
+                        "Time -1\nRequestList " +
+                            folder +
+                            "/call.req\n"
+                            "ResponseList " +
+                            folder +
+                            "/out/call.rsp\n"
+                            "RemoteStatus UNPROTECTED\nSystemStatus LISTED\n");
+        Answer a;
+        {
+            BackgroundProcess srif(KavroSrifBinary(),
+                                   Lines{"-L", folder + "/srif.log", "-C", sys.HostPath(configs[0]),
+                                         folder + "/call.srf"},
+                                   folder, sys.Environment(), folder + "/console.txt");
+            a.exitStatus = srif.Wait(kRunBound).value_or(-2);
+        }
+        a.console = sys.dir().Read(rel + "/console.txt");
+        for (const std::string& line : SplitLf(sys.dir().Read(rel + "/out/call.rsp"))) {
+            if (!line.empty() && line[0] != '-') a.responseFiles.push_back(line);
+        }
+        for (const std::string& name : sys.dir().List(rel + "/out")) {
+            if (name.size() < 4 || name.substr(name.size() - 4) != ".PKT") continue;
+            Packet packet;
+            std::string error;
+            a.report = ReadPacketFile(folder + "/out/" + name, packet, error)
+                           ? packet.message.textLines
+                           : Lines{"unreadable packet " + name + ": " + error};
+        }
+        // Its log is Unix text.
+        std::string log;
+        for (const std::string& line : SplitLf(sys.dir().Read(rel + "/srif.log")))
+            log += line + "\r\n";
+        for (const std::string& m : LogMessages(log)) {
+            if (m.find(" - ") != std::string::npos) a.logResults.push_back(m);
+        }
+        return a;
+    }
+
     MailerSystem sys;
     std::string configs[2];
 };
 
 TEST_F(RebuildUnderCalls, EveryAnswerComesWholeFromOneBase) {
+    // What kavro and kavro-srif answer from each base alone.
     Answer of[2];
+    Answer srifOf[2];
     for (int b = 0; b < 2; ++b) {
         ASSERT_TRUE(Build(b));
         of[b] = Call(0);
         ASSERT_EQ(of[b].exitStatus, 0) << Show(of[b]);
         ASSERT_EQ(Call(0), of[b]) << "a second call answers otherwise";
+        srifOf[b] = SrifCall(0);
+        ASSERT_EQ(srifOf[b].exitStatus, 0) << Show(srifOf[b]);
+        ASSERT_EQ(srifOf[b].responseFiles.size(), of[b].responseFiles.size()) << Show(srifOf[b]);
+        ASSERT_EQ(SrifCall(0), srifOf[b]) << "a second call answers otherwise";
     }
+    ASSERT_NE(srifOf[0].responseFiles, srifOf[1].responseFiles);
     // The two bases answer apart: each file and description of its own.
     ASSERT_NE(of[0].responseFiles, of[1].responseFiles);
     EXPECT_NE(Show(of[0]).find("Common, as base A"), std::string::npos) << Show(of[0]);
@@ -224,15 +282,18 @@ TEST_F(RebuildUnderCalls, EveryAnswerComesWholeFromOneBase) {
     std::vector<Answer> torn;
     int fromBase[2] = {0, 0};
     std::vector<std::thread> workers;
+    // The last caller is binkd's: kavro-srif.
     for (int w = 0; w < kWorkers; ++w) {
         workers.emplace_back([&, w] {
+            const bool srif = w == kWorkers - 1;
+            const Answer* answers = srif ? srifOf : of;
             while (!stop) {
-                const Answer a = Call(w + 1);
+                const Answer a = srif ? SrifCall(w + 1) : Call(w + 1);
                 ++calls;
                 const std::lock_guard lock(mutex);
-                if (a == of[0]) {
+                if (a == answers[0]) {
                     ++fromBase[0];
-                } else if (a == of[1]) {
+                } else if (a == answers[1]) {
                     ++fromBase[1];
                 } else {
                     torn.push_back(a);
