@@ -51,21 +51,21 @@ const BbsPaths& MailerSystem::SetBbs(const std::vector<BbsArea>& areas) {
     return bbs_;
 }
 
-std::vector<std::string> MailerSystem::Arguments() const {
+std::vector<std::string> MailerSystem::Arguments(const MailerPaths& with) const {
     std::vector<std::string> args;
     const auto add = [&args](const char* option, const std::string& value) {
         if (value.empty()) return;
         args.emplace_back(option);
         args.push_back(value);
     };
-    add("-R", paths.requestList);
-    add("-T", paths.responseList);
+    add("-R", with.requestList);
+    add("-T", with.responseList);
     add("-A", call.reqAddr);
     add("-B", call.baud);
     add("-X", call.kind);
     add("-O", call.sysopName);
-    add("-C", paths.config);
-    add("-L", paths.log);
+    add("-C", with.config);
+    add("-L", with.log);
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     return args;
 }

@@ -79,8 +79,10 @@ class MailerSystem {
     // Writes a BBS (area n is areas[n]) and points the configuration at it.
     const BbsPaths& SetBbs(const std::vector<BbsArea>& areas);
 
-    // The mailer's options in the order it passes them.
-    std::vector<std::string> Arguments() const;
+    // The mailer's options in the order it passes them; with other paths,
+    // for a call beside the system's own.
+    std::vector<std::string> Arguments() const { return Arguments(paths); }
+    std::vector<std::string> Arguments(const MailerPaths& with) const;
     // The environment of the run: drive C:, FD when set, then `env`.
     std::map<std::string, std::string> Environment() const;
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "flexlist/flexlist.h"
+#include "platform/file_lock.h"
+#include "platform/files.h"
 
 namespace kavro {
 
@@ -84,6 +86,16 @@ struct OpenedCatalogue {
     std::string listPath;  // the file list path the catalogue is named after
 };
 
+// The files of the file base that a call opens by their configured paths,
+// opened together and found to be of one build (OpenFileBase). A stage
+// takes its file from here, and opens it itself where none is left.
+struct OpenedBase {
+    File index;
+    File areas;
+    File longNames;
+    FileLock build;  // held shared: the build's catalogues stay for the call
+};
+
 // The record of one run. Text fields are absent until a source sets them;
 // the first source wins (command line, configuration file, mailer's setup).
 struct Config {
@@ -135,6 +147,7 @@ struct Config {
     // Filled by the area search when descriptions are on; the descriptions
     // stage puts it in order of area number.
     std::vector<OpenedCatalogue> catalogues;
+    OpenedBase base;
 };
 
 }  // namespace kavro

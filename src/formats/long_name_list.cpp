@@ -26,8 +26,10 @@ std::optional<std::uint32_t> NumberUpTo(std::string_view text, std::uint32_t max
 
 }  // namespace
 
-std::string LongNameListText(const std::vector<LongNameEntry>& entries) {
+std::string LongNameListText(const std::vector<LongNameEntry>& entries,
+                             std::string_view stampLine) {
     std::string text = kHeader;
+    text += stampLine;
     for (const LongNameEntry& e : entries) {
         text += e.name;
         text += ' ';

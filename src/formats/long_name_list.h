@@ -22,9 +22,11 @@ struct LongNameEntry {
     std::uint16_t fileNum = 0;  // record in the area's FILES.DAT
 };
 
-// The whole list: the comment lines that say what it is, then one line per
-// entry, CR LF.
-std::string LongNameListText(const std::vector<LongNameEntry>& entries);
+// The whole list: the comment lines that say what it is, then stampLine
+// (a comment line of the build's stamp, CR LF, or nothing), then one line
+// per entry, CR LF.
+std::string LongNameListText(const std::vector<LongNameEntry>& entries,
+                             std::string_view stampLine = {});
 
 // What one line of the list holds.
 enum class LongNameLineKind {

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "formats/config_keywords.h"
 #include "formats/config_reader.h"
+#include "platform/directory.h"
 #include "platform/dos_path.h"
 
 namespace kavro::indexer {
@@ -80,17 +81,30 @@ ConfiguredFiles FindConfiguredFiles(const IndexConfig& cfg, const std::string& c
                     "named by the configuration's \"" + std::string(keyword->name) + "\" line",
                     magic);
     }));
+    // Each build of the base has its catalogues in a folder of its own
+    // there; every build's, the one in place and any a call still reads.
+    std::vector<std::string> builds;
+    if (!catalogueHost.empty()) {
+        std::vector<DirEntry> entries;
+        std::string err;
+        if (ListDirectory(catalogueHost, entries, err)) {
+            for (const DirEntry& e : entries) {
+                if (e.kind == EntryKind::Other) builds.push_back(catalogueHost + "/" + e.name);
+            }
+        }
+    }
     for (const AreaConfig& area : cfg.areas) {
         const std::string number = std::to_string(area.number);
         if (!area.barricade.empty()) {
             collect.Add(area.barricade, "the barricade file of area " + number);
         }
-        if (catalogueHost.empty()) continue;
         char folder[8];
         std::snprintf(folder, sizeof folder, "%05u", static_cast<unsigned>(area.number));
-        for (const char* name : {"FILES.DAT", "FILES.DMP"}) {
-            collect.AddHost(catalogueHost + "/" + folder + "/" + name,
-                            "the catalogue of area " + number);
+        for (const std::string& build : builds) {
+            for (const char* name : {"FILES.DAT", "FILES.DMP"}) {
+                collect.AddHost(build + "/" + folder + "/" + name,
+                                "the catalogue of area " + number);
+            }
         }
     }
     return out;

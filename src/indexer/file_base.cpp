@@ -2,12 +2,17 @@
 #include "indexer/file_base.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "base/text.h"
 #include "formats/areas_file.h"
+#include "formats/base_stamp.h"
 #include "formats/catalogue.h"
 #include "formats/long_name_list.h"
 #include "formats/master_index.h"
@@ -17,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/directory.h"
 #include "platform/dos_path.h"
+#include "platform/file_lock.h"
 
 namespace kavro::indexer {
 
@@ -61,10 +67,50 @@ std::string AreaFolderName(std::uint16_t number) {
     return name;
 }
 
+// The lock file in a build's catalogues folder: held exclusively while the
+// build runs and while a later run removes the folder, shared by every call
+// that reads the build.
+constexpr const char* kLockName = "BASE.LCK";
+
+// The stamp of the build the areas file at a host path belongs to, if any.
+std::optional<formats::BaseStamp> StampOfAreasFile(const std::string& hostPath) {
+    formats::AreaRecord first{};
+    std::ifstream in(hostPath, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(first.data()), first.size())) return std::nullopt;
+    const std::optional<formats::AreasStamp> stamp = formats::AreasStampOf(first);
+    return stamp ? std::optional(stamp->stamp) : std::nullopt;
+}
+
+// Removes the folder of an earlier build, whose lock this run holds: every
+// entry but the lock file, then, when all of them went, the lock file and
+// the folder. A folder that keeps an entry keeps its lock file too, so the
+// next run tries again.
+void RemoveBuildFolder(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    bool emptied = true;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+        if (entry.path().filename() == kLockName) continue;
+        std::error_code removing;
+        fs::remove_all(entry.path(), removing);
+        if (removing) emptied = false;
+    }
+    if (ec || !emptied) return;
+    fs::remove(folder + "/" + kLockName, ec);
+    fs::remove(folder, ec);
+}
+
 struct Builder {
     const IndexConfig& cfg;
     BuildReport& report;
     std::vector<StagedFile> staged{};
+    // This build's catalogues folder, its stamp and its lock.
+    formats::BaseStamp stamp = 0;
+    std::string buildHost{};
+    std::string buildDos{};
+    std::string lockDos{};  // as the areas file names it
+    FileLock buildLock{};
+    bool keepBuild = false;
 
     void Fault(const std::string& text) { report.errors.push_back(text); }
     void FaultAt(int line, const std::string& text) {
@@ -75,6 +121,12 @@ struct Builder {
         for (const StagedFile& file : staged) {
             DiscardFile(file);
             if (report.state != BaseState::Mixed) DropOldFile(file);
+        }
+        // The areas file names this build's catalogues once replaced, and
+        // may still where a failed rename could not be put back.
+        if (!buildHost.empty() && !keepBuild && report.state != BaseState::Mixed) {
+            std::error_code ec;
+            std::filesystem::remove_all(buildHost, ec);
         }
     }
 
@@ -91,7 +143,7 @@ struct Builder {
     }
 
     // Finds an area's directory as KAVRO will: through the upper-cased text.
-    std::optional<Located> Locate(const AreaConfig& area, const std::string& catalogueRoot) {
+    std::optional<Located> Locate(const AreaConfig& area) {
         Located at{&area, WithSeparator(area.dir), {}, {}, {}, false};
         const std::optional<std::string> host = MapDosPath(area.dir);
         std::vector<DirEntry> probe;
@@ -121,15 +173,83 @@ struct Builder {
         at.open = OpenToEveryCaller(cfg, area, lowest);
         at.hostDir = *host;
         const char sep = SeparatorOf(*cfg.catalogues);
-        at.listPath = WithSeparator(*cfg.catalogues) + AreaFolderName(area.number) + sep +
+        at.listPath = buildDos + sep + AreaFolderName(area.number) + sep +
                       std::string(formats::kAreaDefaultListName);
         if (at.listPath.size() >= formats::kAreaListPathRoom) {
             FaultAt(area.line, "catalogue path " + at.listPath + " longer than " +
                                    std::to_string(formats::kAreaListPathRoom - 1) + " characters");
             return std::nullopt;
         }
-        at.catalogueHost = catalogueRoot + "/" + AreaFolderName(area.number);
+        at.catalogueHost = buildHost + "/" + AreaFolderName(area.number);
         return at;
+    }
+
+    // A catalogue is written into this build's own folder, which no reader
+    // knows of yet: nothing there is replaced.
+    bool WriteCatalogueFile(const std::string& host, std::string_view bytes) {
+        StagedFile file;
+        std::string err;
+        if (!StageFile(host, bytes, file, err) || !CommitFile(file, err)) {
+            Fault("cannot write " + err);
+            return false;
+        }
+        return true;
+    }
+
+    // A folder of its own for this build's catalogues, named after the
+    // build's stamp and locked for as long as the build runs, so that no
+    // other run takes it for an earlier build's. The stamp is the time in
+    // nanoseconds, the next free one where a folder of that name is there.
+    bool MakeBuildFolder(const std::string& root) {
+        namespace fs = std::filesystem;
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        stamp = static_cast<formats::BaseStamp>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+        const char sep = SeparatorOf(*cfg.catalogues);
+        for (int tries = 0; tries < 1000; ++tries, ++stamp) {
+            const std::string name = formats::BaseStampText(stamp);
+            const std::string host = root + "/" + name;
+            std::error_code ec;
+            if (!fs::create_directory(host, ec)) {
+                if (!ec) continue;  // an earlier build's
+                Fault("cannot make catalogue folder " + host + ": " + ec.message());
+                return false;
+            }
+            buildLock = LockExclusive(host + "/" + kLockName, true);
+            if (!buildLock) {
+                const int error = errno;
+                fs::remove_all(host, ec);
+                // Taken for an earlier build's by another run's tidying in
+                // the moment between the folder and its lock.
+                if (error == ENOENT || error == EWOULDBLOCK) continue;
+                Fault("cannot lock " + host + "/" + kLockName + ": " + std::strerror(error));
+                return false;
+            }
+            buildHost = host;
+            buildDos = WithSeparator(*cfg.catalogues) + name;
+            lockDos = buildDos + sep + kLockName;
+            return true;
+        }
+        Fault("cannot make a catalogue folder in " + root + ": every name tried is taken");
+        return false;
+    }
+
+    // The folders of earlier builds go once no call can still read them:
+    // a call holds the lock of the build it reads, shared; and the build
+    // the areas file names now stays for the calls to come, also where
+    // another run replaced the base after this one.
+    void RemoveEarlierBuilds(const std::string& root, const std::string& areasHost) {
+        std::vector<DirEntry> entries;
+        std::string err;
+        if (!ListDirectory(root, entries, err)) return;
+        for (const DirEntry& entry : entries) {
+            const std::optional<formats::BaseStamp> earlier = formats::BaseStampOfText(entry.name);
+            if (!earlier || *earlier == stamp || entry.kind != EntryKind::Other) continue;
+            const std::string folder = root + "/" + entry.name;
+            const FileLock lock = LockExclusive(folder + "/" + kLockName, false);
+            if (!lock || StampOfAreasFile(areasHost) == earlier) continue;
+            RemoveBuildFolder(folder);
+        }
     }
 
     // The host folder of the catalogues, made when it is missing (its
@@ -204,12 +324,12 @@ struct Builder {
             cfg.newFiles ? OutputHost(cfg.newFiles->path, "new files list") : std::nullopt;
         if (!report.errors.empty()) return false;
         const std::optional<std::string> catalogueRoot = CatalogueRoot();
-        if (!catalogueRoot) return false;
+        if (!catalogueRoot || !MakeBuildFolder(*catalogueRoot)) return false;
         const ConfiguredFiles configured = FindConfiguredFiles(cfg, *catalogueRoot);
 
         std::vector<Located> located;
         for (const AreaConfig& area : cfg.areas) {
-            if (auto at = Locate(area, *catalogueRoot)) located.push_back(std::move(*at));
+            if (auto at = Locate(area)) located.push_back(std::move(*at));
         }
         if (!report.errors.empty()) return false;
 
@@ -243,8 +363,8 @@ struct Builder {
                 return false;
             }
             const formats::CatalogueBytes catalogue = formats::CatalogueFiles(descriptions);
-            if (!Stage(at.catalogueHost + "/FILES.DAT", catalogue.dat) ||
-                !Stage(at.catalogueHost + "/FILES.DMP", catalogue.dmp)) {
+            if (!WriteCatalogueFile(at.catalogueHost + "/FILES.DAT", catalogue.dat) ||
+                !WriteCatalogueFile(at.catalogueHost + "/FILES.DMP", catalogue.dmp)) {
                 return false;
             }
             ++report.areas;
@@ -256,7 +376,9 @@ struct Builder {
         for (const Located& at : located) {
             records[at.area->number] = {at.dirText, at.area->barricade, at.listPath, at.area->priv};
         }
-        if (!Stage(*areasHost, formats::AreasFileBytes(records))) return false;
+        std::string areasBytes = formats::AreasFileBytes(records);
+        formats::PutAreasStamp(areasBytes, {stamp, lockDos});
+        if (!Stage(*areasHost, areasBytes)) return false;
         if (listHost && !Stage(*listHost, FileListText(fileList))) return false;
         if (newHost && !Stage(*newHost, FileListText(ChangedSince(
                                             fileList, ClockNow() - std::int64_t{86400} *
@@ -269,7 +391,10 @@ struct Builder {
                 return a.area < b.area;
             });
             report.longNames = longNames.size();
-            if (!Stage(*longHost, formats::LongNameListText(longNames))) return false;
+            if (!Stage(*longHost,
+                       formats::LongNameListText(longNames, formats::LongNamesStampLine(stamp)))) {
+                return false;
+            }
         }
 
         // As a BBS keeps it: by name, then by area and record.
@@ -278,14 +403,20 @@ struct Builder {
             if (a.area != b.area) return a.area < b.area;
             return a.fileNum < b.fileNum;
         });
-        if (!Stage(*indexHost, formats::IndexFileBytes(index))) return false;
-        return CommitAll();
+        if (!Stage(*indexHost, formats::IndexFileBytes(index) + formats::IndexStampTail(stamp)))
+            return false;
+        if (!CommitAll()) return false;
+        // The calls now read this build: they take its lock shared.
+        keepBuild = true;
+        buildLock = FileLock();
+        RemoveEarlierBuilds(*catalogueRoot, *areasHost);
+        return true;
     }
 
-    // Everything is written: now the renames, the index last, so that the
-    // index never names a record the areas file or a catalogue lacks. When
-    // one fails, those before it are put back: a reader then sees the old
-    // base whole, not new catalogues under the old index.
+    // Everything is written: now the renames, the index last. A call that
+    // opens the files meanwhile finds them of two builds and opens them
+    // again. When one fails, those before it are put back: the calls then
+    // find the old base whole.
     bool CommitAll() {
         for (StagedFile& file : staged) {
             std::string err;

@@ -1,6 +1,7 @@
 // Building KAVRO's file base from plain directories: every area's catalogue
-// (FILES.DAT and FILES.DMP), the areas file and the master index, written so
-// that a KAVRO run at any moment reads whole files.
+// (FILES.DAT and FILES.DMP), the areas file and the master index, written as
+// one build with a stamp of its own, so that a KAVRO call at any moment
+// reads one whole build (request/opened_base.cpp).
 #pragma once
 
 #include <cstddef>
@@ -34,12 +35,14 @@ struct BuildReport {
 // Called after each area with the areas read and the files found so far.
 using ProgressFn = std::function<void(std::size_t areas, std::size_t files)>;
 
-// Reads every area, then writes every output beside its old self and, only
-// when all are written, renames them into place: the catalogues, the areas
-// file, the file list and the list of long names, then the index. False
-// with report.errors set when anything fails; report.state then says
-// whether the old files stand (a failed rename puts back those renamed
-// before it). A missing catalogues folder is made (its parent must exist).
+// Reads every area, writes the catalogues into a folder of the build's own
+// in the catalogues folder, then every other output beside its old self and,
+// only when all are written, renames them into place: the areas file, the
+// file list and the list of long names, then the index. Then removes the
+// folders of earlier builds that no call reads any more. False with
+// report.errors set when anything fails; report.state then says whether the
+// old files stand (a failed rename puts back those renamed before it). A
+// missing catalogues folder is made (its parent must exist).
 bool BuildFileBase(const IndexConfig& cfg, BuildReport& report, const ProgressFn& progress = {});
 
 // An area number the configuration leaves free gets a record that grants

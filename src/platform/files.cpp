@@ -148,19 +148,29 @@ FileAtPlaces& FileAtPlaces::operator=(FileAtPlaces&& other) noexcept {
     return *this;
 }
 
-std::size_t FileAtPlaces::ReadAt(std::uint64_t offset, void* buf, std::size_t size) {
-    if (fd_ < 0 || buf == nullptr) return 0;
+namespace {
+
+// Up to size bytes of fd at offset, read until they are all in or the file
+// ends or fails; how many were read.
+std::size_t ReadAllAt(int fd, std::uint64_t offset, void* buf, std::size_t size) {
+    if (fd < 0 || buf == nullptr) return 0;
     auto* out = static_cast<unsigned char*>(buf);
     std::size_t total = 0;
     while (total < size) {
         const std::uint64_t at = offset + total;
         if (at > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) break;
-        const ssize_t got = ReadAtOffset(fd_, out + total, size - total, at);
+        const ssize_t got = ReadAtOffset(fd, out + total, size - total, at);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         total += static_cast<std::size_t>(got);
     }
     return total;
+}
+
+}  // namespace
+
+std::size_t FileAtPlaces::ReadAt(std::uint64_t offset, void* buf, std::size_t size) {
+    return ReadAllAt(fd_, offset, buf, size);
 }
 
 std::size_t FileAtPlaces::ReadWhole(void* buf) {
@@ -232,6 +242,17 @@ std::size_t ReadBytes(std::FILE* f, void* buf, std::size_t size) {
 
 bool ReadFailed(std::FILE* f) {
     return f != nullptr && std::ferror(f) != 0;
+}
+
+std::size_t ReadBytesAt(std::FILE* f, std::uint64_t offset, void* buf, std::size_t size) {
+    return f != nullptr ? ReadAllAt(fileno(f), offset, buf, size) : 0;
+}
+
+std::optional<std::uint64_t> StreamFileSize(std::FILE* f) {
+    struct stat st {};
+    const int fd = f != nullptr ? fileno(f) : -1;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
 }
 
 bool SeekTo(std::FILE* f, std::uint64_t offset) {

@@ -108,6 +108,16 @@ std::size_t ReadBytes(std::FILE* f, void* buf, std::size_t size);
 // file's end, and the file must not be taken as complete.
 bool ReadFailed(std::FILE* f);
 
+// Reads up to size bytes of the stream's file at offset, past the stream:
+// its position and buffer stay as they were. How many were read; fewer
+// than size at the end of the file, on a read error, or for a stream
+// without a descriptor of its own.
+std::size_t ReadBytesAt(std::FILE* f, std::uint64_t offset, void* buf, std::size_t size);
+
+// The size of the regular file open in the stream, as the host tells it
+// now; nothing for anything else.
+std::optional<std::uint64_t> StreamFileSize(std::FILE* f);
+
 // Sets where the next read of the stream starts, in bytes from the file's
 // start; false when the stream cannot be positioned there.
 bool SeekTo(std::FILE* f, std::uint64_t offset);

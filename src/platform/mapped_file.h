@@ -58,10 +58,11 @@ MappedFile MapFilePart(std::FILE* stream, std::uint64_t offset, std::size_t size
 // Calls read(context), which reads map's bytes, and returns true; false when
 // a read of the mapping faulted because the file was cut short meanwhile,
 // in which case read was abandoned at the faulting read. So that nothing is
-// left half done, read must make every read of the mapping in its own code
-// or in calls that hold nothing needing to be cleaned up (no object with a
-// destructor of its own, no lock), never from within a call that changes
-// other state. A fault outside map's bytes is handled as if no one watched.
+// left half done, read must do no more than read the mapping and write
+// into memory made beforehand: no allocation, no object with a destructor
+// of its own, no lock, no call but plain computations and memcpy (the index
+// scan, ScanRecords, is such a read). A fault outside map's bytes is
+// handled as if no one watched.
 // One read at a time: the program has a single thread.
 bool ReadMapped(const MappedFile& map, void (*read)(void* context), void* context);
 

@@ -46,11 +46,12 @@ std::optional<AliasLine> SplitAliasLine(const char* line) {
 using OfferLine = std::function<bool(const char* line, CompiledRequests& reqs,
                                      CandidateBatch& batch, std::vector<std::uint32_t>& groups)>;
 
-// One list of names, read line by line, each line offered to every request
-// as AddCandidates offers a name, through the compiled requests and a batch
-// of candidates.
-bool LoadNameList(Config* cfg, const std::string& path, const OfferLine& offer) {
-    File file = OpenFile(path, "r", Share::DenyNone);
+// One list of names, read line by line (from file when it is open already,
+// as the long names are with the rest of the base), each line offered to
+// every request as AddCandidates offers a name, through the compiled
+// requests and a batch of candidates.
+bool LoadNameList(Config* cfg, const std::string& path, File file, const OfferLine& offer) {
+    if (!file) file = OpenFile(path, "r", Share::DenyNone);
     if (!file) {
         LogErr("Warning: Unable to open alias name list:\n");
         LogErr("         %s.\n", path.c_str());
@@ -93,7 +94,7 @@ bool LoadNameList(Config* cfg, const std::string& path, const OfferLine& offer) 
 // The mailer's alias list.
 bool LoadAliasList(Config* cfg) {
     if (!cfg->aliasPath || cfg->aliasPath->empty()) return true;
-    return LoadNameList(cfg, *cfg->aliasPath,
+    return LoadNameList(cfg, *cfg->aliasPath, File{},
                         [](const char* line, CompiledRequests& reqs, CandidateBatch& batch,
                            std::vector<std::uint32_t>& groups) {
                             const auto alias = SplitAliasLine(line);
@@ -112,7 +113,7 @@ bool LoadLongNames(Config* cfg) {
     if (!cfg->longnamesPath || cfg->longnamesPath->empty()) return true;
     bool faulty = false;
     const bool loaded =
-        LoadNameList(cfg, *cfg->longnamesPath,
+        LoadNameList(cfg, *cfg->longnamesPath, std::move(cfg->base.longNames),
                      [&faulty](const char* line, CompiledRequests& reqs, CandidateBatch& batch,
                                std::vector<std::uint32_t>& groups) {
                          const formats::LongNameLine read = formats::ReadLongNameLine(line);

@@ -44,11 +44,9 @@ struct IndexReading {
 };
 
 // Offers the name (of len characters) of a record that passed the quick
-// test; false when memory ran out. Inlined into each loop of the scan.
-[[gnu::always_inline]] inline bool OfferRecord(const unsigned char* record, std::size_t len,
-                                               CompiledRequests& reqs, CandidateBatch& batch,
-                                               IndexReading& reading,
-                                               std::vector<std::uint32_t>& groups) {
+// test; false when memory ran out.
+bool OfferRecord(const unsigned char* record, std::size_t len, CompiledRequests& reqs,
+                 CandidateBatch& batch, IndexReading& reading, std::vector<std::uint32_t>& groups) {
     // Area 65535 marks alias candidates, which the area search passes
     // by: such a record would be sent by its bare name from the run's
     // directory. No area has that number, so the record is no file.
@@ -70,13 +68,34 @@ struct IndexReading {
     return batch.Offer(reqs, groups, name, areaNum, formats::IndexFileNumber(record));
 }
 
-// Offers the names of the whole records at records, up to end, in file
-// order; false when memory ran out. Requests of plain names only need just
-// the first two bytes of most records.
+// The records one scan copies at most before they are offered: a wildcard
+// that lets most names through costs a scan per this many of them.
+constexpr std::size_t kPassedRoom = 4096;
+
+// Where a scan of the index's bytes stopped, and how many records that
+// passed the quick test it copied.
+struct Scanned {
+    const unsigned char* next;  // where the next scan starts (end when done)
+    std::size_t count;
+};
+
+// Copies the records from records on, up to end, that pass the quick test
+// into passed (room for kPassedRoom records), stopping when that is full.
+// Requests of plain names only need just the first two bytes of most
+// records.
+//
+// It reads the index's bytes and the requests' tables and does nothing
+// else: no allocation, no object with a destructor, no call but the tests
+// and memcpy. That is why it alone runs while a mapping is read that a fault
+// may abandon (ReadMapped): the candidates are made from the copies, after.
 template <bool kLiteralsOnly>
-bool OfferRecords(const unsigned char* records, const unsigned char* end, CompiledRequests& reqs,
-                  CandidateBatch& batch, IndexReading& reading,
-                  std::vector<std::uint32_t>& groups) {
+Scanned ScanRecords(const unsigned char* records, const unsigned char* end,
+                    const CompiledRequests& reqs, unsigned char* passed) {
+    std::size_t count = 0;
+    const auto copy = [&](const unsigned char* record) {
+        std::memcpy(passed + count * kIndexRecordBytes, record, kIndexRecordBytes);
+        ++count;
+    };
     if constexpr (kLiteralsOnly) {
         for (const unsigned char* record = records; record != end; record += kIndexRecordBytes) {
             // Four records a step while none of them can be one.
@@ -91,71 +110,102 @@ bool OfferRecords(const unsigned char* records, const unsigned char* end, Compil
             if (!reqs.MayBeLiteral(record)) continue;
             // The few that share a literal's first two bytes must also
             // share its length and last two before their name is looked up.
-            const std::size_t len = IndexNameLength(record);
-            if (!reqs.MayMatchPadded(record, len)) continue;
-            if (!OfferRecord(record, len, reqs, batch, reading, groups)) return false;
+            if (!reqs.MayMatchPadded(record, IndexNameLength(record))) continue;
+            if (count == kPassedRoom) return {record, count};
+            copy(record);
         }
     } else if (reqs.TakesSteps()) {
         // Most records are turned away many at a time; those that pass
-        // come a step at a time.
+        // come a step at a time. A step that would not fit is scanned
+        // again by the next scan.
         for (auto passing = reqs.NextPassing(records, end); passing.records != 0;
              passing = reqs.NextPassing(passing.next, end)) {
+            if (count + CompiledRequests::kPassingStep > kPassedRoom) return {passing.step, count};
             for (unsigned bits = passing.records; bits != 0; bits &= bits - 1) {
-                const unsigned char* const record =
-                    passing.step +
-                    static_cast<std::size_t>(std::countr_zero(bits)) * kIndexRecordBytes;
-                if (!OfferRecord(record, IndexNameLength(record), reqs, batch, reading, groups)) {
-                    return false;
-                }
+                copy(passing.step +
+                     static_cast<std::size_t>(std::countr_zero(bits)) * kIndexRecordBytes);
             }
         }
     } else {
         for (const unsigned char* record = records; record != end; record += kIndexRecordBytes) {
             formats::PrefetchIndexAhead(record);
-            const std::size_t len = IndexNameLength(record);
-            if (!reqs.MayMatchPadded(record, len)) continue;
-            if (!OfferRecord(record, len, reqs, batch, reading, groups)) return false;
+            if (!reqs.MayMatchPadded(record, IndexNameLength(record))) continue;
+            if (count == kPassedRoom) return {record, count};
+            copy(record);
         }
+    }
+    return {end, count};
+}
+
+Scanned Scan(const unsigned char* records, const unsigned char* end, const CompiledRequests& reqs,
+             unsigned char* passed) {
+    return reqs.LiteralsOnly() ? ScanRecords<true>(records, end, reqs, passed)
+                               : ScanRecords<false>(records, end, reqs, passed);
+}
+
+// Offers the records a scan copied; false when memory ran out.
+bool OfferPassed(const unsigned char* passed, std::size_t count, CompiledRequests& reqs,
+                 CandidateBatch& batch, IndexReading& reading, std::vector<std::uint32_t>& groups) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned char* record = passed + i * kIndexRecordBytes;
+        if (!OfferRecord(record, IndexNameLength(record), reqs, batch, reading, groups))
+            return false;
     }
     return true;
 }
 
+// What the reading of the index needs besides the index: the requests, the
+// candidates made, what the reading found, and the room of every scan.
+struct IndexOffer {
+    CompiledRequests& reqs;
+    CandidateBatch& batch;
+    IndexReading& reading;
+    std::vector<std::uint32_t> groups{};
+    std::vector<unsigned char> passed = std::vector<unsigned char>(kPassedRoom * kIndexRecordBytes);
+};
+
 // Offers the whole records of the bytes, in file order; false when memory
 // ran out.
-bool OfferBytes(const unsigned char* bytes, std::size_t size, CompiledRequests& reqs,
-                CandidateBatch& batch, IndexReading& reading, std::vector<std::uint32_t>& groups) {
+bool OfferBytes(const unsigned char* bytes, std::size_t size, IndexOffer& o) {
     const unsigned char* end = bytes + (size - size % kIndexRecordBytes);
-    return reqs.LiteralsOnly() ? OfferRecords<true>(bytes, end, reqs, batch, reading, groups)
-                               : OfferRecords<false>(bytes, end, reqs, batch, reading, groups);
+    for (const unsigned char* at = bytes; at != end;) {
+        const Scanned scanned = Scan(at, end, o.reqs, o.passed.data());
+        if (!OfferPassed(o.passed.data(), scanned.count, o.reqs, o.batch, o.reading, o.groups))
+            return false;
+        at = scanned.next;
+    }
+    return true;
 }
 
 // Offers the records of the index (of size bytes, when the host can map it)
 // through mappings of a whole part at a time; returns where the rest is to
 // be read from (the size when all of it was mapped), or nothing when memory
-// ran out. A file cut short under its mapping is a failed read.
+// ran out. A file cut short under its mapping is a failed read: the scan
+// of the mapping stops at the fault, and nothing else was under way.
 //
 // What is left short of a whole part (the end of the index, or all of a
 // small one) is read, not mapped: such a mapping cannot take the host's
 // large pages, and on a virtual machine the first touch of each small page
 // cost several times what copying its bytes costs.
-std::optional<std::uint64_t> OfferMappedIndex(std::FILE* index, CompiledRequests& reqs,
-                                              CandidateBatch& batch, IndexReading& reading,
-                                              std::vector<std::uint32_t>& groups,
+std::optional<std::uint64_t> OfferMappedIndex(std::FILE* index, IndexOffer& o,
                                               std::optional<std::uint64_t> size) {
     if (!size) return 0;
     std::uint64_t at = 0;
     while (*size - at >= kMappedPart) {
         const MappedFile part = MapFilePart(index, at, kMappedPart);
         if (!part) return at;
-        bool ok = true;
-        auto offer = [&] {
-            ok = OfferBytes(part.data(), part.size(), reqs, batch, reading, groups);
-        };
-        if (!ReadMapped(part, offer)) {
-            reading.readFailed = true;
-            return *size;
+        const unsigned char* const end = part.data() + part.size();
+        for (const unsigned char* from = part.data(); from != end;) {
+            Scanned scanned{};
+            auto scan = [&] { scanned = Scan(from, end, o.reqs, o.passed.data()); };
+            if (!ReadMapped(part, scan)) {
+                o.reading.readFailed = true;
+                return *size;
+            }
+            if (!OfferPassed(o.passed.data(), scanned.count, o.reqs, o.batch, o.reading, o.groups))
+                return std::nullopt;
+            from = scanned.next;
         }
-        if (!ok) return std::nullopt;
         at += kMappedPart;
     }
     return at;
@@ -165,10 +215,9 @@ std::optional<std::uint64_t> OfferMappedIndex(std::FILE* index, CompiledRequests
 // out. reading tells whether a record was damaged and whether a read failed.
 bool OfferIndex(std::FILE* index, CompiledRequests& reqs, CandidateBatch& batch,
                 IndexReading& reading) {
-    std::vector<std::uint32_t> groups;
+    IndexOffer o{reqs, batch, reading};
     const std::optional<std::uint64_t> size = MappableSize(index);
-    const std::optional<std::uint64_t> mappedTo =
-        OfferMappedIndex(index, reqs, batch, reading, groups, size);
+    const std::optional<std::uint64_t> mappedTo = OfferMappedIndex(index, o, size);
     if (!mappedTo) return false;
     if (reading.readFailed) return true;
     // All of it mapped: nothing is left to read (a trailing partial record
@@ -186,7 +235,7 @@ bool OfferIndex(std::FILE* index, CompiledRequests& reqs, CandidateBatch& batch,
         const std::size_t got = ReadBytes(index, block.data() + have, wanted);
         have += got;
         const std::size_t whole = have - have % kIndexRecordBytes;
-        if (!OfferBytes(block.data(), whole, reqs, batch, reading, groups)) return false;
+        if (!OfferBytes(block.data(), whole, o)) return false;
         if (ReadFailed(index)) {
             reading.readFailed = true;
             return true;
@@ -207,7 +256,8 @@ void LogUnopenable(const char* path) {
 
 int LoadIndex(Config* cfg) {
     const char* path = cfg->indexPath ? cfg->indexPath->c_str() : nullptr;
-    File index = path ? OpenFile(path, "rb", Share::DenyNone) : File{};
+    File index = std::move(cfg->base.index);
+    if (!index && path) index = OpenFile(path, "rb", Share::DenyNone);
     if (!index) {
         LogUnopenable(path);
         return 0;

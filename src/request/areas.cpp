@@ -149,7 +149,8 @@ const char* TrustedOperatorName(const Config& cfg) {
 int SearchAreas(Config* cfg) {
     const char* areasPath = cfg->areasPath ? cfg->areasPath->c_str() : nullptr;
     AreasFile areas{};
-    if (areasPath) areas.file = OpenFile(areasPath, "rb", Share::DenyNone);
+    areas.file = std::move(cfg->base.areas);
+    if (!areas.file && areasPath) areas.file = OpenFile(areasPath, "rb", Share::DenyNone);
     if (!areas.file) {
         LogUnopenable(areasPath);
         return 0;

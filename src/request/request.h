@@ -121,6 +121,11 @@ int CmpReqInfoToStr(const void* item, const void* text);   // 0 when the pattern
 int CmpRspInfoToPath(const void* item, const void* text);  // 0 when path contains text
 
 // ---- Sources of candidates ------------------------------------------------------
+// Opens the long-name list, the index and the areas file together (into
+// cfg->base), again while they are of different builds, as they are for a
+// moment while kavro-index replaces them; and takes the build's lock. A file
+// that does not open is left to its stage to report. Always 1.
+int OpenFileBase(Config* cfg);
 // The mailer's alias list, the list of long names, then the magic names.
 int LoadAliases(Config* cfg);
 int LoadIndex(Config* cfg);

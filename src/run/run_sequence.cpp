@@ -17,13 +17,13 @@ namespace {
 bool RunStages(Config* cfg, const StageParts& parts) {
     std::string listedPacket;
     CallQuota quota;  // its lock is held to the end of the call
-    const bool written = parts.setup(cfg) && ApplyNodeRules(cfg, quota, parts.countsQuota) &&
-                         LoadRequests(cfg, parts.requestList) && LimitWildcards(cfg) &&
-                         LoadAliases(cfg) && LoadIndex(cfg) && LoadAreas(cfg) &&
-                         parts.security(cfg) && CheckLimits(cfg, parts.hostPaths) &&
-                         LoadDescriptions(cfg) && CountQuota(cfg, quota) &&
-                         (parts.respond ? parts.respond(cfg, &listedPacket)
-                                        : WriteResponse(cfg, parts.form, &listedPacket) != 0);
+    const bool written =
+        parts.setup(cfg) && ApplyNodeRules(cfg, quota, parts.countsQuota) &&
+        LoadRequests(cfg, parts.requestList) && LimitWildcards(cfg) && OpenFileBase(cfg) &&
+        LoadAliases(cfg) && LoadIndex(cfg) && LoadAreas(cfg) && parts.security(cfg) &&
+        CheckLimits(cfg, parts.hostPaths) && LoadDescriptions(cfg) && CountQuota(cfg, quota) &&
+        (parts.respond ? parts.respond(cfg, &listedPacket)
+                       : WriteResponse(cfg, parts.form, &listedPacket) != 0);
     const bool answered =
         parts.afterResponse ? parts.afterResponse(written, listedPacket) : written;
     // A call whose answer did not go out takes nothing from the day.

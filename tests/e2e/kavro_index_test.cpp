@@ -25,9 +25,11 @@
 #include "bbs.h"
 #include "bbs_file_writers.h"
 #include "config_file_writer.h"
+#include "formats/base_stamp.h"
 #include "harness.h"
 #include "mailer.h"
 #include "packet_file.h"
+#include "platform/file_lock.h"
 #include "request_list_writer.h"
 
 extern char** environ;
@@ -126,6 +128,18 @@ MailerResult Call(MailerSystem& sys, const Lines& requests) {
     return sys.Run(JoinLines(requests));
 }
 
+// The folder of the build in place, below the catalogues folder; its name is
+// the build's stamp.
+std::string BuildFolder(const MailerSystem& sys, const std::string& catalogues = "C/Max/Cat") {
+    const Lines builds = sys.dir().List(catalogues);
+    EXPECT_EQ(builds.size(), 1u) << ::testing::PrintToString(builds);
+    return builds.empty() ? "" : builds.front();
+}
+
+BaseStamp StampOf(const std::string& buildFolder) {
+    return BaseStampOfText(buildFolder).value_or(0);
+}
+
 bool Contains(const Lines& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
@@ -162,9 +176,11 @@ TEST_F(KavroIndex, ReportsWhatItSkippedAndSums) {
     EXPECT_NE(indexerErr.find("kavro-index: 4 areas, 6 files indexed, 4 names skipped, "),
               std::string::npos)
         << indexerErr;
-    // The catalogues go to the configured folder, never into the areas.
-    EXPECT_EQ(sys.dir().List("C/Max/Cat"), (Lines{"00000", "00001", "00005", "00009"}));
-    EXPECT_EQ(sys.dir().List("C/Max/Cat/00001"), (Lines{"FILES.DAT", "FILES.DMP"}));
+    // The catalogues go to the build's folder in the configured one, never
+    // into the areas.
+    const std::string build = "C/Max/Cat/" + BuildFolder(sys);
+    EXPECT_EQ(sys.dir().List(build), (Lines{"00000", "00001", "00005", "00009", "BASE.LCK"}));
+    EXPECT_EQ(sys.dir().List(build + "/00001"), (Lines{"FILES.DAT", "FILES.DMP"}));
     EXPECT_EQ(sys.dir().List("C/Files/Util"), (Lines{"FILES.BBS", "UTIL1.ZIP", "util2.arj"}));
 }
 
@@ -209,17 +225,27 @@ TEST_F(KavroIndex, NamesLeftOutAreSummedUpAndQuietSaysOnlyErrors) {
 }
 
 TEST_F(KavroIndex, IndexIsSortedUpperCaseAndPointsIntoEachAreasCatalogue) {
+    const std::string build = BuildFolder(sys);
     const std::string index = sys.dir().Read("C/MAX/MAXFILES.IDX");
     EXPECT_EQ(index, IndexFileBytes({{"MEMBER.ZIP", 5, 0},
                                      {"MISC1.ZIP", 0, 0},
                                      {"NOTES.TXT", 0, 1},
                                      {"SYSOP.ZIP", 9, 0},
                                      {"UTIL1.ZIP", 1, 0},
-                                     {"UTIL2.ARJ", 1, 1}}));
+                                     {"UTIL2.ARJ", 1, 1}}) +
+                         IndexStampTail(StampOf(build)));
     const std::string areas = sys.dir().Read("C/MAX/AREA.DAT");
     ASSERT_EQ(areas.size(), 10u * kAreaRecordBytes);  // areas 0 to 9, the gaps vacant
     EXPECT_EQ(areas.substr(kAreaRecordBytes, kAreaRecordBytes),
-              AreaRecordBytes({"C:\\Files\\Util\\", "", "C:\\Max\\Cat\\00001\\FILES.BBS", 2}));
+              AreaRecordBytes(
+                  {"C:\\Files\\Util\\", "", "C:\\Max\\Cat\\" + build + "\\00001\\FILES.BBS", 2}));
+    // The first record also names the build and its lock file.
+    AreaRecord first{};
+    areas.copy(reinterpret_cast<char*>(first.data()), first.size());
+    const std::optional<AreasStamp> stamp = AreasStampOf(first);
+    ASSERT_TRUE(stamp.has_value());
+    EXPECT_EQ(stamp->stamp, StampOf(build));
+    EXPECT_EQ(stamp->lockPath, "C:\\Max\\Cat\\" + build + "\\BASE.LCK");
 }
 
 TEST_F(KavroIndex, ServesNamesWildcardsAndDescriptions) {
@@ -360,7 +386,8 @@ TEST_F(KavroIndex, NoConfiguredFileIsIndexedAndTheCheckSaysSo) {
     d.Write(misc + "DIR.BBS", "Miscellany\r\n");
     fs::create_directory_symlink(d.Path("C/Files/Misc"), d.Path("C/Pub"));
     fs::create_hard_link(d.Path("C/MAX/AREA.DAT"), d.Path(misc + "areas.bak"));
-    fs::create_hard_link(d.Path("C/Max/Cat/00001/FILES.DAT"), d.Path(misc + "cat.dat"));
+    fs::create_hard_link(d.Path("C/Max/Cat/" + BuildFolder(sys) + "/00001/FILES.DAT"),
+                         d.Path(misc + "cat.dat"));
     fs::create_symlink(d.Path("C/MAX/MAXFILES.IDX"), d.Path(misc + "index.lnk"));
     fs::create_symlink(sys.HostPath(sys.paths.config), d.Path(misc + "kavro.cfg"));
     ConfigureAreas(sys);
@@ -597,8 +624,9 @@ TEST_F(KavroIndex, AnIndexPathTakenByAFolderReplacesNothing) {
     EXPECT_EQ(snapshot(), before);
 }
 
-// A killed run leaves its scratch files under its process id; the next run
-// removes those of every run that has ended, and keeps a live run's.
+// A killed run leaves its scratch files under its process id, and its
+// build's folder without a holder of its lock; the next run removes those of
+// every run that has ended, and keeps a live run's.
 TEST_F(KavroIndex, ScratchFilesOfAKilledRunAreRemoved) {
     const pid_t child = fork();
     if (child == 0) _exit(0);
@@ -606,16 +634,24 @@ TEST_F(KavroIndex, ScratchFilesOfAKilledRunAreRemoved) {
     ASSERT_EQ(waitpid(child, nullptr, 0), child);
     const std::string dead = std::to_string(child);
     const std::string live = std::to_string(getpid());
+    const std::string killedBuild = "C/Max/Cat/" + BaseStampText(1);
+    const std::string liveBuild = "C/Max/Cat/" + BaseStampText(2);
     const Lines left = {"C/MAX/AREA.DAT.new" + dead, "C/MAX/MAXFILES.IDX.new" + dead,
-                        "C/MAX/MAXFILES.IDX.old" + dead, "C/Max/Cat/00001/FILES.DAT.new" + dead,
-                        "C/Max/Cat/00009/FILES.DMP.old" + dead};
+                        "C/MAX/MAXFILES.IDX.old" + dead, killedBuild + "/BASE.LCK",
+                        killedBuild + "/00001/FILES.DAT.new" + dead};
     for (const std::string& name : left) sys.dir().Write(name, std::string(1000, 's'));
     sys.dir().Write("C/MAX/AREA.DAT.new" + live, "a run at work");
+    sys.dir().Write(liveBuild + "/BASE.LCK", "");
+    sys.dir().Write(liveBuild + "/00001/FILES.DAT.new" + live, "a run at work");
+    const FileLock liveLock = LockExclusive(sys.dir().Path(liveBuild + "/BASE.LCK"), false);
+    ASSERT_TRUE(liveLock);
 
     const ProcessResult r = RunIndexer(sys);
     ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
     for (const std::string& name : left) EXPECT_FALSE(sys.dir().Exists(name)) << name;
+    EXPECT_FALSE(sys.dir().Exists(killedBuild));
     EXPECT_TRUE(sys.dir().Exists("C/MAX/AREA.DAT.new" + live));
+    EXPECT_TRUE(sys.dir().Exists(liveBuild + "/00001/FILES.DAT.new" + live));
 }
 
 // A first run makes the catalogues folder, takes a trailing comment on a
@@ -638,9 +674,12 @@ TEST(KavroIndexFirstRun, MakesTheCataloguesFolderAndTellsThereIsNoBase) {
     sys.config.extraLines.pop_back();
     r = RunIndexer(sys);
     ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
-    EXPECT_EQ(sys.dir().List("C/Max/NewCat/00001"), (Lines{"FILES.DAT", "FILES.DMP"}));
+    const std::string build = BuildFolder(sys, "C/Max/NewCat");
+    EXPECT_EQ(sys.dir().List("C/Max/NewCat/" + build + "/00001"),
+              (Lines{"FILES.DAT", "FILES.DMP"}));
     EXPECT_EQ(sys.dir().Read("C/MAX/AREA.DAT").substr(kAreaRecordBytes, kAreaRecordBytes),
-              AreaRecordBytes({"C:\\Files\\Util\\", "", "C:\\Max\\NewCat\\00001\\FILES.BBS", 2}));
+              AreaRecordBytes({"C:\\Files\\Util\\", "",
+                               "C:\\Max\\NewCat\\" + build + "\\00001\\FILES.BBS", 2}));
 
     // The folder's parent must be there.
     sys.config.extraLines[0] = "catalogues C:\\Nowhere\\Cat";
@@ -688,7 +727,8 @@ TEST_F(KavroIndex, TheBaseFilesKeepTheCaseTheConfigurationWrites) {
     r = RunIndexer(sys);
     ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
     EXPECT_EQ(sys.dir().List("C/base"), (Lines{"AREA.DAT", "area.dat", "maxfiles.idx"}));
-    EXPECT_EQ(sys.dir().Read("C/base/AREA.DAT"), built);
+    // The same base but for its build stamp.
+    EXPECT_EQ(sys.dir().Read("C/base/AREA.DAT").size(), built.size());
     EXPECT_EQ(sys.dir().Read("C/base/area.dat"), "left alone");
 }
 
@@ -783,11 +823,12 @@ TEST_F(KavroIndexLists, LongNamesAreFilesOfTheirAreas) {
     EXPECT_EQ(sys.dir().Read("C/Max/LongName.lst"),
               "; Names too long for the file index, written by kavro-index: NAME AREA\r\n"
               "; RECORD, the file of that name in that file area, its record in the area's\r\n"
-              "; catalogue. Every run replaces this file.\r\n"
-              "FIDONET-POLICY4.TXT 0 2\r\n"
-              "GUARDED-LONG-NAME.ZIP 6 1\r\n"
-              "MEMBERS-ONLY-ARCHIVE.ZIP 5 1\r\n"
-              "OPENED-LONG-NAME.ZIP 7 0\r\n");
+              "; catalogue. Every run replaces this file.\r\n" +
+                  LongNamesStampLine(StampOf(BuildFolder(sys))) +
+                  "FIDONET-POLICY4.TXT 0 2\r\n"
+                  "GUARDED-LONG-NAME.ZIP 6 1\r\n"
+                  "MEMBERS-ONLY-ARCHIVE.ZIP 5 1\r\n"
+                  "OPENED-LONG-NAME.ZIP 7 0\r\n");
 
     // kavro reads the list the configuration's "longnames" names, and the
     // reply describes the file as FILES.BBS does.

@@ -92,7 +92,8 @@ TEST_F(LoadIndexTest, RecordsOnEitherSideOfAPiecesEndAreOffered) {
 
 // Where the host will not map a part of the index (no room left in the
 // address space), the rest is read through the stream from that part on:
-// every record is offered once, whichever part the mapping stops at.
+// every record is offered once, whichever part the mapping stops at, also
+// where more records pass than one scan copies at a time.
 TEST_F(LoadIndexTest, PartsTheHostWillNotMapAreRead) {
     constexpr int kRecords = 300000;  // three parts of 2 MiB, the last not full
     std::vector<IndexEntry> entries;
@@ -112,6 +113,9 @@ TEST_F(LoadIndexTest, PartsTheHostWillNotMapAreRead) {
     }
     for (int i = 131070; i < 131080; ++i)
         expected.emplace_back("F" + std::to_string(i) + ".Z", i % 7, i % 65536);
+    // More names than one scan of the index holds before they are offered.
+    for (int i = 20000; i < 30000; ++i)
+        expected.emplace_back("F" + std::to_string(i) + ".Z", i % 7, i % 65536);
     std::sort(expected.begin(), expected.end());
 
     constexpr std::uint64_t kPart = std::uint64_t{2} << 20;
@@ -121,6 +125,7 @@ TEST_F(LoadIndexTest, PartsTheHostWillNotMapAreRead) {
         cfg->indexPath = "C:\\MAX\\MAXFILES.IDX";
         for (const std::string& name : names) cfg.AddRequest(name);
         cfg.AddRequest("F13107?.*");
+        cfg.AddRequest("F2????.Z");
         FailMappingsFrom(failFrom);
         const int loaded = LoadIndex(cfg.get());
         FailMappingsFrom(UINT64_MAX);

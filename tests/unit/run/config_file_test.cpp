@@ -64,7 +64,7 @@ TEST_F(LoadConfigTest, IndexerKeywordsChangeNothing) {
     f.describe = true;
     f.priv = "NORMAL";
     ASSERT_EQ(Load(f), 1);
-    const Config plain = cfg_;
+    const Config plain = std::move(cfg_);
 
     cfg_ = Config{};
     f.extraLines = {"catalogues c:\\max\\cat", "filearea 0 c:\\files\\misc SYSOP c:\\x.bar",
