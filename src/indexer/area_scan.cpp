@@ -124,13 +124,19 @@ bool ScanArea(const std::string& dirText, const std::string& hostDir, AreaFiles&
             bbs = ParseFilesBbs(text);
             continue;
         }
+        if (taken.upper == kDirBbs && taken.dir->kind != EntryKind::Regular) {
+            out.dirBbsFault = hostPrefix + taken.dir->name + ": not a regular file";
+        }
         if (taken.dir->kind != EntryKind::Regular) continue;
         if (taken.upper == kDirBbs) {
             // Only a heading for the file list: one that cannot be read
             // leaves the folder's name in its place.
             std::string text, readErr;
-            if (ReadWholeFile(hostPrefix + taken.dir->name, text, readErr) == ReadResult::Ok)
+            if (ReadWholeFile(hostPrefix + taken.dir->name, text, readErr) == ReadResult::Ok) {
                 out.dirBbs = FirstLine(text);
+            } else {
+                out.dirBbsFault = readErr;
+            }
         }
         if (const char* fault = NameFault(taken.upper, dirText.size())) {
             if (fault == kLongNameReason &&

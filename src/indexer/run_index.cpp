@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,23 +29,31 @@ void Usage(std::FILE* out) {
     std::fputs(kIndexUsage, out);
 }
 
-// "--check", "-h" or "--help" (the rest unread), and the configuration
-// path from "-C PATH" or "-CPATH" ("/C" too, as KAVRO takes its options),
-// the last one counting.
-constexpr std::array<CommandOption, 4> kOptions = {
+// "--check" (or one for a role), "-h" or "--help" (the rest unread), and
+// the configuration path from "-C PATH" or "-CPATH" ("/C" too, as KAVRO
+// takes its options), the last one counting.
+constexpr std::array<CommandOption, 6> kOptions = {
     CommandOption{.word = "--check"},
+    CommandOption{.word = "--check-mailer"},
+    CommandOption{.word = "--check-indexer"},
     CommandOption{.word = "-h", .ends = true},
     CommandOption{.word = "--help", .ends = true},
     CommandOption{.letter = 'C'},
 };
 
-bool ParseArgs(int argc, char** argv, std::string& cfgPath, bool& help, bool& check) {
+bool ParseArgs(int argc, char** argv, std::string& cfgPath, bool& help,
+               std::optional<CheckRole>& check) {
     CommandScan scan;
     if (!ScanCommandLine(argc, argv, kOptions, CommandRules{.starts = "-/", .operands = 0}, scan))
         return false;
-    check = scan.values[0].has_value();
-    help = scan.values[1].has_value() || scan.values[2].has_value();
-    cfgPath = scan.values[3].value_or(kDefaultConfig);
+    const int checks =
+        (scan.values[0] ? 1 : 0) + (scan.values[1] ? 1 : 0) + (scan.values[2] ? 1 : 0);
+    if (checks > 1) return false;  // one role at a time
+    if (scan.values[0]) check = CheckRole::Every;
+    if (scan.values[1]) check = CheckRole::Mailer;
+    if (scan.values[2]) check = CheckRole::Indexer;
+    help = scan.values[3].has_value() || scan.values[4].has_value();
+    cfgPath = scan.values[5].value_or(kDefaultConfig);
     return true;
 }
 
@@ -70,7 +79,7 @@ int RunKavroIndex(int argc, char** argv) {
     const Clock::time_point start = Clock::now();
     std::string cfgPath;
     bool help = false;
-    bool check = false;
+    std::optional<CheckRole> check;
     if (!ParseArgs(argc, argv, cfgPath, help, check)) {
         Usage(stderr);
         return 1;
@@ -79,12 +88,13 @@ int RunKavroIndex(int argc, char** argv) {
         Usage(stdout);
         return 0;
     }
-    if (check) return RunConfigCheck(cfgPath, stdout);
+    if (check) return RunConfigCheck(cfgPath, stdout, *check);
 
     IndexConfig cfg;
-    std::vector<std::string> errors;
-    if (!LoadIndexConfig(cfgPath, cfg, errors)) {
-        for (const std::string& e : errors) std::fprintf(stderr, "kavro-index: %s\n", e.c_str());
+    std::vector<ConfigFinding> faults;
+    if (!LoadIndexConfig(cfgPath, cfg, faults)) {
+        for (const ConfigFinding& f : faults)
+            std::fprintf(stderr, "kavro-index: %s\n", f.Text().c_str());
         return 1;
     }
 

@@ -72,20 +72,22 @@ TEST_F(ConfigCheckRun, EveryProblemIsALineWithItsPlace) {
         }
         return cfg + ":?";
     };
-    EXPECT_EQ(Output(r),
-              (Lines{lineOf("magic") +
-                         ": warning: magic NODELIST C:\\NODES\\NODEDIFF.A?? matches no regular "
-                         "file now",
-                     lineOf("filearea 1") +
-                         ": warning: barricade file C:\\MAX\\NONE.BAR of area 1 is never read: the "
-                         "barricade keyword is missing",
-                     lineOf("filearea 1") +
-                         ": error: barricade file C:\\MAX\\NONE.BAR cannot be read: No such file "
-                         "or directory",
-                     lineOf("onefiel") +
-                         ": error: unknown keyword \"onefiel\", passed over by every program "
-                         "(nearest known: \"onefile\")",
-                     "kavro-index: " + cfg + ": 2 error(s), 2 warning(s)"}));
+    EXPECT_EQ(
+        Output(r),
+        (Lines{
+            lineOf("magic") + ": warning: kavro, kavro-srif: magic NODELIST "
+                              "C:\\NODES\\NODEDIFF.A?? matches no regular "
+                              "file now",
+            lineOf("filearea 1") + ": warning: kavro, kavro-srif: barricade file C:\\MAX\\NONE.BAR "
+                                   "of area 1 is never read: the "
+                                   "barricade keyword is missing",
+            lineOf("filearea 1") +
+                ": error: kavro-index: cannot read barricade file C:\\MAX\\NONE.BAR: No "
+                "such file or directory",
+            lineOf("onefiel") +
+                ": error: every program: unknown keyword \"onefiel\", passed over by every program "
+                "(nearest known: \"onefile\")",
+            "kavro-index: " + cfg + ": 2 error(s), 2 warning(s)"}));
 }
 
 }  // namespace

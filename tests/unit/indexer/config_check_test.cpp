@@ -33,6 +33,10 @@ class CheckedSystem {
         dir_.Write("etc/passwords", "SECRET.ZIP word\n");
         dir_.Write("etc/pub.bar", "word NORMAL\n");
         dir_.Write("nodes/NODELIST.Z01", "list");
+        // A base kavro-index has built before.
+        dir_.Write("base/maxfiles.idx", "");
+        dir_.Write("base/area.dat", "");
+        dir_.Write("base/longnames.lst", "");
         lines = {
             "; a sysop's configuration",
             "index $/base/maxfiles.idx",
@@ -105,8 +109,8 @@ class CheckedSystem {
 std::string Shown(const std::vector<ConfigProblem>& problems) {
     std::string text;
     for (const ConfigProblem& p : problems) {
-        text +=
-            p.where + (p.severity == Severity::Error ? ": error: " : ": warning: ") + p.text + "\n";
+        text += p.where + (p.severity == Severity::Error ? ": error: " : ": warning: ") +
+                p.programs + ": " + p.text + "\n";
     }
     return text;
 }
@@ -179,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"MissingAppendText", "badfreq", "badfreq $/etc/none.txt", "badfreq", kError,
                 "badfreq $/etc/none.txt cannot be read"},
         BadCase{"MissingBarricadeFile", "filearea", "filearea 1 $/files/pub NORMAL $/etc/no.bar",
-                "filearea", kError, "barricade file $/etc/no.bar cannot be read"},
+                "filearea", kError,
+                "cannot read barricade file $/etc/no.bar: No such file or directory"},
         BadCase{"MagicMatchingNothing", "magic", "magic NODELIST $/nodes/NODEDIFF.A??", "magic",
                 kWarning, "magic NODELIST $/nodes/NODEDIFF.A?? matches no regular file now"},
         BadCase{"MagicNamingAFolder", "magic", "magic NODELIST $/nodes", "magic", kWarning,
@@ -233,11 +238,13 @@ TEST(ConfigCheck, ReportsLineByLineAndWritesNothing) {
     std::string text;
     for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
     std::fclose(out);
-    EXPECT_EQ(text, path + ":" + std::to_string(sys.LineOf("onefiles")) +
-                        ": error: unknown keyword \"onefiles\", passed over by every program "
-                        "(nearest known: \"onefile\")\n"
-                        "kavro-index: " +
-                        path + ": 1 error(s), 0 warning(s)\n");
+    EXPECT_EQ(
+        text,
+        path + ":" + std::to_string(sys.LineOf("onefiles")) +
+            ": error: every program: unknown keyword \"onefiles\", passed over by every program "
+            "(nearest known: \"onefile\")\n"
+            "kavro-index: " +
+            path + ": 1 error(s), 0 warning(s)\n");
     EXPECT_EQ(sys.dir().List("base"), before);
 
     sys.Replace("onefiles", "onefile");
@@ -268,7 +275,8 @@ TEST(ConfigCheck, AConfigurationThatCannotBeOpenedIsTheOneError) {
 // kavro-index's required lines nor kavro-srif's address are errors there.
 TEST(ConfigCheck, AFileForKavroAloneAsksNothingOfTheOtherPrograms) {
     TempDir dir;
-    dir.MakeDir("max");
+    dir.Write("max/maxfiles.idx", "");
+    dir.Write("max/area.dat", "");
     dir.Write("kavro.cfg", "index " + dir.Path("max/maxfiles.idx") + "\r\nareas " +
                                dir.Path("max/area.dat") + "\r\nlog " + dir.Path("kavro.log") +
                                "\r\npriv NORMAL\r\nsecpriv WORTHY\r\n");
