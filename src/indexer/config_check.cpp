@@ -293,6 +293,13 @@ class Checker {
             case ConfigUse::WritesIntoFolder:
                 if (keyword.name == "catalogues") {
                     Catalogues(line, what, value);
+                } else if (value.size() >= 2 && value[1] == ':') {
+                    // kavro-srif names the packets to binkd by their host
+                    // path: it maps no drive there.
+                    Add(line, Severity::Error, programs,
+                        what +
+                            ": kavro-srif takes a host path here, not a drive's; it would look "
+                            "for a folder of that name in the folder it runs in");
                 } else {
                     FolderTakesFiles(line, programs, std::string(keyword.name), value);
                 }
@@ -316,7 +323,7 @@ class Checker {
                         " is not there yet: no long name is served until kavro-index has "
                         "built it");
             } else {
-                Add(line, Severity::Error, programs,
+                Add(line, Severity::Warning, programs,
                     what + " is not there yet: every call fails until kavro-index has built it");
             }
             return;
@@ -510,7 +517,7 @@ class Checker {
             Add(0, Severity::Warning, kKavro,
                 "no secpriv line: a caller with a password gets level " +
                     std::to_string(kDefaultPriv) + ", less than priv gives a caller without one");
-        } else if (secpriv_->level < priv) {
+        } else if (secpriv_ && secpriv_->level < priv) {
             Add(secpriv_->line, Severity::Warning, kKavro,
                 "secpriv " + secpriv_->text + " is below priv " +
                     (priv_ ? priv_->text : std::to_string(kDefaultPriv)) +

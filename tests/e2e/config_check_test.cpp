@@ -39,8 +39,8 @@ class ConfigCheckRun : public ::testing::Test {
         sys.config.priv = "NORMAL";
         sys.config.secpriv = "WORTHY";
         sys.config.magic = {{"NODELIST", "C:\\NODES\\NODELIST.Z??"}};
-        sys.config.extraLines = {"address 2:250/10", "packets C:\\OUT", "catalogues C:\\MAX\\CATS",
-                                 "filearea 0 C:\\MAX\\FILES NORMAL"};
+        sys.config.extraLines = {"address 2:250/10", "packets " + sys.HostPath("C:\\OUT"),
+                                 "catalogues C:\\MAX\\CATS", "filearea 0 C:\\MAX\\FILES NORMAL"};
     }
 
     MailerSystem sys;

@@ -219,7 +219,26 @@ INSTANTIATE_TEST_SUITE_P(
                 "passwords $/etc/alias.lst", kWarning,
                 "passwords given again; the first, on line 17, counts"},
         BadCase{"LineTooLongForTheReaders", "onefile", "onefile " + std::string(140, 'x'),
-                "onefile", kError, "line longer than 127 characters"}),
+                "onefile", kError, "line longer than 127 characters"},
+        BadCase{"PrivBeyondTheField", "priv", "priv 65546", "priv", kError,
+                "priv 65546 is beyond 32767, the highest level: the file is refused"},
+        BadCase{"SecprivBeyondTheField", "secpriv", "secpriv 40000", "secpriv", kError,
+                "secpriv 40000 is beyond 32767"},
+        BadCase{"AddressWithZoneZero", "address", "address 0:250/1", "address", kError,
+                "address 0:250/1 is not zone:net/node[.point][@domain] with parts up to 65535"},
+        BadCase{"PacketsOnADrive", "packets", "packets C:\\OUT", "packets", kError,
+                "kavro-srif takes a host path here"},
+        // kavro reads the word as the log's name: no comment, no missing value.
+        BadCase{"LogWithATrailingNote", "log", "log ;trailing", "log", kWarning,
+                "log ;trailing: a word starting with \";\" after the keyword is read as the value"},
+        BadCase{"MissingAreaFolderWithTheReason", "filearea", "filearea 1 $/files/pbu NORMAL",
+                "filearea", kError, "cannot read directory $/files/pbu: No such file or directory"},
+        BadCase{"NoIndexLine", "index", "", "", kError,
+                "no index line: every call fails (\"Unable to open index file\")"},
+        BadCase{"IndexNotBuiltYet", "onefile", "index $/base/none.idx", "index $/base/none.idx",
+                kWarning, "index given again"},
+        BadCase{"LimitHeldAtTheField", "filelimit", "filelimit 300", "filelimit", kWarning,
+                "filelimit 300 is held at 255, the field's largest"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
 // The report's form: one line per problem, "FILE:LINE: error: ...", then the
@@ -284,6 +303,58 @@ TEST(ConfigCheck, AFileForKavroAloneAsksNothingOfTheOtherPrograms) {
     ASSERT_EQ(problems.size(), 1u) << Shown(problems);
     EXPECT_EQ(problems[0].severity, Severity::Warning);
     EXPECT_EQ(problems[0].text, "no address line: kavro-srif answers no call");
+}
+
+// The base kavro-index writes, before the first build: its files are not
+// there yet, and a magic name for the file list is no fault.
+TEST(ConfigCheck, BeforeTheFirstBuildTheBaseIsToCome) {
+    CheckedSystem sys;
+    for (const char* file : {"base/maxfiles.idx", "base/area.dat", "base/longnames.lst"})
+        std::remove(sys.dir().Path(file).c_str());
+    sys.lines.push_back("magic FILES $/base/files.txt");
+    const std::vector<ConfigProblem> problems = CheckConfiguration(sys.WriteConfig());
+    ASSERT_EQ(problems.size(), 3u) << Shown(problems);
+    for (const ConfigProblem& p : problems) {
+        EXPECT_EQ(p.severity, Severity::Warning) << Shown(problems);
+        EXPECT_NE(p.text.find("is not there yet"), std::string::npos) << Shown(problems);
+    }
+}
+
+// Who runs the check: the mailer's user is not asked to write the base,
+// the indexing user not to read what only the mailer reads.
+TEST(ConfigCheck, EachRoleJudgesItsOwnFiles) {
+    CheckedSystem sys;
+    sys.Replace("index", "index $/none/maxfiles.idx");
+    sys.Replace("passwords", "passwords $/etc/none");
+    sys.Replace("badfreq", "badfreq $/etc/none.txt");
+    const std::string path = sys.WriteConfig();
+    const auto programs = [&](CheckRole role) {
+        std::set<std::string> seen;
+        for (const ConfigProblem& p : CheckConfiguration(path, role))
+            if (p.severity == Severity::Error) seen.insert(p.programs);
+        return seen;
+    };
+    EXPECT_EQ(programs(CheckRole::Mailer),
+              (std::set<std::string>{"kavro, kavro-srif", "kavro-srif"}));
+    EXPECT_EQ(programs(CheckRole::Indexer), (std::set<std::string>{"kavro-index"}));
+    EXPECT_EQ(programs(CheckRole::Every),
+              (std::set<std::string>{"kavro, kavro-srif", "kavro-srif", "kavro-index"}));
+}
+
+// A drive's root is a folder kavro-index writes into.
+TEST(ConfigCheck, ADrivesRootTakesTheBase) {
+    CheckedSystem sys;
+    const std::string drive = sys.dir().Path("drive");
+    sys.dir().MakeDir("drive");
+    sys.dir().Write("drive/MAXFILES.IDX", "");
+    sys.dir().Write("drive/AREA.DAT", "");
+    setenv("KAVRO_DRIVE_Q", drive.c_str(), 1);
+    sys.Replace("index", "index Q:\\MAXFILES.IDX");
+    sys.Replace("areas", "areas Q:\\AREA.DAT");
+    sys.Replace("catalogues", "catalogues Q:\\CAT");
+    const std::vector<ConfigProblem> problems = CheckConfiguration(sys.WriteConfig());
+    unsetenv("KAVRO_DRIVE_Q");
+    EXPECT_TRUE(problems.empty()) << Shown(problems);
 }
 
 TEST(ConfigCheck, NearestKeyword) {
