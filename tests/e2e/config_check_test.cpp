@@ -90,5 +90,32 @@ TEST_F(ConfigCheckRun, EveryProblemIsALineWithItsPlace) {
             "kavro-index: " + cfg + ": 2 error(s), 2 warning(s)"}));
 }
 
+// The role names whose files are judged: the mailer's user is not asked to
+// write the base, and one role at a time.
+TEST_F(ConfigCheckRun, EachRoleIsCheckedByItsOwnUser) {
+    sys.config.extraLines.push_back("filelist C:\\NONE\\FILES.TXT");
+    sys.WriteFile(sys.paths.config, ConfigFileText(sys.config));
+    const auto check = [&](const std::string& option) {
+        return RunProcess(KAVRO_INDEX_BINARY, {option, "-C", sys.paths.config}, sys.dir().root(),
+                          sys.Environment());
+    };
+    const ProcessResult every = check("--check");
+    EXPECT_EQ(every.exitStatus, 1) << every.stdoutText;
+    EXPECT_NE(every.stdoutText.find(": error: kavro-index: filelist C:\\NONE\\FILES.TXT: the "
+                                    "folder C:\\NONE cannot take files: No such file or directory"),
+              std::string::npos)
+        << every.stdoutText;
+    const ProcessResult mailer = check("--check-mailer");
+    EXPECT_EQ(mailer.exitStatus, 0) << mailer.stdoutText;
+    const ProcessResult indexer = check("--check-indexer");
+    EXPECT_EQ(indexer.exitStatus, 1) << indexer.stdoutText;
+    const ProcessResult both =
+        RunProcess(KAVRO_INDEX_BINARY, {"--check", "--check-mailer", "-C", sys.paths.config},
+                   sys.dir().root(), sys.Environment());
+    EXPECT_EQ(both.exitStatus, 1);
+    EXPECT_EQ(both.stdoutText, "");
+    EXPECT_NE(both.stderrText.find("usage: kavro-index"), std::string::npos) << both.stderrText;
+}
+
 }  // namespace
 }  // namespace kavro::testing
