@@ -41,7 +41,7 @@ class AgreementSystem {
         sys_.WriteFile("C:\\FILES\\PUB\\README.TXT", "read me");
         sys_.WriteFile("C:\\FILES\\PUB\\FILES.BBS", "README.TXT  Read this first\r\n");
         sys_.WriteFile("C:\\FILES\\SYSOP\\SYSOP.ZIP", "for the sysop");
-        sys_.WriteFile("C:\\ETC\\ALIAS.LST", "FILES C:\\FILES\\PUB\\README.TXT\r\n");
+        sys_.WriteFile("C:\\ETC\\ALIAS.LST", "FILES C:\\NODES\\NODELIST.Z01\r\n");
         sys_.WriteFile("C:\\ETC\\PASSWORDS", "SYSOP.ZIP word\n");
         sys_.WriteFile("C:\\NODES\\NODELIST.Z01", "list");
         for (const char* folder : {"C:\\BASE", "C:\\OUT", "C:\\KAVRO", "C:\\SRIF", "C:\\FD\\WORK"})
@@ -474,6 +474,19 @@ class CheckAgreesWithThePrograms : public ::testing::TestWithParam<AgreementCase
         EXPECT_EQ(out.srifPacket, without.srifPacket) << out.Shown();
     }
 };
+
+// The system every case starts from answers as it is meant to: the indexed
+// file to both, the alias list's file to kavro-srif, the sysop's file to
+// neither.
+TEST(CheckAgreesWithTheProgramsBase, TheSystemAnswersAsConfigured) {
+    AgreementSystem s(false);
+    s.OpenToAll();
+    const AgreementSystem::Outcome out = s.Run();
+    EXPECT_EQ(out.check.exitStatus, 0) << out.Shown();
+    EXPECT_EQ(out.kavroSent, Lines{"README.TXT"}) << out.Shown();
+    EXPECT_EQ(out.srifSent, (Lines{"NODELIST.Z01", "README.TXT"})) << out.Shown();
+    EXPECT_TRUE(out.kavroPacket && out.srifPacket) << out.Shown();
+}
 
 TEST_P(CheckAgreesWithThePrograms, AsTheUserRunningTheTests) {
     Agree(false);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fault_injection.h"
 #include "formats/config_keywords.h"
 #include "harness.h"
 
@@ -303,6 +304,21 @@ TEST(ConfigCheck, AFileForKavroAloneAsksNothingOfTheOtherPrograms) {
     ASSERT_EQ(problems.size(), 1u) << Shown(problems);
     EXPECT_EQ(problems[0].severity, Severity::Warning);
     EXPECT_EQ(problems[0].text, "no address line: kavro-srif answers no call");
+}
+
+// The levels and the barricade switch come from the file: every program
+// refuses one it could not read to its end, and so the check.
+TEST(ConfigCheck, AFileNotReadWholeIsAnErrorForEveryProgram) {
+    CheckedSystem sys;
+    const std::string path = sys.WriteConfig();
+    InjectFault({"kavro.cfg", 200});
+    const std::vector<ConfigProblem> problems = CheckConfiguration(path);
+    ClearFault();
+    const auto found = std::find_if(problems.begin(), problems.end(), [&](const ConfigProblem& p) {
+        return p.where == path && p.severity == Severity::Error && p.programs == "every program" &&
+               p.text.rfind("cannot read the configuration file whole: ", 0) == 0;
+    });
+    EXPECT_NE(found, problems.end()) << Shown(problems);
 }
 
 // The base kavro-index writes, before the first build: its files are not
