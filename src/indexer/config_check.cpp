@@ -495,9 +495,17 @@ class Checker {
                         "DIR.BBS " + *files.dirBbsFault +
                             ": the folder's name heads the area in the file list");
                 }
-            } else if (barricadeSwitch_ && !area.barricade.empty()) {
-                if (const std::optional<std::string> why = WhyUnreadable(area.barricade)) {
-                    Add(area.line, Severity::Error, kKavro, what + " cannot be read: " + *why);
+            } else {
+                // The mailer's user looks the area's files up in the folder.
+                if (!MapDosPath(area.dir)) {
+                    Add(area.line, Severity::Error, kKavro,
+                        "directory " + area.dir + " cannot be reached: " + WhyNotFound(area.dir) +
+                            "; its files are sent as missing");
+                }
+                if (barricadeSwitch_ && !area.barricade.empty()) {
+                    if (const std::optional<std::string> why = WhyUnreadable(area.barricade)) {
+                        Add(area.line, Severity::Error, kKavro, what + " cannot be read: " + *why);
+                    }
                 }
             }
         }

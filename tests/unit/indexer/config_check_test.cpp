@@ -357,6 +357,20 @@ TEST(ConfigCheck, EachRoleJudgesItsOwnFiles) {
               (std::set<std::string>{"kavro, kavro-srif", "kavro-srif", "kavro-index"}));
 }
 
+// As the mailer's user, an area folder that cannot be reached is told for
+// kavro: its files would be sent as missing.
+TEST(ConfigCheck, TheMailersUserMustReachTheAreas) {
+    CheckedSystem sys;
+    sys.Replace("filearea", "filearea 1 $/files/gone NORMAL $/etc/pub.bar");
+    const std::vector<ConfigProblem> problems =
+        CheckConfiguration(sys.WriteConfig(), CheckRole::Mailer);
+    ASSERT_EQ(problems.size(), 1u) << Shown(problems);
+    EXPECT_EQ(problems[0].programs, "kavro, kavro-srif");
+    EXPECT_EQ(problems[0].text, "directory " + sys.Expand("$/files/gone") +
+                                    " cannot be reached: No such file or directory; its files "
+                                    "are sent as missing");
+}
+
 // A drive's root is a folder kavro-index writes into.
 TEST(ConfigCheck, ADrivesRootTakesTheBase) {
     CheckedSystem sys;
