@@ -442,6 +442,12 @@ class Checker {
             return;
         }
         const std::string target(*path);
+        if (target.front() == ';') {
+            Add(line, Severity::Warning, kKavro,
+                "magic " + name + " " + target +
+                    ": a word starting with \";\" after the name is read as the path, not as a "
+                    "comment");
+        }
         if (!IsAnchored(target)) {
             Add(line, Severity::Warning, kKavro,
                 "magic " + name + " " + target +

@@ -232,6 +232,9 @@ INSTANTIATE_TEST_SUITE_P(
         // kavro reads the word as the log's name: no comment, no missing value.
         BadCase{"LogWithATrailingNote", "log", "log ;trailing", "log", kWarning,
                 "log ;trailing: a word starting with \";\" after the keyword is read as the value"},
+        BadCase{"MagicWithATrailingNote", "magic", "magic NODELIST ; the newest", "magic", kWarning,
+                "magic NODELIST ;: a word starting with \";\" after the name is read as "
+                "the path"},
         BadCase{"MissingAreaFolderWithTheReason", "filearea", "filearea 1 $/files/pbu NORMAL",
                 "filearea", kError, "cannot read directory $/files/pbu: No such file or directory"},
         BadCase{"NoIndexLine", "index", "", "", kError,
