@@ -10,6 +10,7 @@
 #include <set>
 #include <string_view>
 
+#include "base/config_values.h"
 #include "base/log.h"
 #include "base/privilege.h"
 #include "base/text.h"
@@ -18,6 +19,24 @@
 #include "srif/srif_file.h"
 
 namespace kavro::reference {
+
+namespace {
+
+// A level as the programs read it before they refused a number beyond the
+// privilege field: a number kept its low 16 bits as a signed value; anything
+// else was a privilege name, and a name not in the table left the level
+// unchanged.
+Priv ReadPriv(Priv current, std::string_view value) {
+    if (value.empty() || value[0] < '0' || value[0] > '9') return PrivOfName(current, value);
+    std::uint16_t low = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') break;
+        low = static_cast<std::uint16_t>(low * 10u + static_cast<unsigned>(c - '0'));
+    }
+    return static_cast<Priv>(low);
+}
+
+}  // namespace
 
 namespace kavro_reader {
 using namespace ::kavro;

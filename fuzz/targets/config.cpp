@@ -10,7 +10,9 @@ namespace {
 
 constexpr const char* kConfigPath = "C:\\KAVRO.CFG";
 
-void Load(std::uint8_t secure, bool presetPaths) {
+// True when the file was taken; a file with a level beyond the privilege
+// field is refused, whatever the session.
+bool Load(std::uint8_t secure, bool presetPaths) {
     TestConfig run;
     run->cfgPath = kConfigPath;
     run->secure = secure;
@@ -18,11 +20,13 @@ void Load(std::uint8_t secure, bool presetPaths) {
         run->logPath = "C:\\KAVRO.LOG";
         run->badReqPath = "";
     }
-    if (LoadConfig(run.get()) != 1) Fail("the configuration file did not load");
+    const int loaded = LoadConfig(run.get());
     if (run->cfgPath) Fail("cfgPath survived LoadConfig");
+    if (loaded != 1) return false;
     if (presetPaths && (*run->logPath != "C:\\KAVRO.LOG" || !run->badReqPath->empty())) {
         Fail("the file overrode a path set before it");
     }
+    return true;
 }
 
 }  // namespace
@@ -30,8 +34,7 @@ void Load(std::uint8_t secure, bool presetPaths) {
 int FuzzOne(const std::uint8_t* data, std::size_t size) {
     Drive drive("config");
     drive.Write("KAVRO.CFG", AsText(data, size));
-    Load(0, false);
-    Load(1, true);
+    if (Load(0, false) != Load(1, true)) Fail("the file was refused for one kind of session only");
     return 0;
 }
 

@@ -1,9 +1,7 @@
 // The reading of a "node" line and the matching of its address pattern.
 #include "base/node_rule.h"
 
-#include <limits>
-
-#include "base/privilege.h"
+#include "base/config_values.h"
 #include "platform/ascii_case.h"
 
 namespace kavro {
@@ -61,19 +59,14 @@ std::optional<AddressPattern> ReadPattern(std::string_view text) {
     return pattern;
 }
 
-// A level: a privilege name, or a number of the positive field.
-std::optional<Priv> ReadLevel(std::string_view text) {
-    if (!text.empty() && text[0] >= '0' && text[0] <= '9') {
-        const std::optional<std::uint32_t> value =
-            ReadNumber(text, static_cast<std::uint32_t>(std::numeric_limits<Priv>::max()));
-        if (!value) return std::nullopt;
-        return static_cast<Priv>(*value);
+// A level as every keyword reads it; only a whole number within the field
+// or a name of the table: a rule that guards files takes nothing loosely.
+std::optional<Priv> RuleLevel(std::string_view text) {
+    const LevelValue level = ReadLevel(text);
+    if (level.kind != LevelValue::Kind::Number && level.kind != LevelValue::Kind::Name) {
+        return std::nullopt;
     }
-    // No level is this one, so it tells an unknown name.
-    constexpr Priv kUnknown = std::numeric_limits<Priv>::min();
-    const Priv level = PrivOfName(kUnknown, text);
-    if (level == kUnknown) return std::nullopt;
-    return level;
+    return level.level;
 }
 
 template <typename T>
@@ -125,7 +118,7 @@ std::optional<NodeRule> ReadNodeRule(std::span<const std::string_view> words) {
         } else if (rule.unprotectedPool) {
             read = false;  // the shared pool is a quota and nothing else
         } else if (EqualNoCase(name, "priv")) {
-            read = SetOnce(rule.priv, ReadLevel(value));
+            read = SetOnce(rule.priv, RuleLevel(value));
         } else if (EqualNoCase(name, "filelimit")) {
             read = SetOnce(rule.fileLimit, Limit<std::uint8_t>(value, 0xFF));
         } else if (EqualNoCase(name, "kbytelimit")) {

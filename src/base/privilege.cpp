@@ -2,7 +2,6 @@
 #include "base/privilege.h"
 
 #include <array>
-#include <cstdint>
 
 #include "platform/ascii_case.h"
 
@@ -43,19 +42,6 @@ Priv PrivOfName(Priv def, std::string_view name) {
 
 Priv StrToPriv(Priv def, const char* name) {
     return name == nullptr ? def : PrivOfName(def, name);
-}
-
-// A level given as a number (first character a digit) keeps the number's low
-// 16 bits as a signed value; anything else is a privilege name, and a name
-// not in the table leaves the level unchanged.
-Priv ReadPriv(Priv current, std::string_view value) {
-    if (value.empty() || value[0] < '0' || value[0] > '9') return PrivOfName(current, value);
-    std::uint16_t low = 0;
-    for (char c : value) {
-        if (c < '0' || c > '9') break;
-        low = static_cast<std::uint16_t>(low * 10u + static_cast<unsigned>(c - '0'));
-    }
-    return static_cast<Priv>(low);
 }
 
 }  // namespace kavro

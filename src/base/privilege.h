@@ -15,9 +15,4 @@ Priv StrToPriv(Priv def, const char* name);
 // The same for a name that need not be NUL-terminated.
 Priv PrivOfName(Priv def, std::string_view name);
 
-// A level as the configuration file gives it: a number (first character a
-// digit) keeps its low 16 bits as a signed value; anything else is a
-// privilege name, and a name not in the table leaves current unchanged.
-Priv ReadPriv(Priv current, std::string_view value);
-
 }  // namespace kavro

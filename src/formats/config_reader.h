@@ -95,12 +95,12 @@ constexpr bool HandlesItsKeywords(const std::array<ConfigHandler<Settings>, N>& 
     for (const ConfigHandler<Settings>& handler : handlers) {
         bool known = false;
         for (const ConfigKeyword& keyword : kConfigKeywords) {
-            known = known || (keyword.name == handler.keyword && (keyword.readers & reads) != 0);
+            known = known || (keyword.name == handler.keyword && (keyword.readers() & reads) != 0);
         }
         if (!known) return false;
     }
     for (const ConfigKeyword& keyword : kConfigKeywords) {
-        if ((keyword.readers & owns) == 0) continue;
+        if ((keyword.readers() & owns) == 0) continue;
         bool handled = false;
         for (const ConfigHandler<Settings>& handler : handlers) {
             handled = handled || handler.keyword == keyword.name;

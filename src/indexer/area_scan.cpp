@@ -149,6 +149,9 @@ bool ScanArea(const std::string& dirText, const std::string& hostDir, AreaFiles&
             out.skipped.push_back({path, "the area's descriptions (FILES.BBS)"});
             continue;
         }
+        if (taken.upper == kDirBbs && taken.dir->kind != EntryKind::Regular) {
+            out.dirBbsFault = hostPrefix + taken.dir->name + ": not a regular file";
+        }
         if (taken.dir->kind != EntryKind::Regular) continue;
         if (const auto secret = secrets.find(taken.dir->name); secret != secrets.end()) {
             out.skipped.push_back({hostPrefix + taken.dir->name, secret->second});
@@ -158,8 +161,11 @@ bool ScanArea(const std::string& dirText, const std::string& hostDir, AreaFiles&
             // Only a heading for the file list: one that cannot be read
             // leaves the folder's name in its place.
             std::string text, readErr;
-            if (ReadWholeFile(hostPrefix + taken.dir->name, text, readErr) == ReadResult::Ok)
+            if (ReadWholeFile(hostPrefix + taken.dir->name, text, readErr) == ReadResult::Ok) {
                 out.dirBbs = FirstLine(text);
+            } else {
+                out.dirBbsFault = readErr;
+            }
             out.skipped.push_back(
                 {hostPrefix + taken.dir->name, "the area's heading for the file list (DIR.BBS)"});
             continue;

@@ -47,6 +47,9 @@ struct AreaFiles {
     std::vector<SkippedName> skipped{};
     std::string hostPrefix{};             // the host directory with its closing "/"
     std::optional<std::string> dirBbs{};  // the first line of the area's DIR.BBS
+    // Why a DIR.BBS there could not be read (not a regular file, or the
+    // system's reason): the folder's name heads the area in its place.
+    std::optional<std::string> dirBbsFault{};
 };
 
 // Why a long name cannot be served, as kLongNameReason says.

@@ -20,16 +20,18 @@ bool SameFile(const HostFileId& a, const HostFileId& b) {
     return a.device == b.device && a.inode == b.inode;
 }
 
-bool NamesAFile(ConfigValue value) {
-    switch (value) {
-        case ConfigValue::FileToRead:
-        case ConfigValue::OptionalFile:
-        case ConfigValue::FileToWrite:
-        case ConfigValue::LogFile:
-            return true;
-        default:
-            return false;
+// A keyword whose value some program opens, appends to or writes as a
+// file (not a folder, not a folder's listing).
+bool NamesAFile(const formats::ConfigKeyword& keyword) {
+    if (keyword.value != ConfigValue::Path && keyword.value != ConfigValue::OptionalPath &&
+        keyword.value != ConfigValue::NewFiles) {
+        return false;
     }
+    const auto file = [](formats::ConfigUse use) {
+        return use == formats::ConfigUse::ReadsFile || use == formats::ConfigUse::AppendsFile ||
+               use == formats::ConfigUse::WritesFile || use == formats::ConfigUse::ReplacesFile;
+    };
+    return file(keyword.uses.kavro) || file(keyword.uses.srif) || file(keyword.uses.index);
 }
 
 struct Collector {
@@ -73,7 +75,7 @@ ConfiguredFiles FindConfiguredFiles(const IndexConfig& cfg, const std::string& c
         const std::optional<std::string_view> word = tokens.Next();
         if (!word) return;
         const formats::ConfigKeyword* keyword = formats::FindConfigKeyword(*word);
-        if (keyword == nullptr || !NamesAFile(keyword->value)) return;
+        if (keyword == nullptr || !NamesAFile(*keyword)) return;
         const std::optional<std::string_view> value = tokens.Next();
         if (!value || value->front() == ';') return;
         const bool magic = keyword->name == "filelist" || keyword->name == "longnames";

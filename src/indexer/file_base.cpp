@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <system_error>
 
 #include "base/text.h"
 #include "formats/areas_file.h"
@@ -145,33 +146,13 @@ struct Builder {
     // Finds an area's directory as KAVRO will: through the upper-cased text.
     std::optional<Located> Locate(const AreaConfig& area) {
         Located at{&area, WithSeparator(area.dir), {}, {}, {}, false};
-        const std::optional<std::string> host = MapDosPath(area.dir);
-        std::vector<DirEntry> probe;
-        std::string err;
-        if (!host || !ListDirectory(*host, probe, err)) {
-            FaultAt(area.line, "cannot read directory " + area.dir + (host ? ": " + err : ""));
+        AreaFolder folder;
+        if (std::optional<ConfigFinding> fault = ProbeArea(cfg.path, area, folder)) {
+            Fault(fault->Text());
             return std::nullopt;
         }
-        const std::optional<std::string> upper = MapDosPath(UpperCase(area.dir));
-        if (!upper || !SameHostFile(*upper, *host)) {
-            FaultAt(area.line, "directory " + area.dir +
-                                   " is not the one its upper-case name leads to (another "
-                                   "entry on the way differs only in case)");
-            return std::nullopt;
-        }
-        std::optional<Priv> lowest;
-        if (!area.barricade.empty()) {
-            std::string text;
-            const std::optional<std::string> bar = MapDosPath(area.barricade);
-            if (!bar || ReadWholeFile(*bar, text, err) != ReadResult::Ok) {
-                FaultAt(area.line, "cannot read barricade file " + area.barricade +
-                                       (bar ? " (" + err + ")" : ""));
-                return std::nullopt;
-            }
-            lowest = LowestBarricadeLevel(text);
-        }
-        at.open = OpenToEveryCaller(cfg, area, lowest);
-        at.hostDir = *host;
+        at.open = OpenToEveryCaller(cfg, area, folder.lowest);
+        at.hostDir = folder.hostDir;
         const char sep = SeparatorOf(*cfg.catalogues);
         at.listPath = buildDos + sep + AreaFolderName(area.number) + sep +
                       std::string(formats::kAreaDefaultListName);
@@ -444,6 +425,56 @@ struct Builder {
 };
 
 }  // namespace
+
+std::string WhyNotFound(const std::string& dosPath) {
+    if (const std::optional<std::string> host = MapDosPath(dosPath, PathUse::Create)) {
+        std::error_code ec;
+        static_cast<void>(std::filesystem::status(*host, ec));
+        if (ec) return ec.message();
+    }
+    return std::error_code(ENOENT, std::generic_category()).message();
+}
+
+std::optional<std::string> WhyUnreadable(const std::string& dosPath, std::string* text) {
+    const std::optional<std::string> host = MapDosPath(dosPath);
+    if (!host) return WhyNotFound(dosPath);
+    std::string bytes, err;
+    if (ReadWholeFile(*host, bytes, err) != ReadResult::Ok) {
+        // The reason alone: the caller names the file.
+        const std::string prefix = *host + ": ";
+        return err.rfind(prefix, 0) == 0 ? err.substr(prefix.size()) : err;
+    }
+    if (text != nullptr) *text = std::move(bytes);
+    return std::nullopt;
+}
+
+std::optional<ConfigFinding> ProbeArea(const std::string& cfgPath, const AreaConfig& area,
+                                       AreaFolder& out) {
+    const auto fault = [&](std::string what, std::string why) {
+        return ConfigFinding{cfgPath, area.line, std::move(what), std::move(why)};
+    };
+    const std::optional<std::string> host = MapDosPath(area.dir);
+    if (!host) return fault("cannot read directory " + area.dir, WhyNotFound(area.dir));
+    std::vector<DirEntry> probe;
+    std::string err;
+    if (!ListDirectory(*host, probe, err)) return fault("cannot read directory " + area.dir, err);
+    const std::optional<std::string> upper = MapDosPath(UpperCase(area.dir));
+    if (!upper || !SameHostFile(*upper, *host)) {
+        return fault("directory " + area.dir +
+                         " is not the one its upper-case name leads to (another entry on the "
+                         "way differs only in case)",
+                     "");
+    }
+    out.hostDir = *host;
+    out.lowest.reset();
+    if (!area.barricade.empty()) {
+        std::string text;
+        if (std::optional<std::string> why = WhyUnreadable(area.barricade, &text))
+            return fault("cannot read barricade file " + area.barricade, std::move(*why));
+        out.lowest = LowestBarricadeLevel(text);
+    }
+    return std::nullopt;
+}
 
 bool BuildFileBase(const IndexConfig& cfg, BuildReport& report, const ProgressFn& progress) {
     report = BuildReport{};

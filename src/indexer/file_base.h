@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,28 @@ using ProgressFn = std::function<void(std::size_t areas, std::size_t files)>;
 // old files stand (a failed rename puts back those renamed before it). A
 // missing catalogues folder is made (its parent must exist).
 bool BuildFileBase(const IndexConfig& cfg, BuildReport& report, const ProgressFn& progress = {});
+
+// The system's reason why a DOS path names nothing this process can reach
+// ("No such file or directory", "Permission denied", "Not a directory").
+std::string WhyNotFound(const std::string& dosPath);
+
+// Why the file at a DOS path cannot be read whole by this process (a FIFO,
+// device or folder is refused as the build refuses it), or nothing; the
+// bytes go to text when asked for.
+std::optional<std::string> WhyUnreadable(const std::string& dosPath, std::string* text = nullptr);
+
+// An area's folder as kavro-index finds it before it reads its files.
+struct AreaFolder {
+    std::string hostDir{};
+    std::optional<Priv> lowest{};  // the lowest level its barricade file gives
+};
+
+// The build's own tests of an area before its files are read: the folder
+// is found and listed, its upper-cased path leads to it (as KAVRO maps it),
+// and its barricade file is read whole. The fault, with the system's
+// reason, or nothing; the configuration check runs the same tests.
+std::optional<ConfigFinding> ProbeArea(const std::string& cfgPath, const AreaConfig& area,
+                                       AreaFolder& out);
 
 // An area number the configuration leaves free gets a record that grants
 // nothing: the highest level, and a path too long for any full path, so a

@@ -8,7 +8,7 @@
 #include <set>
 #include <string_view>
 
-#include "base/privilege.h"
+#include "base/config_values.h"
 #include "base/text.h"
 #include "formats/config_reader.h"
 
@@ -20,52 +20,42 @@ namespace {
 constexpr std::size_t kDirRoom = 160;
 constexpr std::size_t kBarricadeRoom = 80;
 
-// Marks a privilege word that is not in the table; no name has this level.
-constexpr Priv kUnknownPriv = std::numeric_limits<Priv>::min();
-
 using formats::ConfigHandler;
 using formats::ConfigLine;
 using formats::ConfigWords;
 
 struct Reader {
     IndexConfig& cfg;
-    std::vector<std::string>& errors;
+    std::vector<ConfigFinding>& faults;
     std::map<std::uint16_t, int> lineOfArea{};
     // Keywords met, faulty lines too: a faulty line is reported as such,
     // not as a missing one.
     std::set<std::string> seen{};
 
-    void Fault(int line, const std::string& text) {
-        errors.push_back(cfg.path + ":" + std::to_string(line) + ": " + text);
-    }
+    void Fault(int line, const std::string& text) { faults.push_back({cfg.path, line, text}); }
 
-    // An area's level: a number within the privilege field, or a name of
-    // the table. "priv" keeps a number's low 16 bits and passes over an
-    // unknown word; here either would open the area to the wrong callers.
-    std::optional<Priv> AreaLevel(int line, std::string_view level) {
-        const bool isNumber = level.front() >= '0' && level.front() <= '9';
-        if (!isNumber) {
-            const Priv priv = PrivOfName(kUnknownPriv, level);
-            if (priv == kUnknownPriv) {
-                Fault(line, "unknown privilege word \"" + std::string(level) + "\"");
+    // A level: a number within the privilege field, or a name of the
+    // table. A number beyond the field is refused as kavro refuses it; on an
+    // area, an unknown word or a number with other text behind it would open
+    // the area to the wrong callers, so it is refused too.
+    std::optional<Priv> Level(int line, std::string_view text, bool strict) {
+        const LevelValue level = ReadLevel(text);
+        switch (level.kind) {
+            case LevelValue::Kind::Beyond:
+                Fault(line,
+                      "level " + std::string(text) + " is beyond " + std::to_string(kMaxLevel));
                 return std::nullopt;
-            }
-            return priv;
+            case LevelValue::Kind::Unknown:
+                if (strict) Fault(line, "unknown privilege word \"" + std::string(text) + "\"");
+                return std::nullopt;
+            case LevelValue::Kind::LooseNumber:
+                if (!strict) return level.level;
+                Fault(line, "level \"" + std::string(text) +
+                                "\" is neither a number nor a privilege word");
+                return std::nullopt;
+            default:
+                return level.level;
         }
-        if (level.find_first_not_of("0123456789") != std::string_view::npos) {
-            Fault(line,
-                  "level \"" + std::string(level) + "\" is neither a number nor a privilege word");
-            return std::nullopt;
-        }
-        const std::string_view digits =
-            level.substr(std::min(level.find_first_not_of('0'), level.size() - 1));
-        constexpr auto kMaxLevel = std::numeric_limits<Priv>::max();
-        if (digits.size() > 5 ||
-            std::stoul(std::string(digits)) > static_cast<unsigned long>(kMaxLevel)) {
-            Fault(line, "level " + std::string(level) + " is beyond " + std::to_string(kMaxLevel));
-            return std::nullopt;
-        }
-        return static_cast<Priv>(std::stoul(std::string(digits)));
     }
 
     void FileArea(int line, ConfigWords& tokens) {
@@ -92,7 +82,7 @@ struct Reader {
         }
         area.number = static_cast<std::uint16_t>(std::stoul(std::string(digits)));
 
-        const std::optional<Priv> priv = AreaLevel(line, *level);
+        const std::optional<Priv> priv = Level(line, *level, true);
         if (!priv) return;
         area.priv = *priv;
 
@@ -206,8 +196,10 @@ constexpr std::array kIndexKeywords = {
     // wins, an unknown word changes nothing.
     ConfigHandler<Reader>{"priv",
                           [](Reader& r, ConfigLine& line) {
-                              if (const auto value = line.words.Next())
-                                  r.cfg.priv = ReadPriv(r.cfg.priv, *value);
+                              if (const auto value = line.words.Next()) {
+                                  const auto level = r.Level(line.piece.line, *value, false);
+                                  if (level) r.cfg.priv = *level;
+                              }
                           }},
     ConfigHandler<Reader>{"barricade", [](Reader& r, ConfigLine&) { r.cfg.barricade = true; }},
     ConfigHandler<Reader>{"filearea",
@@ -233,12 +225,20 @@ static_assert(formats::HandlesItsKeywords(kIndexKeywords, formats::kReadByIndex,
 
 }  // namespace
 
+std::string ConfigFinding::Text() const {
+    std::string text = file;
+    if (line > 0) text += ":" + std::to_string(line);
+    text += ": " + what;
+    if (!why.empty()) text += ": " + why;
+    return text;
+}
+
 bool LoadIndexConfig(const std::string& cfgPath, IndexConfig& out,
-                     std::vector<std::string>& errors) {
+                     std::vector<ConfigFinding>& faults) {
     out = IndexConfig{};
     out.path = cfgPath;
-    const std::size_t errorsBefore = errors.size();
-    Reader reader{out, errors};
+    const std::size_t faultsBefore = faults.size();
+    Reader reader{out, faults};
     const formats::ConfigResult read =
         formats::ReadConfigPieces(cfgPath, [&reader](const formats::ConfigPiece& piece) {
             const formats::ConfigKeyword* keyword = formats::DispatchConfigPiece(
@@ -246,32 +246,25 @@ bool LoadIndexConfig(const std::string& cfgPath, IndexConfig& out,
             if (keyword != nullptr) reader.seen.emplace(keyword->name);
         });
     if (read.status == formats::ConfigStatus::CannotOpen) {
-        errors.push_back(cfgPath +
-                         ": cannot open the configuration file: " + std::strerror(read.error));
+        faults.push_back(
+            {cfgPath, 0, "cannot open the configuration file", std::strerror(read.error)});
         return false;
     }
     // The barricade switch and the areas' levels come from here: a file base
     // built from part of the file could open an area to the wrong callers.
     if (read.status == formats::ConfigStatus::CannotRead) {
-        errors.push_back(
-            cfgPath + ": cannot read the configuration file whole: " + std::strerror(read.error));
+        faults.push_back(
+            {cfgPath, 0, "cannot read the configuration file whole", std::strerror(read.error)});
         return false;
     }
     for (const char* keyword : {"index", "areas", "catalogues", "filearea"}) {
         if (reader.seen.count(keyword) == 0) {
-            errors.push_back(cfgPath + ": no \"" + std::string(keyword) + "\" line");
+            faults.push_back({cfgPath, 0, "no \"" + std::string(keyword) + "\" line"});
         }
     }
     std::sort(out.areas.begin(), out.areas.end(),
               [](const AreaConfig& a, const AreaConfig& b) { return a.number < b.number; });
-    return errors.size() == errorsBefore;
-}
-
-bool IsAnchored(std::string_view path) {
-    if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return true;
-    const bool letter = path.size() >= 2 &&
-                        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-    return letter && path[1] == ':';
+    return faults.size() == faultsBefore;
 }
 
 }  // namespace kavro::indexer

@@ -50,18 +50,25 @@ struct IndexConfig {
     std::vector<AreaConfig> areas{};          // by area number
 };
 
+// A fault of the configuration: where, what, and the system's reason when
+// one was given.
+struct ConfigFinding {
+    std::string file;   // the configuration file
+    int line = 0;       // from 1; 0 for the file as a whole
+    std::string what;   // what is wrong
+    std::string why{};  // the system's reason (strerror), where there is one
+
+    // "FILE:LINE: what: why", the line and the reason left out when absent.
+    std::string Text() const;
+};
+
 // Reads the configuration file at a DOS path the way KAVRO reads it (pieces
 // of at most 127 characters, DOS text, first "index" and "areas" line
-// wins). False with one message per fault in errors, each naming the file
-// and, where there is one, the line; a file that cannot be opened or read
-// whole is one such fault.
+// wins). False with one finding per fault in faults; a file that cannot be
+// opened or read whole is one such fault. KAVRO runs in the mailer's
+// folder, kavro-index wherever the sysop starts it, so a relative path
+// (IsAnchored) is a fault: it would name different files for the two.
 [[nodiscard]] bool LoadIndexConfig(const std::string& cfgPath, IndexConfig& out,
-                                   std::vector<std::string>& errors);
-
-// KAVRO runs in the mailer's folder, kavro-index wherever the sysop starts
-// it: a relative path would name different files for the two. A path from
-// the root, or on a drive (whose folder the environment fixes), names the
-// same file for both.
-bool IsAnchored(std::string_view path);
+                                   std::vector<ConfigFinding>& faults);
 
 }  // namespace kavro::indexer

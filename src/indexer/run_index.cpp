@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,16 +34,18 @@ void Usage(std::FILE* out) {
 struct Arguments {
     std::string cfgPath;
     bool help = false;
-    bool check = false;
-    bool quiet = false;    // errors only
-    bool verbose = false;  // every name left out on its own line
+    std::optional<CheckRole> check;  // the configuration check, for a role
+    bool quiet = false;              // errors only
+    bool verbose = false;            // every name left out on its own line
 };
 
-// "--check", "-q", "-v", "-h" or "--help" (the rest unread), and the
-// configuration path from "-C PATH" or "-CPATH" ("/C" too, as KAVRO takes
-// its options), the last one counting.
-constexpr std::array<CommandOption, 6> kOptions = {
+// "--check" (or one for a role), "-q", "-v", "-h" or "--help" (the rest
+// unread), and the configuration path from "-C PATH" or "-CPATH" ("/C" too,
+// as KAVRO takes its options), the last one counting.
+constexpr std::array<CommandOption, 8> kOptions = {
     CommandOption{.word = "--check"},
+    CommandOption{.word = "--check-mailer"},
+    CommandOption{.word = "--check-indexer"},
     CommandOption{.word = "-h", .ends = true},
     CommandOption{.word = "--help", .ends = true},
     CommandOption{.letter = 'C'},
@@ -56,11 +59,20 @@ bool ParseArgs(int argc, char** argv, Arguments& args) {
         std::fprintf(stderr, "kavro-index: %s\n", scan.fault.c_str());
         return false;
     }
-    args.check = scan.values[0].has_value();
-    args.help = scan.values[1].has_value() || scan.values[2].has_value();
-    args.cfgPath = scan.values[3].value_or(kDefaultConfig);
-    args.quiet = scan.values[4].has_value();
-    args.verbose = scan.values[5].has_value();
+    const int checks =
+        (scan.values[0] ? 1 : 0) + (scan.values[1] ? 1 : 0) + (scan.values[2] ? 1 : 0);
+    if (checks > 1) {
+        std::fputs("kavro-index: one of --check, --check-mailer and --check-indexer at a time\n",
+                   stderr);
+        return false;
+    }
+    if (scan.values[0]) args.check = CheckRole::Every;
+    if (scan.values[1]) args.check = CheckRole::Mailer;
+    if (scan.values[2]) args.check = CheckRole::Indexer;
+    args.help = scan.values[3].has_value() || scan.values[4].has_value();
+    args.cfgPath = scan.values[5].value_or(kDefaultConfig);
+    args.quiet = scan.values[6].has_value();
+    args.verbose = scan.values[7].has_value();
     return true;
 }
 
@@ -93,12 +105,13 @@ int RunKavroIndex(int argc, char** argv) {
         Usage(stdout);
         return 0;
     }
-    if (args.check) return RunConfigCheck(args.cfgPath, stdout);
+    if (args.check) return RunConfigCheck(args.cfgPath, stdout, *args.check);
 
     IndexConfig cfg;
-    std::vector<std::string> errors;
-    if (!LoadIndexConfig(args.cfgPath, cfg, errors)) {
-        for (const std::string& e : errors) std::fprintf(stderr, "kavro-index: %s\n", e.c_str());
+    std::vector<ConfigFinding> faults;
+    if (!LoadIndexConfig(args.cfgPath, cfg, faults)) {
+        for (const ConfigFinding& f : faults)
+            std::fprintf(stderr, "kavro-index: %s\n", f.Text().c_str());
         return 1;
     }
 

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "base/config_values.h"
 #include "base/text.h"
 #include "platform/files.h"
 
@@ -41,28 +42,6 @@ std::optional<std::int32_t> ParseNumber(std::string_view text) {
     return static_cast<std::int32_t>(negative ? -value : value);
 }
 
-// One decimal part of an address, at most 65535, up to the next character
-// that is not a digit.
-bool ParsePart(std::string_view& text, std::uint16_t& out) {
-    std::size_t n = 0;
-    std::uint32_t value = 0;
-    while (n < text.size() && text[n] >= '0' && text[n] <= '9') {
-        value = value * 10 + static_cast<std::uint32_t>(text[n] - '0');
-        if (value > 0xFFFF) return false;
-        ++n;
-    }
-    if (n == 0) return false;
-    out = static_cast<std::uint16_t>(value);
-    text.remove_prefix(n);
-    return true;
-}
-
-bool Expect(std::string_view& text, char c) {
-    if (text.empty() || text.front() != c) return false;
-    text.remove_prefix(1);
-    return true;
-}
-
 void SetOnce(std::optional<std::string>& field, std::string_view value) {
     if (!field && !value.empty()) field = std::string(value);
 }
@@ -86,19 +65,6 @@ void ApplyLine(std::string_view keyword, std::string_view value, SrifInfo& info)
 }
 
 }  // namespace
-
-std::optional<Address> ParseFtnAddress(std::string_view text) {
-    const std::size_t at = text.find('@');
-    if (at != std::string_view::npos) text = text.substr(0, at);
-    Address addr{};
-    if (!ParsePart(text, addr.zone) || !Expect(text, ':') || !ParsePart(text, addr.net) ||
-        !Expect(text, '/') || !ParsePart(text, addr.node)) {
-        return std::nullopt;
-    }
-    if (!text.empty() && (!Expect(text, '.') || !ParsePart(text, addr.point))) return std::nullopt;
-    if (!text.empty() || addr.zone == 0) return std::nullopt;
-    return addr;
-}
 
 SrifRead ParseSrif(std::string_view text) {
     if (text.find('\0') != std::string_view::npos) return {std::nullopt, "holds a NUL byte"};

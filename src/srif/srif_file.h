@@ -46,8 +46,4 @@ SrifRead ParseSrif(std::string_view text);
 // Reads and parses the SRIF at path (a host path).
 SrifRead ReadSrif(const std::string& path);
 
-// "Z:N/F[.P][@domain]" with 16-bit decimal parts and a zone that is not 0;
-// nothing for anything else.
-std::optional<Address> ParseFtnAddress(std::string_view text);
-
 }  // namespace kavro::srif

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "base/config_values.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "srif/srif_file.h"
@@ -15,18 +16,6 @@ namespace {
 
 using formats::ConfigHandler;
 using formats::ConfigLine;
-
-// A decimal number of digits only, held to max; nothing for any other text.
-std::optional<std::uint32_t> ReadLimit(std::string_view text, std::uint32_t max) {
-    if (text.empty()) return std::nullopt;
-    std::uint32_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<std::uint32_t>(c - '0');
-        if (value > max) value = max;
-    }
-    return value;
-}
 
 // The line as the sysop wrote it, for the log.
 std::string_view Whole(const ConfigLine& line) {
@@ -39,11 +28,11 @@ void SetPathOnce(std::optional<std::string>& field, std::optional<std::string_vi
 }
 
 template <typename T>
-void SetLimitOnce(std::optional<T>& field, ConfigLine& line, std::uint32_t max,
-                  SrifSettings& settings) {
+void SetLimitOnce(std::optional<T>& field, ConfigLine& line, SrifSettings& settings) {
     if (field) return;
     const std::optional<std::string_view> value = line.words.Next();
-    const std::optional<std::uint32_t> limit = value ? ReadLimit(*value, max) : std::nullopt;
+    const std::optional<std::uint32_t> limit =
+        value ? ReadCount(*value, line.keyword.max) : std::nullopt;
     if (limit) {
         field = static_cast<T>(*limit);
     } else {
@@ -82,14 +71,12 @@ constexpr std::array kSrifKeywords = {
         "log",
         [](SrifSettings& s, ConfigLine& line) { SetPathOnce(s.logPath, line.words.Next()); }},
     ConfigHandler<SrifSettings>{
-        "filelimit",
-        [](SrifSettings& s, ConfigLine& line) { SetLimitOnce(s.fileLimit, line, 0xFF, s); }},
+        "filelimit", [](SrifSettings& s, ConfigLine& line) { SetLimitOnce(s.fileLimit, line, s); }},
     ConfigHandler<SrifSettings>{
         "kbytelimit",
-        [](SrifSettings& s, ConfigLine& line) { SetLimitOnce(s.kbyteLimit, line, 0xFFFF, s); }},
+        [](SrifSettings& s, ConfigLine& line) { SetLimitOnce(s.kbyteLimit, line, s); }},
     ConfigHandler<SrifSettings>{
-        "timelimit",
-        [](SrifSettings& s, ConfigLine& line) { SetLimitOnce(s.timeLimit, line, 0xFFFF, s); }},
+        "timelimit", [](SrifSettings& s, ConfigLine& line) { SetLimitOnce(s.timeLimit, line, s); }},
     ConfigHandler<SrifSettings>{"onefile", [](SrifSettings& s, ConfigLine&) { s.oneFile = true; }},
 };
 static_assert(formats::HandlesItsKeywords(kSrifKeywords, formats::kReadBySrif,

@@ -3,6 +3,7 @@
 // FrontDoor's setup file.
 #include <algorithm>
 
+#include "base/config_values.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "srif/srif.h"

@@ -17,6 +17,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/config_values.h"
 #include "base/log.h"
 #include "base/option_scan.h"
 #include "base/text.h"

@@ -39,8 +39,8 @@ class ConfigCheckRun : public ::testing::Test {
         sys.config.priv = "NORMAL";
         sys.config.secpriv = "WORTHY";
         sys.config.magic = {{"NODELIST", "C:\\NODES\\NODELIST.Z??"}};
-        sys.config.extraLines = {"address 2:250/10", "packets C:\\OUT", "catalogues C:\\MAX\\CATS",
-                                 "filearea 0 C:\\MAX\\FILES NORMAL"};
+        sys.config.extraLines = {"address 2:250/10", "packets " + sys.HostPath("C:\\OUT"),
+                                 "catalogues C:\\MAX\\CATS", "filearea 0 C:\\MAX\\FILES NORMAL"};
     }
 
     MailerSystem sys;
@@ -72,20 +72,49 @@ TEST_F(ConfigCheckRun, EveryProblemIsALineWithItsPlace) {
         }
         return cfg + ":?";
     };
-    EXPECT_EQ(Output(r),
-              (Lines{lineOf("magic") +
-                         ": warning: magic NODELIST C:\\NODES\\NODEDIFF.A?? matches no regular "
-                         "file now",
-                     lineOf("filearea 1") +
-                         ": warning: barricade file C:\\MAX\\NONE.BAR of area 1 is never read: the "
-                         "barricade keyword is missing",
-                     lineOf("filearea 1") +
-                         ": error: barricade file C:\\MAX\\NONE.BAR cannot be read: No such file "
-                         "or directory",
-                     lineOf("onefiel") +
-                         ": error: unknown keyword \"onefiel\", passed over by every program "
-                         "(nearest known: \"onefile\")",
-                     "kavro-index: " + cfg + ": 2 error(s), 2 warning(s)"}));
+    EXPECT_EQ(
+        Output(r),
+        (Lines{
+            lineOf("magic") + ": warning: kavro, kavro-srif: magic NODELIST "
+                              "C:\\NODES\\NODEDIFF.A?? matches no regular "
+                              "file now",
+            lineOf("filearea 1") + ": warning: kavro, kavro-srif: barricade file C:\\MAX\\NONE.BAR "
+                                   "of area 1 is never read: the "
+                                   "barricade keyword is missing",
+            lineOf("filearea 1") +
+                ": error: kavro-index: cannot read barricade file C:\\MAX\\NONE.BAR: No "
+                "such file or directory",
+            lineOf("onefiel") +
+                ": error: every program: unknown keyword \"onefiel\", passed over by every program "
+                "(nearest known: \"onefile\")",
+            "kavro-index: " + cfg + ": 2 error(s), 2 warning(s)"}));
+}
+
+// The role names whose files are judged: the mailer's user is not asked to
+// write the base, and one role at a time.
+TEST_F(ConfigCheckRun, EachRoleIsCheckedByItsOwnUser) {
+    sys.config.extraLines.push_back("filelist C:\\NONE\\FILES.TXT");
+    sys.WriteFile(sys.paths.config, ConfigFileText(sys.config));
+    const auto check = [&](const std::string& option) {
+        return RunProcess(KAVRO_INDEX_BINARY, {option, "-C", sys.paths.config}, sys.dir().root(),
+                          sys.Environment());
+    };
+    const ProcessResult every = check("--check");
+    EXPECT_EQ(every.exitStatus, 1) << every.stdoutText;
+    EXPECT_NE(every.stdoutText.find(": error: kavro-index: filelist C:\\NONE\\FILES.TXT: the "
+                                    "folder C:\\NONE cannot take files: No such file or directory"),
+              std::string::npos)
+        << every.stdoutText;
+    const ProcessResult mailer = check("--check-mailer");
+    EXPECT_EQ(mailer.exitStatus, 0) << mailer.stdoutText;
+    const ProcessResult indexer = check("--check-indexer");
+    EXPECT_EQ(indexer.exitStatus, 1) << indexer.stdoutText;
+    const ProcessResult both =
+        RunProcess(KAVRO_INDEX_BINARY, {"--check", "--check-mailer", "-C", sys.paths.config},
+                   sys.dir().root(), sys.Environment());
+    EXPECT_EQ(both.exitStatus, 1);
+    EXPECT_EQ(both.stdoutText, "");
+    EXPECT_NE(both.stderrText.find("usage: kavro-index"), std::string::npos) << both.stderrText;
 }
 
 }  // namespace

@@ -335,7 +335,7 @@ TEST_F(KavroIndex, BadConfigurationsLeaveThePreviousBase) {
     const std::string area1 = LineOf(sys, "filearea 1 ");
     const Bad cases[] = {
         {"missing directory", "filearea 3 C:\\Files\\Gone NORMAL",
-         at + "cannot read directory C:\\Files\\Gone"},
+         at + "cannot read directory C:\\Files\\Gone: No such file or directory"},
         {"unreadable FILES.BBS", "filearea 3 C:\\Files\\Locked NORMAL",
          at + "cannot read " + sys.dir().Path("C/Files/Locked/FILES.BBS") +
              ": not a readable file"},
@@ -346,11 +346,10 @@ TEST_F(KavroIndex, BadConfigurationsLeaveThePreviousBase) {
         {"unknown privilege word", "filearea 3 C:\\Files\\Sysop Privelage",
          at + "unknown privilege word \"Privelage\""},
         {"missing barricade file", "filearea 3 C:\\Files\\Sysop NORMAL C:\\Bbs\\None.bar",
-         at + "cannot read barricade file C:\\Bbs\\None.bar"},
+         at + "cannot read barricade file C:\\Bbs\\None.bar: No such file or directory"},
         // Opened without waiting for a writer, so the run cannot hang.
         {"barricade file that is a FIFO", "filearea 3 C:\\Files\\Sysop NORMAL C:\\Bbs\\Fifo.bar",
-         at + "cannot read barricade file C:\\Bbs\\Fifo.bar (" + sys.dir().Path("C/Bbs/Fifo.bar") +
-             ": not a regular file (a FIFO))"},
+         at + "cannot read barricade file C:\\Bbs\\Fifo.bar: not a regular file (a FIFO)"},
         {"level that would wrap to -1", "filearea 3 C:\\Files\\Sysop 65535",
          at + "level 65535 is beyond 32767"},
     };
@@ -422,7 +421,7 @@ TEST_F(KavroIndex, NoConfiguredFileIsIndexedAndTheCheckSaysSo) {
         {"files.bbs", "the area's descriptions (FILES.BBS)"},
     };
     const std::string at = sys.paths.config + ":" + LineOf(sys, "filearea 0 ") +
-                           ": error: folder C:\\Files\\Misc of area 0 holds ";
+                           ": error: kavro-index: folder C:\\Files\\Misc of area 0 holds ";
     for (const auto& [name, why] : leftOut) {
         const bool configured = why.find("the area's") == std::string::npos;
         const bool magic = why.find("magic") != std::string::npos;

@@ -440,18 +440,19 @@ const Row kConfigRows[] = {
                         "barricade\r\ndescribe\r\n";
      },
      0, kSound, [](const DamagedSystem&, const Outcome& out) { ExpectAllSent(out); }},
-    {"ConfigPrivBeyond16Bits",
+    // Kept to its low 16 bits, "priv 131071" would be -1 and "priv 65546"
+    // SYSOP: a level beyond the field refuses the file, on every session.
+    {"ConfigPrivBeyondTheFieldIsRefused",
      [](DamagedSystem& d) {
-         d.sys.config.priv = "131071";  // low 16 bits: -1, below every area
+         d.sys.config.priv = "131071";
          d.configFile = ConfigFileText(d.sys.config);
      },
-     0, kSound,
-     [](const DamagedSystem&, const Outcome& out) {
-         // The barricade still raises the member to his area's level.
-         EXPECT_EQ(Results(out),
-                   (Lines{"NOSUCH.ZIP - No file(s).", std::string(kNodelist) + " - Okay.",
-                          std::string(kMember) + " - Okay.", "MISC.ZIP - Privelage.",
-                          "GUARD.ZIP - Privelage."}));
+     1,
+     Lines{"Error: Privilege level beyond 32767 on line 7 of configuration file:",
+           "       C:\\KAVRO\\KAVRO.CFG."},
+     [](const DamagedSystem& d, const Outcome& out) {
+         EXPECT_TRUE(out.log.empty());
+         EXPECT_TRUE(d.sys.Exists(d.sys.paths.requestList));
      }},
     {"ConfigCtrlZEndsIt",
      [](DamagedSystem& d) {

@@ -15,7 +15,7 @@ TEST(ConfigKeywords, EachOnceInLowerCaseAndReadBySomeProgram) {
     std::set<std::string_view> names;
     for (const ConfigKeyword& keyword : kConfigKeywords) {
         EXPECT_TRUE(names.insert(keyword.name).second) << keyword.name;
-        EXPECT_NE(keyword.readers, 0) << keyword.name;
+        EXPECT_NE(keyword.readers(), 0) << keyword.name;
         for (const char c : keyword.name) EXPECT_TRUE(c >= 'a' && c <= 'z') << keyword.name;
     }
 }
@@ -23,7 +23,7 @@ TEST(ConfigKeywords, EachOnceInLowerCaseAndReadBySomeProgram) {
 TEST(ConfigKeywords, FoundWithoutRegardToCase) {
     EXPECT_NE(FindConfigKeyword("SecPriv"), nullptr);
     EXPECT_EQ(FindConfigKeyword("MAGIC")->value, ConfigValue::Magic);
-    EXPECT_EQ(FindConfigKeyword("filearea")->readers, kReadByIndex);
+    EXPECT_EQ(FindConfigKeyword("filearea")->readers(), kReadByIndex);
     EXPECT_EQ(FindConfigKeyword("secprive"), nullptr);
     EXPECT_EQ(FindConfigKeyword(""), nullptr);
 }

@@ -65,7 +65,7 @@ const std::vector<Case>& Cases() {
          "catalogues\nfilelist\nlongnames\n"},
         {"a value after a switch", "describe yes\nbarricade no\nonefile 2\n"},
         {"values that do not read",
-         "priv abc\nsecpriv 99999\nwildcards 12x\nwildcards 99999999\nfilelimit -1\n"
+         "priv abc\nsecpriv 9x\nwildcards 12x\nwildcards 99999999\nfilelimit -1\n"
          "kbytelimit 70000\ntimelimit many\naddress 2:250\naddress x\n"
          "filearea x /d 5\nfilearea 65535 /d 5\nfilearea 1 /d 40000\nfilearea 1 /d 5x\n"
          "filearea 1 /d WIZARD\nfilearea 000001 /d 00005\n"},
@@ -199,8 +199,10 @@ class ConfigReaderDifferential : public ::testing::TestWithParam<Case> {
     std::string Index(bool old) {
         indexer::IndexConfig cfg;
         std::vector<std::string> errors;
+        std::vector<indexer::ConfigFinding> faults;
         const bool ok = old ? reference::OldLoadIndexConfig(Path(), cfg, errors)
-                            : indexer::LoadIndexConfig(Path(), cfg, errors);
+                            : indexer::LoadIndexConfig(Path(), cfg, faults);
+        for (const indexer::ConfigFinding& f : faults) errors.push_back(f.Text());
         return IndexView(ok, cfg, errors);
     }
 
@@ -236,6 +238,36 @@ INSTANTIATE_TEST_SUITE_P(Configurations, ConfigReaderDifferential, ::testing::Va
                              }
                              return name;
                          });
+
+// The one change: a level beyond the privilege field, which the old readers
+// cut to its low 16 bits ("priv 65546" read as SYSOP), now refuses the file
+// in all three programs; a level within the field reads as before.
+TEST(ConfigReaderDifferentialMend, LevelsBeyondTheFieldAreRefused) {
+    testing::TempDir dir;
+    dir.Write("kavro.cfg", "priv 2\nsecpriv 99999\npriv 65546\n");
+    for (const std::uint8_t secure : {0, 1}) {
+        Config old{};
+        old.cfgPath = dir.Path("kavro.cfg");
+        old.secure = secure;
+        EXPECT_EQ(reference::OldLoadConfig(&old), 1);
+        EXPECT_EQ(old.priv, secure == 1 ? Priv{-31073} : Priv{10});
+        Config now{};
+        now.cfgPath = dir.Path("kavro.cfg");
+        now.secure = secure;
+        testing::LogCapture log;
+        EXPECT_EQ(LoadConfig(&now), 0);
+    }
+    indexer::IndexConfig cfg;
+    std::vector<std::string> errors;
+    EXPECT_TRUE(reference::OldLoadIndexConfig(dir.Path("kavro.cfg"), cfg, errors) ||
+                !errors.empty());
+    EXPECT_EQ(cfg.priv, 10);
+    std::vector<indexer::ConfigFinding> faults;
+    static_cast<void>(indexer::LoadIndexConfig(dir.Path("kavro.cfg"), cfg, faults));
+    ASSERT_FALSE(faults.empty());
+    EXPECT_EQ(faults[0].line, 3);
+    EXPECT_EQ(faults[0].what, "level 65546 is beyond 32767");
+}
 
 // A file that cannot be opened, and one that cannot be read whole, end
 // kavro's and kavro-srif's reading with the same error lines as before.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fault_injection.h"
 #include "formats/config_keywords.h"
 #include "harness.h"
 
@@ -33,6 +34,10 @@ class CheckedSystem {
         dir_.Write("etc/passwords", "SECRET.ZIP word\n");
         dir_.Write("etc/pub.bar", "word NORMAL\n");
         dir_.Write("nodes/NODELIST.Z01", "list");
+        // A base kavro-index has built before.
+        dir_.Write("base/maxfiles.idx", "");
+        dir_.Write("base/area.dat", "");
+        dir_.Write("base/longnames.lst", "");
         lines = {
             "; a sysop's configuration",
             "index $/base/maxfiles.idx",
@@ -109,8 +114,8 @@ class CheckedSystem {
 std::string Shown(const std::vector<ConfigProblem>& problems) {
     std::string text;
     for (const ConfigProblem& p : problems) {
-        text +=
-            p.where + (p.severity == Severity::Error ? ": error: " : ": warning: ") + p.text + "\n";
+        text += p.where + (p.severity == Severity::Error ? ": error: " : ": warning: ") +
+                p.programs + ": " + p.text + "\n";
     }
     return text;
 }
@@ -183,7 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"MissingAppendText", "badfreq", "badfreq $/etc/none.txt", "badfreq", kError,
                 "badfreq $/etc/none.txt cannot be read"},
         BadCase{"MissingBarricadeFile", "filearea", "filearea 1 $/files/pub NORMAL $/etc/no.bar",
-                "filearea", kError, "barricade file $/etc/no.bar cannot be read"},
+                "filearea", kError,
+                "cannot read barricade file $/etc/no.bar: No such file or directory"},
         BadCase{"MagicMatchingNothing", "magic", "magic NODELIST $/nodes/NODEDIFF.A??", "magic",
                 kWarning, "magic NODELIST $/nodes/NODEDIFF.A?? matches no regular file now"},
         BadCase{"MagicNamingAFolder", "magic", "magic NODELIST $/nodes", "magic", kWarning,
@@ -222,7 +228,29 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"DailyQuotaWithoutItsFile", "quota", "", "node", kError,
                 "a daily quota needs the quota line"},
         BadCase{"LineTooLongForTheReaders", "onefile", "onefile " + std::string(140, 'x'),
-                "onefile", kError, "line longer than 127 characters"}),
+                "onefile", kError, "line longer than 127 characters"},
+        BadCase{"PrivBeyondTheField", "priv", "priv 65546", "priv", kError,
+                "priv 65546 is beyond 32767, the highest level: the file is refused"},
+        BadCase{"SecprivBeyondTheField", "secpriv", "secpriv 40000", "secpriv", kError,
+                "secpriv 40000 is beyond 32767"},
+        BadCase{"AddressWithZoneZero", "address", "address 0:250/1", "address", kError,
+                "address 0:250/1 is not zone:net/node[.point][@domain] with parts up to 65535"},
+        BadCase{"PacketsOnADrive", "packets", "packets C:\\OUT", "packets", kError,
+                "kavro-srif takes a host path here"},
+        // kavro reads the word as the log's name: no comment, no missing value.
+        BadCase{"LogWithATrailingNote", "log", "log ;trailing", "log", kWarning,
+                "log ;trailing: a word starting with \";\" after the keyword is read as the value"},
+        BadCase{"MagicWithATrailingNote", "magic", "magic NODELIST ; the newest", "magic", kWarning,
+                "magic NODELIST ;: a word starting with \";\" after the name is read as "
+                "the path"},
+        BadCase{"MissingAreaFolderWithTheReason", "filearea", "filearea 1 $/files/pbu NORMAL",
+                "filearea", kError, "cannot read directory $/files/pbu: No such file or directory"},
+        BadCase{"NoIndexLine", "index", "", "", kError,
+                "no index line: every call fails (\"Unable to open index file\")"},
+        BadCase{"IndexNotBuiltYet", "onefile", "index $/base/none.idx", "index $/base/none.idx",
+                kWarning, "index given again"},
+        BadCase{"LimitHeldAtTheField", "filelimit", "filelimit 300", "filelimit", kWarning,
+                "filelimit 300 is held at 255, the field's largest"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
 // The report's form: one line per problem, "FILE:LINE: error: ...", then the
@@ -241,11 +269,13 @@ TEST(ConfigCheck, ReportsLineByLineAndWritesNothing) {
     std::string text;
     for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
     std::fclose(out);
-    EXPECT_EQ(text, path + ":" + std::to_string(sys.LineOf("onefiles")) +
-                        ": error: unknown keyword \"onefiles\", passed over by every program "
-                        "(nearest known: \"onefile\")\n"
-                        "kavro-index: " +
-                        path + ": 1 error(s), 0 warning(s)\n");
+    EXPECT_EQ(
+        text,
+        path + ":" + std::to_string(sys.LineOf("onefiles")) +
+            ": error: every program: unknown keyword \"onefiles\", passed over by every program "
+            "(nearest known: \"onefile\")\n"
+            "kavro-index: " +
+            path + ": 1 error(s), 0 warning(s)\n");
     EXPECT_EQ(sys.dir().List("base"), before);
 
     sys.Replace("onefiles", "onefile");
@@ -276,7 +306,8 @@ TEST(ConfigCheck, AConfigurationThatCannotBeOpenedIsTheOneError) {
 // kavro-index's required lines nor kavro-srif's address are errors there.
 TEST(ConfigCheck, AFileForKavroAloneAsksNothingOfTheOtherPrograms) {
     TempDir dir;
-    dir.MakeDir("max");
+    dir.Write("max/maxfiles.idx", "");
+    dir.Write("max/area.dat", "");
     dir.Write("kavro.cfg", "index " + dir.Path("max/maxfiles.idx") + "\r\nareas " +
                                dir.Path("max/area.dat") + "\r\nlog " + dir.Path("kavro.log") +
                                "\r\npriv NORMAL\r\nsecpriv WORTHY\r\n");
@@ -284,6 +315,88 @@ TEST(ConfigCheck, AFileForKavroAloneAsksNothingOfTheOtherPrograms) {
     ASSERT_EQ(problems.size(), 1u) << Shown(problems);
     EXPECT_EQ(problems[0].severity, Severity::Warning);
     EXPECT_EQ(problems[0].text, "no address line: kavro-srif answers no call");
+}
+
+// The levels and the barricade switch come from the file: every program
+// refuses one it could not read to its end, and so the check.
+TEST(ConfigCheck, AFileNotReadWholeIsAnErrorForEveryProgram) {
+    CheckedSystem sys;
+    const std::string path = sys.WriteConfig();
+    InjectFault({"kavro.cfg", 200});
+    const std::vector<ConfigProblem> problems = CheckConfiguration(path);
+    ClearFault();
+    const auto found = std::find_if(problems.begin(), problems.end(), [&](const ConfigProblem& p) {
+        return p.where == path && p.severity == Severity::Error && p.programs == "every program" &&
+               p.text.rfind("cannot read the configuration file whole: ", 0) == 0;
+    });
+    EXPECT_NE(found, problems.end()) << Shown(problems);
+}
+
+// The base kavro-index writes, before the first build: its files are not
+// there yet, and a magic name for the file list is no fault.
+TEST(ConfigCheck, BeforeTheFirstBuildTheBaseIsToCome) {
+    CheckedSystem sys;
+    for (const char* file : {"base/maxfiles.idx", "base/area.dat", "base/longnames.lst"})
+        std::remove(sys.dir().Path(file).c_str());
+    sys.lines.push_back("magic FILES $/base/files.txt");
+    const std::vector<ConfigProblem> problems = CheckConfiguration(sys.WriteConfig());
+    ASSERT_EQ(problems.size(), 3u) << Shown(problems);
+    for (const ConfigProblem& p : problems) {
+        EXPECT_EQ(p.severity, Severity::Warning) << Shown(problems);
+        EXPECT_NE(p.text.find("is not there yet"), std::string::npos) << Shown(problems);
+    }
+}
+
+// Who runs the check: the mailer's user is not asked to write the base,
+// the indexing user not to read what only the mailer reads.
+TEST(ConfigCheck, EachRoleJudgesItsOwnFiles) {
+    CheckedSystem sys;
+    sys.Replace("index", "index $/none/maxfiles.idx");
+    sys.Replace("passwords", "passwords $/etc/none");
+    sys.Replace("badfreq", "badfreq $/etc/none.txt");
+    const std::string path = sys.WriteConfig();
+    const auto programs = [&](CheckRole role) {
+        std::set<std::string> seen;
+        for (const ConfigProblem& p : CheckConfiguration(path, role))
+            if (p.severity == Severity::Error) seen.insert(p.programs);
+        return seen;
+    };
+    EXPECT_EQ(programs(CheckRole::Mailer),
+              (std::set<std::string>{"kavro, kavro-srif", "kavro-srif"}));
+    EXPECT_EQ(programs(CheckRole::Indexer), (std::set<std::string>{"kavro-index"}))
+        << Shown(CheckConfiguration(path, CheckRole::Indexer));
+    EXPECT_EQ(programs(CheckRole::Every),
+              (std::set<std::string>{"kavro, kavro-srif", "kavro-srif", "kavro-index"}));
+}
+
+// As the mailer's user, an area folder that cannot be reached is told for
+// kavro: its files would be sent as missing.
+TEST(ConfigCheck, TheMailersUserMustReachTheAreas) {
+    CheckedSystem sys;
+    sys.Replace("filearea", "filearea 1 $/files/gone NORMAL $/etc/pub.bar");
+    const std::vector<ConfigProblem> problems =
+        CheckConfiguration(sys.WriteConfig(), CheckRole::Mailer);
+    ASSERT_EQ(problems.size(), 1u) << Shown(problems);
+    EXPECT_EQ(problems[0].programs, "kavro, kavro-srif");
+    EXPECT_EQ(problems[0].text, "directory " + sys.Expand("$/files/gone") +
+                                    " cannot be reached: No such file or directory; its files "
+                                    "are sent as missing");
+}
+
+// A drive's root is a folder kavro-index writes into.
+TEST(ConfigCheck, ADrivesRootTakesTheBase) {
+    CheckedSystem sys;
+    const std::string drive = sys.dir().Path("drive");
+    sys.dir().MakeDir("drive");
+    sys.dir().Write("drive/MAXFILES.IDX", "");
+    sys.dir().Write("drive/AREA.DAT", "");
+    setenv("KAVRO_DRIVE_Q", drive.c_str(), 1);
+    sys.Replace("index", "index Q:\\MAXFILES.IDX");
+    sys.Replace("areas", "areas Q:\\AREA.DAT");
+    sys.Replace("catalogues", "catalogues Q:\\CAT");
+    const std::vector<ConfigProblem> problems = CheckConfiguration(sys.WriteConfig());
+    unsetenv("KAVRO_DRIVE_Q");
+    EXPECT_TRUE(problems.empty()) << Shown(problems);
 }
 
 TEST(ConfigCheck, NearestKeyword) {

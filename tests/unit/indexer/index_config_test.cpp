@@ -21,10 +21,19 @@ struct Loaded {
     std::vector<std::string> errors;
 };
 
+// The findings as kavro-index prints them.
+std::vector<std::string> Texts(const std::vector<ConfigFinding>& faults) {
+    std::vector<std::string> texts;
+    for (const ConfigFinding& f : faults) texts.push_back(f.Text());
+    return texts;
+}
+
 Loaded Load(const TempDir& dir, const std::string& text) {
     dir.Write("KAVRO.CFG", text);
     Loaded out{};
-    out.ok = LoadIndexConfig(dir.Path("KAVRO.CFG"), out.cfg, out.errors);
+    std::vector<ConfigFinding> faults;
+    out.ok = LoadIndexConfig(dir.Path("KAVRO.CFG"), out.cfg, faults);
+    out.errors = Texts(faults);
     return out;
 }
 
@@ -165,10 +174,13 @@ TEST(IndexConfig, LevelsAndTrailingComments) {
 TEST(IndexConfig, MissingFileIsAnError) {
     TempDir dir;
     IndexConfig cfg;
-    std::vector<std::string> errors;
-    EXPECT_FALSE(LoadIndexConfig(dir.Path("NONE.CFG"), cfg, errors));
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("cannot open the configuration file"), std::string::npos);
+    std::vector<ConfigFinding> faults;
+    EXPECT_FALSE(LoadIndexConfig(dir.Path("NONE.CFG"), cfg, faults));
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].file, dir.Path("NONE.CFG"));
+    EXPECT_EQ(faults[0].line, 0);
+    EXPECT_EQ(faults[0].what, "cannot open the configuration file");
+    EXPECT_EQ(faults[0].why, "No such file or directory");
 }
 
 // The barricade switch and the areas' levels come from the file: a file
@@ -178,10 +190,11 @@ TEST(IndexConfig, AFileNotReadWholeIsAnError) {
     dir.Write("KAVRO.CFG", std::string(kHead) + "; " + std::string(300, '-') +
                                "\nbarricade\nfilearea 1 /bbs/one 0\n");
     IndexConfig cfg;
-    std::vector<std::string> errors;
+    std::vector<ConfigFinding> faults;
     InjectFault({"KAVRO.CFG", 200});
-    const bool read = LoadIndexConfig(dir.Path("KAVRO.CFG"), cfg, errors);
+    const bool read = LoadIndexConfig(dir.Path("KAVRO.CFG"), cfg, faults);
     ClearFault();
+    std::vector<std::string> errors = Texts(faults);
     EXPECT_FALSE(read);
     ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
     EXPECT_EQ(
@@ -189,9 +202,9 @@ TEST(IndexConfig, AFileNotReadWholeIsAnError) {
         0u)
         << errors[0];
 
-    errors.clear();
-    EXPECT_TRUE(LoadIndexConfig(dir.Path("KAVRO.CFG"), cfg, errors))
-        << ::testing::PrintToString(errors);
+    faults.clear();
+    EXPECT_TRUE(LoadIndexConfig(dir.Path("KAVRO.CFG"), cfg, faults))
+        << ::testing::PrintToString(Texts(faults));
     EXPECT_TRUE(cfg.barricade);
 }
 

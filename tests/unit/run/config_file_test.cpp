@@ -200,8 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PrivCase{"priv sysop\n", 0, 10}, PrivCase{"priv TWIT\n", 0, -2},
                       PrivCase{"priv 5\npriv -2\n", 0, 5},  // a sign makes it a name
                       PrivCase{"priv 7\n", 0, 7}, PrivCase{"priv 12abc\n", 0, 12},
-                      PrivCase{"priv 65537\n", 0, 1}, PrivCase{"priv 40000\n", 0, -25536},
-                      PrivCase{"priv 99999999999999999999\n", 0, -1},
+                      PrivCase{"priv 32767\n", 0, 32767}, PrivCase{"priv 00010\n", 0, 10},
                       PrivCase{"priv 3\npriv nobody\n", 0, 3}, PrivCase{"priv 3\npriv\n", 0, 3},
                       PrivCase{"priv 2\npriv 5\n", 0, 5},  // the last line wins
                       PrivCase{"secpriv SYSOP\n", 0, 0},   // not a protected session
@@ -211,6 +210,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         return testing::CaseName(info.param.lines) + (info.param.secure ? "_protected" : "");
     });
+
+// Kept to its low 16 bits, "priv 65546" would read as SYSOP: a level beyond
+// the field refuses the file, on every kind of session, whether the line
+// applies to it or not.
+TEST_F(LoadConfigTest, ALevelBeyondTheFieldRefusesTheFile) {
+    for (const char* lines : {"priv 65546\n", "priv 40000\n", "priv 32768x\n",
+                              "priv 99999999999999999999\n", "priv 2\nsecpriv 65535\n"}) {
+        for (const std::uint8_t secure : {0, 1}) {
+            cfg_ = Config{};
+            ::testing::internal::CaptureStderr();
+            EXPECT_EQ(Load(lines, secure), 0) << lines;
+            const std::string line =
+                std::string(lines).find("secpriv") == std::string::npos ? "1" : "2";
+            EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                      "Error: Privilege level beyond 32767 on line " + line +
+                          " of configuration file:\n       " + dir_.Path("kavro.cfg") + ".\n")
+                << lines;
+        }
+    }
+}
 
 TEST_F(LoadConfigTest, MissingFileFails) {
     cfg_.cfgPath = dir_.Path("none.cfg");

@@ -1,5 +1,7 @@
 #include "srif/srif_file.h"
 
+#include "base/config_values.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
