@@ -166,7 +166,7 @@ void CloseCatalogue(AreaCatalogue& cat) {
     cat.recordSize = 0;
 }
 
-OptionalText ReadDescription(AreaCatalogue& cat, std::uint16_t fileNum) {
+std::optional<std::string> ReadDescription(AreaCatalogue& cat, std::uint16_t fileNum) {
     if (!cat.dat || !cat.dmp) return std::nullopt;
     // A record size of 0 would make every file read the first record's
     // description: only that file's own is right.
@@ -189,11 +189,12 @@ OptionalText ReadDescription(AreaCatalogue& cat, std::uint16_t fileNum) {
         // A text in memory is taken from where it lies; any other is read
         // first.
         if (const char* text = InMemory(cat.dmp, textFrom, size)) {
-            return OptionalText(std::string_view(text, TextLength(text, size)));
+            return std::string(text, TextLength(text, size));
         }
         std::string text(size, '\0');
         if (!ReadAt(cat.dmp, textFrom, text.data(), size)) return std::nullopt;
-        return OptionalText(std::string_view(text.data(), TextLength(text.data(), size)));
+        text.resize(TextLength(text.data(), size));
+        return text;
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
