@@ -6,13 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/log.h"
 #include "base/text.h"
 #include "checks/checks.h"
+#include "checks/password_names.h"
 #include "flexlist/flexlist.h"
 #include "formats/request_fd.h"
 #include "platform/files.h"
@@ -39,13 +39,12 @@ File OpenSecurityFile(const Config& cfg) {
 }  // namespace
 
 void ApplyFilePasswords(RspList* list, const std::vector<FilePassword>& passwords) {
-    FLeach<RspInfo>(list, [&passwords](RspInfo* rsp) {
+    if (passwords.empty()) return;
+    const PasswordNames names(passwords);
+    FLeach<RspInfo>(list, [&names](RspInfo* rsp) {
         if (rsp->status != Okay) return;
-        const bool refused =
-            std::any_of(passwords.begin(), passwords.end(), [rsp](const FilePassword& p) {
-                return rsp->path.find(p.name) != std::string::npos &&
-                       !PasswordFits(*rsp, p.password);
-            });
+        const bool refused = names.AnyContained(
+            rsp->path, [rsp](const FilePassword& p) { return !PasswordFits(*rsp, p.password); });
         if (refused) rsp->status = BadPassword;
     });
 }

@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "checks/checks.h"
 #include "fault_injection.h"
+#include "file_password_reference.h"
 #include "flexlist/flexlist.h"
 #include "formats/request_fd.h"
 #include "harness.h"
@@ -220,6 +221,153 @@ TEST_F(CheckSecurityTest, SearchesAListInItsOrderAndLeavesTheOrder) {
     EXPECT_EQ(Results(), (Statuses{BadPassword, BadPassword, BadPassword, BadPassword, Okay}));
     EXPECT_EQ(list->compare, CmpRspInfoToRspInfo);
     EXPECT_EQ(list->sorted, 1);
+}
+
+// The candidates of one after all passwords in one pass, against those of
+// each after one pass per password: the same statuses, candidate by
+// candidate (both hold the same candidates in the same order).
+void ExpectOnePassAsOnePerPassword(testing::TestConfig& one, testing::TestConfig& each,
+                                   const std::vector<FilePassword>& passwords) {
+    ApplyFilePasswords(one->rspList, passwords);
+    for (const FilePassword& p : passwords) {
+        ApplyFilePassword(each->rspList, p.name.c_str(), p.password);
+    }
+    ASSERT_EQ(one.Candidates().size(), each.Candidates().size());
+    for (std::size_t i = 0; i < one.Candidates().size(); ++i) {
+        EXPECT_EQ(one.Candidates()[i]->status, each.Candidates()[i]->status)
+            << one.Candidates()[i]->path << " (candidate " << i << ")";
+    }
+}
+
+// All passwords in one pass give what they give one after another: over
+// paths and names of a small alphabet (names at the start and the end of a
+// path, overlapping themselves, sharing first bytes, longer than the path,
+// empty), requests with each password, another one and none.
+TEST(ApplyFilePasswordsTest, OnePassGivesWhatOnePassPerPasswordGives) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    auto text = [&next](std::size_t maxLen) {
+        std::string t(next(static_cast<std::uint32_t>(maxLen) + 1), ' ');
+        for (char& c : t) c = "AB\\."[next(4)];
+        return t;
+    };
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<FilePassword> passwords(next(6));
+        for (FilePassword& p : passwords) p = {text(4), next(2) == 0 ? "ONE" : "TWO"};
+        testing::TestConfig one;
+        testing::TestConfig each;
+        for (int i = 0; i < 30; ++i) {
+            const std::string path = text(12);
+            const int with = static_cast<int>(next(3));
+            const std::optional<std::string_view> password =
+                with == 0 ? std::nullopt
+                          : std::optional<std::string_view>(with == 1 ? "one" : "TWO");
+            const RspStatus status = next(5) == 0 ? NoPrivilege : Okay;
+            one.AddCandidate(path, one.AddRequest("X", password))->status = status;
+            each.AddCandidate(path, each.AddRequest("X", password))->status = status;
+        }
+        ExpectOnePassAsOnePerPassword(one, each, passwords);
+    }
+}
+
+// The one pass turns most places of a path away by the pair of bytes that
+// stands there. Names that start at the path's first byte or end at its
+// last, of one byte (a pair with anything after it, the terminator too),
+// overlapping one another, sharing a first byte or a first pair, with bytes
+// of 0x80 and above, longer than the path, or empty: the pass must refuse
+// what one search per password refuses.
+TEST(ApplyFilePasswordsTest, PairTableMissesNoName) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+        std::vector<std::string> paths;
+    };
+    const Case cases[] = {
+        {"at the start", {"C:"}, {"C:\\A.ZIP", "D:\\C:", "C"}},
+        {"at the end", {"ZIP", "P"}, {"C:\\A.ZIP", "C:\\A.ZI", "C:\\P", "P"}},
+        {"one byte", {"\\"}, {"C:\\A", "CA", "\\"}},
+        {"one byte at the very end", {"Z"}, {"C:\\Z", "Z", "ZZ", "C:\\A"}},
+        {"overlapping", {"ABA", "BAB", "ABAB"}, {"ABABA", "XABX", "BABA", "AB"}},
+        {"shared first byte", {"AB", "AC", "A"}, {"XAC", "XAD", "XA", "ABC"}},
+        {"shared first pair", {"ABC", "ABD"}, {"ABD", "XABE", "ABCABD"}},
+        {"high bytes", {"\x80", "\xFF\xFE", "A\x80"}, {"\x80", "X\xFF\xFE", "\xFF", "A\x80\x80"}},
+        {"high byte then terminator", {"\xFF"}, {"C:\\\xFF", "\xFE"}},
+        {"longer than the path", {"C:\\A.ZIP.BAK"}, {"C:\\A.ZIP", "C:\\A.ZIP.BAK"}},
+        {"empty with others", {"", "ZIP"}, {"C:\\A.ZIP", "C:\\A.ARJ"}},
+        {"empty path", {"A", ""}, {""}},
+        {"no names match", {"QQ", "Q"}, {"C:\\A.ZIP", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<FilePassword> passwords;
+        for (std::size_t i = 0; i < c.names.size(); ++i) {
+            passwords.push_back({c.names[i], "P" + std::to_string(i)});
+        }
+        testing::TestConfig one;
+        testing::TestConfig each;
+        // Each path asked for without a password and with the first one.
+        for (const std::string& path : c.paths) {
+            for (const std::optional<std::string_view> password :
+                 {std::optional<std::string_view>(), std::optional<std::string_view>("P0")}) {
+                one.AddCandidate(path, one.AddRequest("X", password));
+                each.AddCandidate(path, each.AddRequest("X", password));
+            }
+        }
+        ExpectOnePassAsOnePerPassword(one, each, passwords);
+    }
+}
+
+// The same over random paths and names where the one pass has most to get
+// wrong: high bytes, names of one byte beside longer ones, windows of many
+// lengths sliding over long paths of few different bytes (many overlaps).
+TEST(ApplyFilePasswordsTest, OnePassOverRandomNamesGivesWhatEachPasswordGives) {
+    struct Row {
+        const char* what;
+        std::string_view bytes;  // the alphabet of names and paths
+        std::uint32_t shortestName;
+        std::uint32_t longestName;
+        std::uint32_t longestPath;
+    };
+    const Row rows[] = {
+        {"high bytes, names of one to three bytes", "A\x80\xFF\\", 1, 3, 8},
+        {"windows of two to six bytes", "AB\\", 2, 6, 40},
+        {"long names over long paths", "AB", 2, 10, 60},
+        {"names of one byte beside long ones", "AB.", 1, 8, 30},
+    };
+    std::uint32_t seed = 2024;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto text = [&](std::uint32_t shortest, std::uint32_t longest) {
+            std::string t(shortest + next(longest - shortest + 1), ' ');
+            for (char& c : t) c = row.bytes[next(static_cast<std::uint32_t>(row.bytes.size()))];
+            return t;
+        };
+        for (int round = 0; round < 150; ++round) {
+            SCOPED_TRACE(round);
+            std::vector<FilePassword> passwords(1 + next(4));
+            for (FilePassword& p : passwords) {
+                p = {text(row.shortestName, row.longestName), next(2) == 0 ? "PW" : "P2"};
+            }
+            testing::TestConfig one;
+            testing::TestConfig each;
+            for (int i = 0; i < 20; ++i) {
+                const std::string path = text(0, row.longestPath);
+                const std::optional<std::string_view> password =
+                    next(2) == 0 ? std::nullopt : std::optional<std::string_view>("PW");
+                one.AddCandidate(path, one.AddRequest("X", password));
+                each.AddCandidate(path, each.AddRequest("X", password));
+            }
+            ExpectOnePassAsOnePerPassword(one, each, passwords);
+        }
+    }
 }
 
 // A read error in the security file is no end of it: the records it kept
