@@ -166,7 +166,7 @@ void CloseCatalogue(AreaCatalogue& cat) {
     cat.recordSize = 0;
 }
 
-std::optional<std::string> ReadDescription(AreaCatalogue& cat, std::uint16_t fileNum) {
+OptionalText ReadDescription(AreaCatalogue& cat, std::uint16_t fileNum) {
     if (!cat.dat || !cat.dmp) return std::nullopt;
     // A record size of 0 would make every file read the first record's
     // description: only that file's own is right.
@@ -189,12 +189,11 @@ std::optional<std::string> ReadDescription(AreaCatalogue& cat, std::uint16_t fil
         // A text in memory is taken from where it lies; any other is read
         // first.
         if (const char* text = InMemory(cat.dmp, textFrom, size)) {
-            return std::string(text, TextLength(text, size));
+            return OptionalText(std::string_view(text, TextLength(text, size)));
         }
         std::string text(size, '\0');
         if (!ReadAt(cat.dmp, textFrom, text.data(), size)) return std::nullopt;
-        text.resize(TextLength(text.data(), size));
-        return text;
+        return OptionalText(std::string_view(text.data(), TextLength(text.data(), size)));
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

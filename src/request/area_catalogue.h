@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "request/optional_text.h"
 
 namespace kavro {
 
@@ -81,6 +82,6 @@ void CloseCatalogue(AreaCatalogue& cat);
 // The description of the file in catalogue record fileNum: its text up to the
 // first zero byte. Nothing when the catalogue is closed, the length is 0, or
 // any part cannot be read in full or allocated.
-std::optional<std::string> ReadDescription(AreaCatalogue& cat, std::uint16_t fileNum);
+OptionalText ReadDescription(AreaCatalogue& cat, std::uint16_t fileNum);
 
 }  // namespace kavro

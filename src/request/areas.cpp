@@ -175,7 +175,7 @@ int SearchAreas(Config* cfg) {
         }
 
         const char* password =
-            (rsp->req && rsp->req->password) ? rsp->req->password->c_str() : nullptr;
+            (rsp->req && rsp->req->password) ? rsp->req->password.c_str() : nullptr;
         if (area.barsUnread || ChkBarPriv(&area.bars, opName, password, cfg->priv) < area.priv) {
             rsp->status = NoPrivilege;
             return false;

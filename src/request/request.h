@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/config.h"
+#include "request/optional_text.h"
 
 namespace kavro {
 
@@ -38,21 +39,21 @@ inline constexpr std::uint16_t kAliasArea = 65535;
 
 // One requested name.
 struct ReqInfo {
-    std::string name;                     // upper-cased pattern
-    std::optional<std::string> password;  // upper-cased; absent without "!"
-    std::int32_t since;                   // update time; 0: no condition
-    std::uint16_t matches;                // candidates created so far
-    ReqStatus status;                     // Matched, NoFiles, MatchLimit or WildcardLimit
+    std::string name;       // upper-cased pattern
+    OptionalText password;  // upper-cased; absent without "!"
+    std::int32_t since;     // update time; 0: no condition
+    std::uint16_t matches;  // candidates created so far
+    ReqStatus status;       // Matched, NoFiles, MatchLimit or WildcardLimit
 };
 
 // One candidate file.
 struct RspInfo {
-    std::string path;                 // upper-cased; bare name until the area is entered
-    std::optional<std::string> desc;  // from the area's catalogue
-    ReqInfo* req;                     // producing request (not owned)
-    std::uint16_t areaNum;            // kAliasArea for an alias candidate
-    std::uint16_t fileNum;            // record in the area's FILES.DAT
-    RspStatus status;                 // Okay or the reason it is not sent
+    std::string path;       // upper-cased; bare name until the area is entered
+    OptionalText desc;      // from the area's catalogue
+    ReqInfo* req;           // producing request (not owned)
+    std::uint16_t areaNum;  // kAliasArea for an alias candidate
+    std::uint16_t fileNum;  // record in the area's FILES.DAT
+    RspStatus status;       // Okay or the reason it is not sent
     // Okay for a file that an earlier candidate of the call already has:
     // reported, but neither listed for the mailer nor counted again.
     bool again = false;

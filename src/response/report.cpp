@@ -123,7 +123,7 @@ void RequestLine(const ReqInfo& req, std::string& line) {
 
 TableCells CandidateCells(const RspInfo& rsp) {
     if (rsp.status == Okay) {
-        return {BareName(CText(rsp.path)), rsp.desc ? CText(rsp.desc->c_str()) : "Ok",
+        return {BareName(CText(rsp.path)), rsp.desc ? CText(rsp.desc.c_str()) : "Ok",
                 ResultForm::Plain};
     }
     return {CandidateName(rsp), CandidateResult(rsp.status), ResultForm::Bracketed};
