@@ -90,19 +90,67 @@ RunLog runLog;
 
 LogText logText = LogText::Dos;
 
+// Formats with no conversion but %s and %%, the formats of nearly every
+// line (one a file of a large answer), without vsnprintf's machinery: the
+// same bytes in out, cut to room with its NUL, and the same result, the
+// length of the whole text. Absent for any other format and for a null
+// text; args is read through a copy, so the caller can still hand it on.
+// The literal pieces of these formats are a few bytes (" - ", ".\n"), so
+// they are copied a byte at a time rather than found and copied by calls.
+std::optional<std::size_t> FormatPlain(char* out, std::size_t room, const char* fmt,
+                                       std::va_list args) {
+    // Bytes up to kept stand in out; those beyond only count.
+    const std::size_t kept = room > 0 ? room - 1 : 0;
+    std::size_t n = 0;
+    std::va_list texts;
+    va_copy(texts, args);
+    bool plain = true;
+    for (const char* p = fmt; *p != '\0'; ++p) {
+        if (*p == '%') {
+            ++p;
+            if (*p == 's') {
+                const char* text = va_arg(texts, const char*);
+                if (text == nullptr) {
+                    plain = false;
+                    break;
+                }
+                const std::size_t len = std::strlen(text);
+                if (n < kept) std::memcpy(out + n, text, std::min(len, kept - n));
+                n += len;
+                continue;
+            }
+            if (*p != '%') {
+                plain = false;
+                break;
+            }
+        }
+        if (n < kept) out[n] = *p;
+        ++n;
+    }
+    va_end(texts);
+    if (!plain || n > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        return std::nullopt;
+    }
+    if (room > 0) out[std::min(n, kept)] = '\0';
+    return n;
+}
+
 // Formats the message behind the `used` characters already in the line. A
 // message too long for the line is cut, and its last character becomes the
 // line end, so that the next line still starts on a line of its own.
 // Returns the length of the whole line.
 std::size_t AppendMessage(char* line, std::size_t used, const char* fmt, std::va_list args) {
     const std::size_t room = kLineSize - used;
-    const int n = std::vsnprintf(line + used, room, fmt, args);
+    const std::optional<std::size_t> plain = FormatPlain(line + used, room, fmt, args);
+    const int n = plain ? static_cast<int>(*plain) : std::vsnprintf(line + used, room, fmt, args);
     if (n < 0) {
         line[used] = '\0';
         return used;
     }
-    // The text may end early at a NUL of vsnprintf's own making.
-    BlankControlBytes(line + used, std::strlen(line + used));
+    // A plain format's pieces hold no NUL, so its text is as long as what
+    // stands of it; vsnprintf's may end early at a NUL of its own making.
+    const std::size_t written = plain ? std::min(*plain, room - 1) : std::strlen(line + used);
+    BlankControlBytes(line + used, written);
     if (static_cast<std::size_t>(n) < room) return used + static_cast<std::size_t>(n);
     line[kLineSize - 2] = '\n';
     line[kLineSize - 1] = '\0';
@@ -178,6 +226,41 @@ void GatherForLog(std::string_view line) {
     runLog.Took(FileForm(line, runLog.Next()));
 }
 
+// A line of a plain format that needs no cut, no blank and no line feed but
+// its last byte, as nearly every outcome line is: formed straight behind
+// the gathered lines in its file form, the same bytes AppendMessage and
+// GatherForLog make of it, without copying it from one buffer to the next.
+// False, with nothing gathered, for any other line; args is read through a
+// copy, so the caller can still hand it on.
+bool GatherPlainLine(std::string_view stamp, const char* fmt, std::va_list args) {
+    if (!runLog.file) return false;
+    char* line = runLog.Next();
+    // A stamp of the usual size is copied as a block of that size, not by a
+    // call; only a clock gone astray makes it longer.
+    if (stamp.size() == kStampSize) {
+        std::memcpy(line, stamp.data(), kStampSize);
+    } else {
+        stamp.copy(line, stamp.size());
+    }
+    const std::size_t room = kLineSize - stamp.size();
+    const std::optional<std::size_t> n = FormatPlain(line + stamp.size(), room, fmt, args);
+    if (!n || *n >= room) return false;
+    std::size_t len = stamp.size() + *n;
+    const bool lineEnd = *n > 0 && line[len - 1] == '\n';
+    const std::string_view text(line + stamp.size(), *n - (lineEnd ? 1 : 0));
+    const auto anyControl = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    };
+    if (std::any_of(text.begin(), text.end(), anyControl)) return false;
+    if (lineEnd && logText == LogText::Dos) {
+        line[len - 1] = '\r';
+        line[len++] = '\n';
+    }
+    runLog.Took(len);
+    return true;
+}
+
 }  // namespace
 
 void StartLogging(const std::optional<std::string>& path, const char* fmt, ...) {
@@ -228,13 +311,15 @@ void LogErr(const char* fmt, ...) {
 }
 
 void Log(const char* fmt, ...) {
-    char line[kLineSize];
-    const std::size_t stamp = FormatStamp(line);
+    const std::string_view stamp = StampNow();
     std::va_list args;
     va_start(args, fmt);
-    const std::size_t len = AppendMessage(line, stamp, fmt, args);
+    if (!GatherPlainLine(stamp, fmt, args)) {
+        char line[kLineSize];
+        const std::size_t len = AppendMessage(line, stamp.copy(line, stamp.size()), fmt, args);
+        GatherForLog(std::string_view(line, len));
+    }
     va_end(args);
-    GatherForLog(std::string_view(line, len));
 }
 
 }  // namespace kavro

@@ -1,18 +1,23 @@
 // Text helpers shared by the readers.
 #include "base/text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
 namespace kavro {
 
+namespace {
+
+bool IsBlanked(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte != 0 && byte < 0x20 && byte != '\r' && byte != '\n') || byte == 0x7F;
+}
+
+}  // namespace
+
 void BlankControlBytes(char* text, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if ((byte != 0 && byte < 0x20 && byte != '\r' && byte != '\n') || byte == 0x7F) {
-            text[i] = ' ';
-        }
-    }
+    std::replace_if(text, text + size, IsBlanked, ' ');
 }
 
 std::string UpperCase(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -82,17 +83,58 @@ bool CloseResponseList(File& list) {
     return !writeFailed && !closeFailed;
 }
 
+// Lines bound for one stream, gathered so that a large answer (a line per
+// file in the packet and in the response list) costs the stream a write
+// per some kilobytes rather than one per line. A line is put straight into
+// the room it asked for. What is gathered goes out before anything else is
+// written to the stream, and before it is closed.
+class GatheredLines {
+  public:
+    explicit GatheredLines(std::FILE* stream) : stream_(stream) {}
+
+    // Room for a line of size bytes behind those gathered, made by writing
+    // them out when they leave too little; Took then counts the line in.
+    char* Room(std::size_t size) {
+        if (capacity_ - used_ < size) MakeRoom(size);
+        return bytes_.get() + used_;
+    }
+    void Took(std::size_t size) { used_ += size; }
+    void Put(std::string_view line) {
+        line.copy(Room(line.size()), line.size());
+        Took(line.size());
+    }
+    void Flush() {
+        PutBytes(stream_, std::string_view(bytes_.get(), used_));
+        used_ = 0;
+    }
+
+  private:
+    static constexpr std::size_t kSize = 16 * 1024;
+
+    void MakeRoom(std::size_t size) {
+        Flush();
+        if (size <= capacity_) return;
+        bytes_ = std::make_unique_for_overwrite<char[]>(std::max(size, kSize));
+        capacity_ = std::max(size, kSize);
+    }
+
+    std::FILE* stream_;
+    std::unique_ptr<char[]> bytes_;
+    std::size_t capacity_ = 0;
+    std::size_t used_ = 0;
+};
+
 // The passes write one line per request or file; the packet's lines go to
-// pkt when there is a packet.
-void RequestPass(Config& cfg, std::FILE* pkt, bool& failed) {
+// table when there is a packet.
+void RequestPass(Config& cfg, GatheredLines* table, bool& failed) {
     std::string line;
     FLwalk<ReqInfo>(cfg.reqList, [&](ReqInfo* req) {
         if (req == nullptr) return;
         const char* outcome = RequestOutcome(req->status);
         if (outcome == nullptr) return;
-        if (pkt != nullptr) {
+        if (table != nullptr) {
             RequestLine(*req, line);
-            PutBytes(pkt, line);
+            table->Put(line);
         }
         Log("%s - %s.\n", req->name.c_str(), outcome);
         failed = true;
@@ -100,31 +142,32 @@ void RequestPass(Config& cfg, std::FILE* pkt, bool& failed) {
 }
 
 // A line of the response list: the mark, the path and the line end.
-void PutListLine(std::FILE* list, char mark, std::string_view path, std::string_view lineEnd,
-                 std::string& line) {
-    line.assign(1, mark);
-    line.append(path);
-    line.append(lineEnd);
-    PutBytes(list, line);
+void AddListLine(GatheredLines& list, char mark, std::string_view path, std::string_view lineEnd) {
+    const std::size_t size = 1 + path.size() + lineEnd.size();
+    char* at = list.Room(size);
+    *at++ = mark;
+    at += path.copy(at, path.size());
+    lineEnd.copy(at, lineEnd.size());
+    list.Took(size);
 }
 
-void CandidatePass(Config& cfg, const ResponseForm& form, std::FILE* pkt, std::FILE* list,
+void CandidatePass(Config& cfg, const ResponseForm& form, GatheredLines* table, GatheredLines& list,
                    bool& failed) {
     const std::string_view lineEnd = form.lineEnd;
-    std::string line;
     FLwalk<RspInfo>(cfg.rspList, [&](RspInfo* rsp) {
         if (rsp == nullptr) return;
-        if (pkt != nullptr) {
+        if (table != nullptr) {
             const TableCells cells = CandidateCells(*rsp);
-            TableLine(line, cells.name, cells.result, cells.form);
-            PutBytes(pkt, line);
+            const std::size_t size = TableLineSize(cells);
+            PutTableLine(cells, table->Room(size));
+            table->Took(size);
         }
         // A file already listed for an earlier candidate is sent once.
         if (rsp->status == Okay && !rsp->again) {
             if (!form.listedPath) {
-                PutListLine(list, '+', rsp->path.c_str(), lineEnd, line);
+                AddListLine(list, '+', rsp->path.c_str(), lineEnd);
             } else if (const std::optional<std::string> listed = form.listedPath(*rsp)) {
-                PutListLine(list, '+', *listed, lineEnd, line);
+                AddListLine(list, '+', *listed, lineEnd);
             }
         }
         Log("%s - %s.\n", rsp->path.c_str(), CandidateOutcome(rsp->status));
@@ -180,8 +223,12 @@ int WriteResponseSteps(Config& cfg, const ResponseForm& form, std::string* liste
     }
 
     bool failed = false;
-    RequestPass(cfg, pkt, failed);
-    CandidatePass(cfg, form, pkt, list.get(), failed);
+    GatheredLines table(pkt);
+    GatheredLines listLines(list.get());
+    GatheredLines* packetLines = pkt != nullptr ? &table : nullptr;
+    RequestPass(cfg, packetLines, failed);
+    CandidatePass(cfg, form, packetLines, listLines, failed);
+    table.Flush();
 
     // The mailer is told of the packet only once it stands whole on disk; a
     // packet that could not be written is not left for anyone to send.
@@ -190,8 +237,7 @@ int WriteResponseSteps(Config& cfg, const ResponseForm& form, std::string* liste
     if (pkt != nullptr) {
         packetPath = form.packetDir ? *form.packetDir + "/" + packet.name : packet.name;
         if (FinishPacket(packet.file, cfg, failed)) {
-            std::string line;
-            PutListLine(list.get(), '-', packetPath, form.lineEnd, line);
+            AddListLine(listLines, '-', packetPath, form.lineEnd);
             packetListed = true;
         } else {
             RemoveFile(packetPath);
@@ -200,6 +246,7 @@ int WriteResponseSteps(Config& cfg, const ResponseForm& form, std::string* liste
         }
         packet.file.reset();
     }
+    listLines.Flush();
     const bool listWritten = CloseResponseList(list);
     if (!listWritten) {
         LogErr("Error: Unable to write response list file:\n");
