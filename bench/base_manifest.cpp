@@ -25,6 +25,8 @@ const char* KindName(WorkloadKind kind) {
             return "same-hostile";
         case WorkloadKind::ManyHostile:
             return "many-hostile";
+        case WorkloadKind::MiddleRuns:
+            return "middle-runs";
     }
     return "?";
 }
@@ -37,6 +39,7 @@ WorkloadKind KindOf(const std::string& name) {
     if (name == "usual") return WorkloadKind::Usual;
     if (name == "same-hostile") return WorkloadKind::SameHostile;
     if (name == "many-hostile") return WorkloadKind::ManyHostile;
+    if (name == "middle-runs") return WorkloadKind::MiddleRuns;
     throw std::runtime_error("unknown workload kind " + name);
 }
 

@@ -55,6 +55,13 @@ const std::vector<std::string> kUsualWildcards = {
     "*X9Y*",    "B?4*.DOC", "??.RAR",  "NODE*.ZIP", "*.TIC",
 };
 
+// The ten patterns of W8: a run of fixed characters inside the name, six of
+// them fixing neither end.
+const std::vector<std::string> kMiddleRuns = {
+    "*DOOM*", "*Q7*.GIF", "*X9Y*",    "*GAME*", "*K3*.JPG",
+    "*WAR*",  "*Z8Q*",    "*MOD*.XM", "*TREK*", "*V2*.PDF",
+};
+
 // W6 and W7: as many request lines as a request list can hold, each a
 // pattern that needs two dots, which no 8.3 name has.
 constexpr std::size_t kHostileRequests = 65534;
@@ -199,6 +206,8 @@ std::string WorkloadId(WorkloadKind kind) {
             return "W6";
         case WorkloadKind::ManyHostile:
             return "W7";
+        case WorkloadKind::MiddleRuns:
+            return "W8";
     }
     return "W?";
 }
@@ -265,6 +274,11 @@ class Generator {
         const std::uint32_t perWildcard = std::max<std::uint32_t>(1, files_ / 20000);
         std::vector<std::string> planted = kWildcards;
         planted.insert(planted.end(), kUsualWildcards.begin(), kUsualWildcards.end());
+        for (const std::string& pattern : kMiddleRuns) {
+            if (std::find(planted.begin(), planted.end(), pattern) == planted.end()) {
+                planted.push_back(pattern);
+            }
+        }
         for (const std::string& pattern : planted) {
             for (std::uint32_t i = 0; i < perWildcard && names.size() < files_; ++i) {
                 std::string name = NameFor(pattern, rng_);
@@ -390,6 +404,9 @@ class Generator {
                 break;
             case WorkloadKind::Usual:
                 requests = kUsualWildcards;
+                break;
+            case WorkloadKind::MiddleRuns:
+                requests = kMiddleRuns;
                 break;
             case WorkloadKind::SameHostile:
                 requests.assign(kHostileRequests, kHostilePattern);

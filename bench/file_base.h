@@ -20,10 +20,11 @@ enum class WorkloadKind {
     Usual,        // W5: the ten wildcard patterns callers usually send
     SameHostile,  // W6: 65534 copies of "*.*.*"
     ManyHostile,  // W7: 65534 different patterns that need two dots
+    MiddleRuns,   // W8: ten patterns each with a run of fixed characters inside
 };
 
 struct Workload {
-    std::string id;  // "W1" ... "W7"
+    std::string id;  // "W1" ... "W8"
     WorkloadKind kind;
     std::string runDir;                 // host folder: the run's cwd, holds SETUP.FD
     std::string requestListHost;        // host path of the request list

@@ -3,7 +3,7 @@
 // floor (a fresh process that only reads the same index once), interleaved,
 // and prints the medians.
 //
-//   kavro_bench [--sizes 10000,100000,1000000] [--workloads W1,W2,W3,W4,W5,W6,W7]
+//   kavro_bench [--sizes 10000,100000,1000000] [--workloads W1,W2,W3,W4,W5,W6,W7,W8]
 //               [--runs 5] [--timeout 120] [--slow 10] [--seed 1]
 //               [--data DIR] [--keep] [--kavro PATH] [--lower-hosts] [--matched-absent]
 //               [--find-floor]
@@ -46,7 +46,7 @@ constexpr std::uint32_t kEverythingBase = 60000;
 
 struct Options {
     std::vector<std::uint32_t> sizes = {10000, 100000, 1000000};
-    std::vector<std::string> workloads = {"W1", "W2", "W3", "W4", "W5", "W6", "W7"};
+    std::vector<std::string> workloads = {"W1", "W2", "W3", "W4", "W5", "W6", "W7", "W8"};
     int runs = 5;
     double timeout = 120;
     double slow = 10;  // a cell whose first run takes longer is timed once
@@ -61,7 +61,7 @@ struct Options {
 [[noreturn]] void Usage(const char* message) {
     std::fprintf(stderr,
                  "kavro_bench: %s\n"
-                 "usage: kavro_bench [--sizes N,N,...] [--workloads W1,...,W7] [--runs R]\n"
+                 "usage: kavro_bench [--sizes N,N,...] [--workloads W1,...,W8] [--runs R]\n"
                  "                   [--timeout SECONDS] [--slow SECONDS] [--seed S]\n"
                  "                   [--data DIR] [--keep] [--kavro PATH]\n"
                  "                   [--lower-hosts] [--matched-absent] [--find-floor]\n",
@@ -342,6 +342,12 @@ void PrintGoals(const std::vector<Cell>& cells, const Options& o) {
     ratioGoal("W1", 1.5);
     ratioGoal("W2", 4.0);
     ratioGoal("W5", 4.0);
+    // Runs inside the name: no goal yet, only a figure that must not grow.
+    if (const Cell* c = Find(cells, "W8", big)) {
+        std::printf("  W8 at %u files: %.2fx floor (CPU time: %.2fx); not to grow, 4x the aim\n",
+                    big, c->kavroMedian() / c->floorMedian(),
+                    Median(c->kavroCpu) / Median(c->floorCpu));
+    }
 
     // Every call within 10 s, the hostile lists included.
     for (const char* id : {"W6", "W7"}) {
@@ -452,7 +458,8 @@ int Main(int argc, char** argv) {
              {std::pair{"W1", WorkloadKind::Literal}, std::pair{"W2", WorkloadKind::Wildcard},
               std::pair{"W3", WorkloadKind::Adversarial}, std::pair{"W5", WorkloadKind::Usual},
               std::pair{"W6", WorkloadKind::SameHostile},
-              std::pair{"W7", WorkloadKind::ManyHostile}}) {
+              std::pair{"W7", WorkloadKind::ManyHostile},
+              std::pair{"W8", WorkloadKind::MiddleRuns}}) {
             if (Wants(o, id)) plan[n].push_back(kind);
         }
     }

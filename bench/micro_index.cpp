@@ -114,25 +114,18 @@ BENCHMARK(BM_LoadIndex)
 // The quick test of the scan alone, over the index's records in memory, as
 // LoadIndex sees them: each block of 4096 records copied into one buffer
 // first, as the reading does. range(2) 0 copies only: the floor; 1 tests
-// record by record, 2 in steps of four records the way the list takes (the
-// fastest the machine has for it), 3 in SSE2's steps, 4 in AVX2's steps by
-// the byte tables (wildcard lists only). The counter passed is the share of
-// records that go on to the full match.
+// record by record, 2 the way the list takes (AVX2's steps of four records
+// where the machine and the list have them). The counter passed is the
+// share of records that go on to the full match.
 void BM_QuickTest(benchmark::State& state) {
     const auto files = static_cast<std::uint32_t>(state.range(0));
     const FileBase& base = BaseOf(files);
     const Workload& w = base.workloads[static_cast<std::size_t>(state.range(1))];
     const auto test = state.range(2);
-    using Steps = CompiledRequests::Steps;
-    const auto steps = test == 3 ? Steps::Sse2 : test == 4 ? Steps::Avx2 : Steps::Single;
-    if (steps > CompiledRequests::BestSteps()) {
-        state.SkipWithError("no such steps here");
-        return;
-    }
     kavro::testing::TestConfig cfg;
     for (const std::string& r : w.requests) cfg.AddRequest(r);
     const CompiledRequests reqs(cfg->reqList);
-    const Steps way = test == 2 ? reqs.StepsTaken() : steps;
+    const CompiledRequests::Steps way = reqs.StepsTaken();
     std::ifstream in(base.indexHost, std::ios::binary);
     const std::vector<unsigned char> index{std::istreambuf_iterator<char>(in),
                                            std::istreambuf_iterator<char>()};
@@ -157,8 +150,7 @@ void BM_QuickTest(benchmark::State& state) {
 }
 BENCHMARK(BM_QuickTest)
     ->Args({1000000, 0, 0})
-    ->ArgsProduct({{1000000}, {0, 1, 2}, {1}})
-    ->ArgsProduct({{1000000}, {1, 2}, {2, 3, 4}})
+    ->ArgsProduct({{1000000}, {0, 1, 2}, {1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 // The file read through the program's stream, 4096 bytes a call: what the

@@ -90,17 +90,6 @@ RunLog runLog;
 
 LogText logText = LogText::Dos;
 
-// Control bytes other than CR and LF become blanks: a message carries names
-// the caller chose, and an ESC or a bell of theirs must not reach the
-// sysop's terminal or the log as it stands. Bytes from 0x80 up are code page
-// text and stay.
-void BlankControlBytes(char* text, std::size_t len) {
-    for (std::size_t i = ControlFreePrefix(std::string_view(text, len)); i < len; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if ((c < 0x20 && c != '\r' && c != '\n') || c == 0x7F) text[i] = ' ';
-    }
-}
-
 // Formats with no conversion but %s and %%, the formats of nearly every
 // line (one a file of a large answer), without vsnprintf's machinery: the
 // same bytes in out, cut to room with its NUL, and the same result, the
@@ -259,7 +248,11 @@ bool GatherPlainLine(std::string_view stamp, const char* fmt, std::va_list args)
     std::size_t len = stamp.size() + *n;
     const bool lineEnd = *n > 0 && line[len - 1] == '\n';
     const std::string_view text(line + stamp.size(), *n - (lineEnd ? 1 : 0));
-    if (ControlFreePrefix(text) < text.size()) return false;
+    const auto anyControl = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    };
+    if (std::any_of(text.begin(), text.end(), anyControl)) return false;
     if (lineEnd && logText == LogText::Dos) {
         line[len - 1] = '\r';
         line[len++] = '\n';

@@ -17,12 +17,14 @@ namespace kavro {
 // Letters a to z become A to Z; nothing else changes.
 std::string UpperCase(std::string_view text);
 
-// A length of the leading part of text that holds no byte below 0x20 and no
-// 0x7F: a blanker of control bytes need look at each byte only from there
-// on. Most lines have none, so sixteen bytes (eight without SSE2) are passed
-// by one test; the answer is the whole text when it holds none (and is eight
-// bytes long or more), and otherwise at most the place of the first.
-std::size_t ControlFreePrefix(std::string_view text);
+// In place: bytes 0x01 to 0x1F but CR and LF, and 0x7F, of text[0, size)
+// become blanks. A text shown to the sysop or the caller carries names that
+// others chose: an ESC or a bell of theirs must not reach a terminal or open
+// a control line. Bytes from 0x80 up are code page text and stay.
+void BlankControlBytes(char* text, std::size_t size);
+inline void BlankControlBytes(std::string& text) {
+    BlankControlBytes(text.data(), text.size());
+}
 
 // A count as the reports show it, its digits in groups of three: 65,515.
 std::string GroupedNumber(std::uint64_t n);

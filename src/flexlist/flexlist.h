@@ -84,18 +84,6 @@ FlexNode* FLmakeN(const FlexList* list, const void* src);
 // Frees a node the caller owns (from FLmakeN or FLpopN); null is allowed.
 void FLfreeN(FlexNode* node);
 
-// Bytes of a node whose item is itemSize bytes: the room FLplaceN needs.
-constexpr std::size_t FLnodeSize(std::size_t itemSize) {
-    return kFlexLinkSize + itemSize;
-}
-// A node for list made in room, the caller's own memory of FLnodeSize of the
-// list's item size bytes, aligned as a FlexNode is: otherwise as FLmakeN
-// makes one from the heap. The caller makes many nodes in one block of its
-// own this way. The library never frees such a node: it leaves a list only
-// by FLpopN, never by FLpopD or FLclear, and its room goes back with the
-// caller's block. Null when the header failed its constructor.
-FlexNode* FLplaceN(const FlexList* list, void* room, const void* src);
-
 // ---- Taking items off the head --------------------------------------------
 FlexNode* FLpopN(FlexList* list);
 int FLpopD(FlexList* list, void* out);

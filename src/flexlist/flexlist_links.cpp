@@ -1,11 +1,9 @@
 // flexlist internals: the link surgery shared by every insertion and removal,
-// and the making of nodes (FLmakeN, which every data form uses too, and
-// FLplaceN in the caller's memory).
+// and the making of nodes (FLmakeN, which every data form uses too).
 #include "flexlist/flexlist_links.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace kavro {
 
@@ -36,13 +34,6 @@ FlexNode* FLmakeN(const FlexList* list, const void* src) {
     if (list == nullptr || !flex::Usable(list)) return nullptr;
     auto* node = static_cast<FlexNode*>(std::malloc(list->nodeSize));
     if (node == nullptr) return nullptr;
-    FillItem(list, node, src);
-    return node;
-}
-
-FlexNode* FLplaceN(const FlexList* list, void* room, const void* src) {
-    if (list == nullptr || room == nullptr || !flex::Usable(list)) return nullptr;
-    auto* node = new (room) FlexNode{nullptr, nullptr};
     FillItem(list, node, src);
     return node;
 }

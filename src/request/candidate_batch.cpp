@@ -3,7 +3,6 @@
 #include "request/candidate_batch.h"
 
 #include <algorithm>
-#include <array>
 #include <new>
 
 namespace kavro {
@@ -12,36 +11,10 @@ namespace {
 
 using Made = std::pair<std::uint16_t, FlexNode*>;
 
-// The bucket of a candidate's area in one pass of the sort: higher areas
-// in lower buckets, so that the sort puts them first.
-std::size_t Bucket(const Made& made, unsigned shift) {
-    return 0xFF - ((made.first >> shift) & 0xFFu);
-}
-
-// One stable pass of the sort: from into to by the byte of the area at shift.
-void DistributeByByte(const std::vector<Made>& from, std::vector<Made>& to, unsigned shift) {
-    std::array<std::size_t, 257> at{};
-    for (const Made& made : from) ++at[Bucket(made, shift) + 1];
-    for (std::size_t b = 1; b < at.size(); ++b) at[b] += at[b - 1];
-    for (const Made& made : from) to[at[Bucket(made, shift)]++] = made;
-}
-
-// Highest area first, each area's candidates in the order made. The areas
-// are 16-bit: a stable pass by the low byte and one by the high byte sort
-// them in linear time. Without room for the passes, the library's stable
-// sort does it, as it can in place.
+// Highest area first, each area's candidates in the order made.
 void SortByAreaDescending(std::vector<Made>& made) {
-    const auto higherArea = [](const Made& a, const Made& b) { return a.first > b.first; };
-    if (std::is_sorted(made.begin(), made.end(), higherArea)) return;
-    std::vector<Made> scratch;
-    try {
-        scratch.resize(made.size());
-    } catch (const std::bad_alloc&) {
-        std::stable_sort(made.begin(), made.end(), higherArea);
-        return;
-    }
-    DistributeByByte(made, scratch, 0);
-    DistributeByByte(scratch, made, 8);
+    std::stable_sort(made.begin(), made.end(),
+                     [](const Made& a, const Made& b) { return a.first > b.first; });
 }
 
 }  // namespace
@@ -51,28 +24,32 @@ CandidateBatch::CandidateBatch(Config* cfg)
       room_(cfg->rspList->maxNodes > cfg->rspList->count
                 ? cfg->rspList->maxNodes - cfg->rspList->count
                 : 0),
-      waiting_(RequestsWaiting(cfg->reqList)),
-      slots_(kSlotsPerBlock) {}
+      waiting_(RequestsWaiting(cfg->reqList)) {}
 
 CandidateBatch::~CandidateBatch() {
-    for (const auto& made : made_) ReleaseRspInfo(FLrecordOf<RspInfo>(made.second));
+    for (const auto& made : made_) Release(made.second);
+}
+
+void CandidateBatch::Release(FlexNode* node) {
+    DestroyRspInfo(FLrecordOf<RspInfo>(node));
+    FLfreeN(node);
 }
 
 bool CandidateBatch::Make(ReqInfo* req, const char* path, std::uint16_t areaNum,
                           std::uint16_t fileNum) {
-    RspInfo* rsp = slots_.Place(path, req, areaNum, fileNum);
-    if (rsp == nullptr) return false;
+    RspInfo* rsp = nullptr;
+    if (!CreateRspInfo(&rsp, path, req, areaNum, fileNum)) return false;
     // The node is made now, as the ordered insertion would make it, so that
-    // linking it in later cannot fail; its room comes with the record's.
-    FlexNode* node = FLplaceN(cfg_->rspList, NodeRoomOf(rsp), &rsp);
+    // linking it in later cannot fail.
+    FlexNode* node = FLmakeN(cfg_->rspList, &rsp);
     if (node == nullptr) {
-        ReleaseRspInfo(rsp);
+        DestroyRspInfo(rsp);
         return false;
     }
     try {
         made_.emplace_back(areaNum, node);
     } catch (const std::bad_alloc&) {
-        ReleaseRspInfo(rsp);
+        Release(node);
         return false;
     }
     return true;
@@ -139,7 +116,7 @@ void CandidateBatch::Finish() {
         if (FLinsSortN(list, made.second) == nullptr) {
             // Cannot happen: the room was counted and the compare function
             // is set; still, nothing may leak.
-            ReleaseRspInfo(FLrecordOf<RspInfo>(made.second));
+            Release(made.second);
         }
     }
     made_.clear();

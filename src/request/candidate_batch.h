@@ -18,7 +18,6 @@
 #include <utility>
 #include <vector>
 
-#include "request/candidate_slots.h"
 #include "request/compiled_requests.h"
 #include "request/request.h"
 
@@ -49,15 +48,12 @@ class CandidateBatch {
   private:
     std::size_t Free() const { return room_ > made_.size() ? room_ - made_.size() : 0; }
     bool Make(ReqInfo* req, const char* path, std::uint16_t areaNum, std::uint16_t fileNum);
-
-    // Records made by a source come by the hundred: a block of this many
-    // slots is one allocation (about 11 KiB).
-    static constexpr std::uint32_t kSlotsPerBlock = 128;
+    // A candidate made and not linked in, with its node.
+    static void Release(FlexNode* node);
 
     Config* cfg_;
     std::size_t room_;     // insertions the RspList accepts before its node limit
     std::size_t waiting_;  // requests that may still get a first candidate
-    SlotSource slots_;     // where the records and their nodes are made
     std::vector<std::pair<std::uint16_t, FlexNode*>> made_;  // area and node, in order made
     std::vector<std::uint32_t> hits_;                        // list positions of one offering
 };

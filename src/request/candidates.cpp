@@ -1,8 +1,11 @@
 // Candidate files: the RspInfo record and the RspList, and the compare
 // functions that order and search the two lists of a run.
+#include <new>
+#include <optional>
+#include <string>
 #include <string_view>
 
-#include "request/candidate_slots.h"
+#include "base/text.h"
 #include "request/record_list.h"
 #include "request/request.h"
 
@@ -11,14 +14,17 @@ namespace kavro {
 int CreateRspInfo(RspInfo** out, std::string_view path, ReqInfo* req, std::uint16_t areaNum,
                   std::uint16_t fileNum) {
     if (out == nullptr) return 0;
-    // A record made alone has a block of its own.
-    SlotSource alone(1);
-    *out = alone.Place(path, req, areaNum, fileNum);
-    return *out != nullptr ? 1 : 0;
+    try {
+        *out = new RspInfo{UpperCase(path), std::nullopt, req, areaNum, fileNum, Okay};
+    } catch (const std::bad_alloc&) {
+        *out = nullptr;
+        return 0;
+    }
+    return 1;
 }
 
 void DestroyRspInfo(RspInfo* rsp) {
-    if (rsp != nullptr) ReleaseRspInfo(rsp);
+    delete rsp;
 }
 
 int CreateRspList(RspList** out) {
@@ -28,11 +34,8 @@ int CreateRspList(RspList** out) {
 void ClearRspList(RspList* list) {
     if (list == nullptr) return;
     while (FlexNode* node = FLpopN(list)) {
-        RspInfo* rsp = FLrecordOf<RspInfo>(node);
-        // A node from the heap goes back to it; one made in the record's
-        // slot goes with the record.
-        if (rsp == nullptr || node != NodeRoomOf(rsp)) FLfreeN(node);
-        DestroyRspInfo(rsp);
+        DestroyRspInfo(FLrecordOf<RspInfo>(node));
+        FLfreeN(node);
     }
     FLclear(list);
 }

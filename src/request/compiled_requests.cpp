@@ -168,26 +168,6 @@ CompiledRequests::CompiledRequests(const ReqList* list) {
     } else {
         steps_ = Steps::Single;
     }
-    // Classes take the place of the byte tables where the pairs fit them.
-    if (steps_ == Steps::Avx2 && !pairRulesOverflow_) {
-        pairClasses_ = ClassifyPairs(literals_.empty() ? startEndRules_ : pairRules_);
-        if (pairClasses_) steps_ = Steps::Avx2Classes;
-    }
-    pairRules_ = {};
-    startEndRules_ = {};
-}
-
-void CompiledRequests::AddPairRule(std::vector<PairRule>& rules, const PairRule& rule) {
-    static_assert(kAny == kAnyPairByte, "a pattern's \"?\" is a rule's any byte");
-    if (pairRulesOverflow_) return;
-    if (std::find(rules.begin(), rules.end(), rule) != rules.end()) return;
-    if (rules.size() == kMaxPairRules) {
-        pairRulesOverflow_ = true;
-        pairRules_ = {};
-        startEndRules_ = {};
-        return;
-    }
-    rules.push_back(rule);
 }
 
 CompiledRequests::PairBytes CompiledRequests::BytesOf(const PairBits& pairs) {
@@ -227,18 +207,6 @@ void CompiledRequests::AllowTables(const Wildcard& w) {
     // differ most (an extension), when it is a tie.
     const int fixedHead = (first != kAny) + (second != kAny);
     const int fixedEnd = (last != kAny) + (beforeLast != kAny);
-    if ((lengths & ~std::uint32_t{3}) != 0) {
-        // Names with extensions that many files share pass an end pair
-        // alone often: both ends, where the pattern fixes bytes at both
-        // and they weigh no more.
-        const PairRule alone = fixedHead > fixedEnd
-                                   ? PairRule{PairPlace::kNameStart, first, second}
-                                   : PairRule{PairPlace::kNameEnd, beforeLast, last};
-        const PairRule both{PairPlace::kNameStartAndEnd, first, second, beforeLast, last};
-        const bool takeBoth =
-            fixedHead > 0 && fixedEnd > 0 && PairRuleCost(both) <= PairRuleCost(alone);
-        AddPairRule(startEndRules_, takeBoth ? both : alone);
-    }
     if (fixedHead > fixedEnd) {
         headLengths_ |= lengths;
         AllowPairs(headPairs_, lengths, first, second);
@@ -269,8 +237,6 @@ void CompiledRequests::AllowPairs(PairBits& pairs, std::uint32_t lengths, std::i
     // look at its pairs only, would stop at every record: one record at a
     // time is cheaper.
     if (low == kAny && high == kAny) steps_ = Steps::Single;
-    AddPairRule(pairRules_,
-                {&pairs == &headPairs_ ? PairPlace::kNameStart : PairPlace::kNameEnd, low, high});
     for (std::size_t h = from(high); h < to(high); ++h) {
         for (std::size_t l = from(low); l < to(low); ++l) SetBit(pairs.data(), h << 8 | l);
     }
@@ -302,9 +268,6 @@ bool CompiledRequests::AddFloatingRun(const Wildcard& w) {
         run.repeated[i].fill(run.bytes[i]);
     }
     floatingRuns_.push_back(run);
-    const PairRule runStart{PairPlace::kAnywhere, run.bytes[0], run.bytes[1]};
-    AddPairRule(pairRules_, runStart);
-    AddPairRule(startEndRules_, runStart);
     // The last run stands in for the missing one of an odd number.
     if (floatingRuns_.size() % 2 == 0) runStarts_.pop_back();
     RunStart start{};

@@ -17,7 +17,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,7 +24,6 @@
 #include <vector>
 
 #include "platform/le_bytes.h"
-#include "request/pair_classes.h"
 #include "request/request.h"
 
 #if defined(__SSE2__)
@@ -85,15 +83,12 @@ class CompiledRequests {
     }
 
     // The ways of taking the quick test over many records: one record at
-    // a time (plain C++, and for lists whose tables let every name
-    // through or that hold only literal names), or four records a step
-    // with SSE2 or with AVX2; with AVX2 also by sorting the bytes into
-    // classes of the pairs looked for (Avx2Classes), for the lists whose
-    // pairs fit eight such classes (see pair_classes.h); for other lists
-    // that way takes AVX2's steps.
-    enum class Steps : std::uint8_t { Single, Sse2, Avx2, Avx2Classes };
-    // The fastest way that this build and this processor have for every
-    // list (a list may then take Avx2Classes: StepsTaken).
+    // a time (the plain rule, MayMatchPadded; also for lists whose tables
+    // let every name through or that hold only literal names), or four
+    // records a step with AVX2 (record_steps.cpp), which must find the
+    // same records.
+    enum class Steps : std::uint8_t { Single, Avx2 };
+    // The fastest way that this build and this processor have.
     static Steps BestSteps();
     // The way NextPassing takes for this list.
     Steps StepsTaken() const { return steps_; }
@@ -219,22 +214,15 @@ class CompiledRequests {
         return TestBit(endPairs_, EndKey(name, len)) ||
                ((headLengths_ >> len & 1) != 0 && TestBit(headPairs_, PairKey(name, len)));
     }
-    // NextPassing's steps of four records, by SSE2 and by AVX2: the first
+    // NextPassing's steps of four records by AVX2: the first
     // step from record on that holds a record MayMatchPadded lets through,
     // with a bit per such record in passing; or nullptr when the steps end
     // before one does, with record then at the first of the records left
     // over that make no whole step. kHead: the head table has pairs;
     // kRuns: how many floating runs there are (none, up to two, more).
     template <bool kHead, int kRuns>
-    const unsigned char* SkipStepsSse2(const unsigned char*& record, const unsigned char* end,
-                                       unsigned& passing) const;
-    template <bool kHead, int kRuns>
     const unsigned char* SkipStepsAvx2(const unsigned char*& record, const unsigned char* end,
                                        unsigned& passing) const;
-    // The same by pairClasses_ (AVX2): every pair of the tables and every
-    // run start at once.
-    const unsigned char* SkipStepsByClasses(const unsigned char*& record, const unsigned char* end,
-                                            unsigned& passing) const;
     // Of the records of a step from record on that suspects marks (a bit
     // per record, the first lowest), those that MayMatchPadded lets
     // through. Out of line: the steps call it seldom.
@@ -249,10 +237,6 @@ class CompiledRequests {
     // Adds the longest run of fixed characters of w's pieces to the runs
     // looked for; false when it has none of two or more characters.
     bool AddFloatingRun(const Wildcard& w);
-    // Notes in rules (pairRules_ or startEndRules_) a pair that the steps
-    // must let through, for the classes; beyond kMaxPairRules distinct
-    // rules no classes are made.
-    void AddPairRule(std::vector<PairRule>& rules, const PairRule& rule);
 
     Steps steps_ = BestSteps();  // NextPassing's way (see AllowPairs)
     std::vector<ReqInfo*> requests_;
@@ -290,20 +274,6 @@ class CompiledRequests {
     PairBytes headBytes_;
     // Whether some request matches the empty name.
     bool mayEmpty_ = false;
-    // The pairs of the head and end tables (names of two characters or
-    // more) and the run starts, as rules for the classes; too many of them
-    // to sort once pairRulesOverflow_. A list of patterns only may take
-    // startEndRules_ instead, where a pattern that fixes bytes at both ends
-    // of a name asks for its pair at the start and its pair at the end
-    // together: a name that it can match has both, and MayMatchPadded lets
-    // through only names that some pattern's own tests let through. A
-    // literal name, which passes on its first pair when any table pair
-    // matches, leaves the list to the tables' rules.
-    std::vector<PairRule> pairRules_;
-    std::vector<PairRule> startEndRules_;
-    bool pairRulesOverflow_ = false;
-    // The classes of pairRules_, for Avx2Classes, when they fit.
-    std::optional<PairClasses> pairClasses_;
 
     // Floating patterns fix neither the first nor the last character of a
     // name (such as "*DOOM*"), so the tables above let every name through.

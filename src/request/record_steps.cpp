@@ -1,6 +1,7 @@
-// The quick test of index records many at a time (CompiledRequests::
-// NextPassing). A step of four records computes, with one branch at its
-// end, a verdict that is true whenever one of them may pass MayMatchPadded:
+// The quick test of index records many at a time with AVX2
+// (CompiledRequests::NextPassing), beside the plain rule, MayMatchPadded,
+// which it must equal. A step of four records computes, with one branch at
+// its end, a verdict that is true whenever one of them may pass MayMatchPadded:
 // their end pairs and head pairs looked up in the byte tables and ORed
 // together, names of fewer than two characters (which take the test record
 // by record), and the first two bytes of every floating run compared with
@@ -65,89 +66,6 @@ inline unsigned RecordBits(const unsigned (&passes)[kStep]) {
 }
 
 }  // namespace
-
-template <bool kHead, int kRuns>
-const unsigned char* CompiledRequests::SkipStepsSse2(const unsigned char*& record,
-                                                     const unsigned char* end,
-                                                     unsigned& passing) const {
-#if defined(__SSE2__)
-    const unsigned char* const endPairs = endBytes_.data();
-    const unsigned char* const headPairs = headBytes_.data();
-    const RunStart* const starts = runStarts_.data();
-    const RunStart* const startsEnd = starts + floatingRuns_.size();
-    const __m128i nul = _mm_setzero_si128();
-    auto load = [](const unsigned char* bytes) {
-        return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
-    };
-    // The first two run starts stay in registers (there are at least two,
-    // the last one twice when their number is odd); most lists have no
-    // more.
-    __m128i firstA = nul;
-    __m128i secondA = nul;
-    __m128i firstB = nul;
-    __m128i secondB = nul;
-    if constexpr (kRuns != kNoRuns) {
-        firstA = load(starts[0].first.data());
-        secondA = load(starts[0].second.data());
-        firstB = load(starts[1].first.data());
-        secondB = load(starts[1].second.data());
-    }
-    for (; static_cast<std::size_t>(end - record) >= kStepBytes; record += kStepBytes) {
-        formats::PrefetchIndexAhead(record);
-        __m128i bytes[kStep];
-        unsigned nuls[kStep];
-        std::size_t endPairAt[kStep];
-#pragma GCC unroll 4
-        for (std::size_t i = 0; i < kStep; ++i) {
-            bytes[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + i * kRecordBytes));
-            nuls[i] = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes[i], nul)));
-            // The name's last two bytes: before its first NUL from the
-            // third byte on, the bytes after the twelfth counted as NULs. A
-            // shorter name (also in shortNames) gives its first two.
-            endPairAt[i] = i * kRecordBytes +
-                           static_cast<std::uint32_t>(std::countr_zero((nuls[i] >> 2) | 0x400u));
-        }
-        const unsigned shortNames = (nuls[0] | nuls[1] | nuls[2] | nuls[3]) & 3u;
-        unsigned passes[kStep];
-        const unsigned anchored =
-            PassAnchored<kHead>(record, endPairAt, endPairs, headPairs, passes);
-        unsigned floating = 0;
-        if constexpr (kRuns != kNoRuns) {
-            __m128i next[kStep];
-#pragma GCC unroll 4
-            for (std::size_t i = 0; i < kStep; ++i) next[i] = _mm_srli_si128(bytes[i], 1);
-            __m128i places = nul;
-            auto addPlaces = [&](const __m128i& first, const __m128i& second) {
-#pragma GCC unroll 4
-                for (std::size_t i = 0; i < kStep; ++i) {
-                    places = _mm_or_si128(places, _mm_and_si128(_mm_cmpeq_epi8(bytes[i], first),
-                                                                _mm_cmpeq_epi8(next[i], second)));
-                }
-            };
-            addPlaces(firstA, secondA);
-            addPlaces(firstB, secondB);
-            if constexpr (kRuns == kMoreRuns) {
-                for (const RunStart* start = starts + 2; start < startsEnd; ++start) {
-                    addPlaces(load(start->first.data()), load(start->second.data()));
-                }
-            }
-            floating = static_cast<unsigned>(_mm_movemask_epi8(places));
-        }
-        if ((anchored | shortNames | floating) != 0) {
-            // The run starts are not told apart by record.
-            const unsigned suspects =
-                shortNames != 0 || floating != 0 ? kAllRecords : RecordBits(passes);
-            passing = Passing(record, suspects);
-            if (passing != 0) return record;
-        }
-    }
-#else
-    (void)record;
-    (void)end;
-    (void)passing;
-#endif
-    return nullptr;
-}
 
 #if defined(KAVRO_AVX2_STEPS)
 namespace {
@@ -257,7 +175,10 @@ template <bool kHead, int kRuns>
 const unsigned char* CompiledRequests::SkipStepsAvx2(const unsigned char*& record,
                                                      const unsigned char* end,
                                                      unsigned& passing) const {
-    return SkipStepsSse2<kHead, kRuns>(record, end, passing);
+    (void)record;
+    (void)end;
+    (void)passing;
+    return nullptr;  // never taken: BestSteps gives Single
 }
 #endif
 
@@ -271,11 +192,7 @@ CompiledRequests::Steps CompiledRequests::BestSteps() {
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi")) return Steps::Avx2;
 #endif
-#if defined(__SSE2__)
-    return Steps::Sse2;
-#else
     return Steps::Single;
-#endif
 }
 
 unsigned CompiledRequests::Passing(const unsigned char* record, unsigned suspects) const {
@@ -298,35 +215,18 @@ CompiledRequests::PassingRecords CompiledRequests::NextPassingBy(Steps steps,
                                                                  const unsigned char* end) const {
     using Skip = const unsigned char* (CompiledRequests::*)(const unsigned char*&,
                                                             const unsigned char*, unsigned&) const;
-    // By way, head table or not, and floating runs.
-    static constexpr Skip kSkips[2][2][3] = {{{&CompiledRequests::SkipStepsSse2<false, kNoRuns>,
-                                               &CompiledRequests::SkipStepsSse2<false, kTwoRuns>,
-                                               &CompiledRequests::SkipStepsSse2<false, kMoreRuns>},
-                                              {&CompiledRequests::SkipStepsSse2<true, kNoRuns>,
-                                               &CompiledRequests::SkipStepsSse2<true, kTwoRuns>,
-                                               &CompiledRequests::SkipStepsSse2<true, kMoreRuns>}},
-                                             {{&CompiledRequests::SkipStepsAvx2<false, kNoRuns>,
-                                               &CompiledRequests::SkipStepsAvx2<false, kTwoRuns>,
-                                               &CompiledRequests::SkipStepsAvx2<false, kMoreRuns>},
-                                              {&CompiledRequests::SkipStepsAvx2<true, kNoRuns>,
-                                               &CompiledRequests::SkipStepsAvx2<true, kTwoRuns>,
-                                               &CompiledRequests::SkipStepsAvx2<true, kMoreRuns>}}};
+    // By head table or not, and floating runs.
+    static constexpr Skip kSkips[2][3] = {{&CompiledRequests::SkipStepsAvx2<false, kNoRuns>,
+                                           &CompiledRequests::SkipStepsAvx2<false, kTwoRuns>,
+                                           &CompiledRequests::SkipStepsAvx2<false, kMoreRuns>},
+                                          {&CompiledRequests::SkipStepsAvx2<true, kNoRuns>,
+                                           &CompiledRequests::SkipStepsAvx2<true, kTwoRuns>,
+                                           &CompiledRequests::SkipStepsAvx2<true, kMoreRuns>}};
     static_assert(kPassingStep == kStep);
-    if (steps == Steps::Avx2Classes) {
-        if (pairClasses_) {
-            unsigned passing = 0;
-            if (const unsigned char* step = SkipStepsByClasses(record, end, passing)) {
-                return {step, passing, step + kStepBytes};
-            }
-            steps = Steps::Single;  // the records left over
-        } else {
-            steps = Steps::Avx2;  // the list's pairs take no classes
-        }
-    }
     // Without the byte tables there are no steps (see Steps).
-    if (steps != Steps::Single && !endBytes_.empty()) {
+    if (steps == Steps::Avx2 && !endBytes_.empty()) {
         const std::size_t runs = floatingRuns_.empty() ? 0 : floatingRuns_.size() <= 2 ? 1 : 2;
-        const Skip skip = kSkips[steps == Steps::Avx2 ? 1 : 0][headLengths_ != 0][runs];
+        const Skip skip = kSkips[headLengths_ != 0][runs];
         unsigned passing = 0;
         if (const unsigned char* step = (this->*skip)(record, end, passing)) {
             return {step, passing, step + kStepBytes};

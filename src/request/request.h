@@ -94,10 +94,7 @@ int CreateRspInfo(RspInfo** out, std::string_view path, ReqInfo* req, std::uint1
                   std::uint16_t fileNum);
 void DestroyRspInfo(RspInfo* rsp);
 int CreateRspList(RspList** out);
-// Releases every candidate of the list, which stays, empty. A candidate made
-// by a source shares its heap memory with its node (candidate_slots.h): the
-// candidates leave a list only here and by DestroyRspList, never by the
-// list library's removals.
+// Releases every candidate of the list and its node; the list stays, empty.
 void ClearRspList(RspList* list);
 void DestroyRspList(RspList* list);
 

@@ -54,16 +54,6 @@ std::string_view CandidateResult(RspStatus status) {
     return "Unknown error";
 }
 
-// Bytes 0x01 to 0x1F but CR and LF, and 0x7F, of text[0, size) become blanks.
-void BlankControlBytes(char* text, std::size_t size) {
-    for (std::size_t i = ControlFreePrefix(std::string_view(text, size)); i < size; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if ((byte != 0 && byte < 0x20 && byte != '\r' && byte != '\n') || byte == 0x7F) {
-            text[i] = ' ';
-        }
-    }
-}
-
 // Refusals for a password or for privilege name what was asked for, so
 // that the requester can tell which of his requests to correct.
 std::string_view CandidateName(const RspInfo& rsp) {
@@ -80,10 +70,6 @@ char* FixLinefeeds(char* text) {
         if (*p == '\n') *p = '\r';
     }
     return text;
-}
-
-void BlankControlBytes(std::string& text) {
-    BlankControlBytes(text.data(), text.size());
 }
 
 std::string_view BareName(std::string_view path) {

@@ -10,13 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "request/request.h"
 
 namespace kavro {
-
-// In place: every control byte (0x01 to 0x1F, and 0x7F) but CR and LF
-// becomes a blank. Bytes from 0x80 up are code page text and stay.
-void BlankControlBytes(std::string& text);
 
 // The part of a path after its last backslash or slash (a DOS path may use
 // either, a host path has slashes); the whole path without one.

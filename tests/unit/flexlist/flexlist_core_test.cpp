@@ -243,49 +243,12 @@ TEST(FlexListCallerNodes, MadeNodeGoesInByANodeForm) {
     EXPECT_EQ(recs.Keys(), (std::vector<int>{2, 3}));
 }
 
-// A node made in the caller's memory is as a node from the heap: it holds a
-// copy of the item (zeros without one), goes in by a node form, and leaves
-// by FLpopN, its memory still the caller's.
-TEST(FlexListCallerNodes, PlacedNodeGoesInAndOutByNodeForms) {
-    RecList recs;
-    recs.AppendKeys({1, 3});
-    FLsetCompare(&recs.list, CmpRec);
-    struct Room {
-        alignas(FlexNode) unsigned char bytes[FLnodeSize(sizeof(Rec))];
-    };
-    Room rooms[2];
-    std::memset(rooms, 0xA5, sizeof rooms);
-    const Rec r{0, 7};
-    FlexNode* node = FLplaceN(&recs.list, rooms[0].bytes, &r);
-    ASSERT_EQ(static_cast<void*>(node), rooms[0].bytes);
-    EXPECT_EQ(ItemRec(FLitemOf(node)).tag, 7);
-    EXPECT_EQ(recs.list.count, 2);
-    FlexNode* zero = FLplaceN(&recs.list, rooms[1].bytes, nullptr);
-    ASSERT_EQ(static_cast<void*>(zero), rooms[1].bytes);
-    EXPECT_EQ(ItemRec(FLitemOf(zero)).key, 0);
-    EXPECT_EQ(ItemRec(FLitemOf(zero)).tag, 0);
-
-    EXPECT_EQ(FLinsSortN(&recs.list, zero), FLitemOf(zero));
-    EXPECT_EQ(FLinsSortN(&recs.list, node), FLitemOf(node));
-    EXPECT_EQ(recs.Keys(), (std::vector<int>{0, 0, 1, 3}));
-    EXPECT_EQ(recs.Tags(), (std::vector<int>{0, 7, 0, 0}));
-    EXPECT_TRUE(LinksConsistent(recs.list));
-    EXPECT_EQ(FLpopN(&recs.list), zero);
-    EXPECT_EQ(FLpopN(&recs.list), node);
-    EXPECT_EQ(recs.Keys(), (std::vector<int>{1, 3}));
-}
-
 TEST(FlexListCallerNodes, NoNodeForAFailedHeader) {
     const Rec r{1, 0};
     FlexList failed;
     EXPECT_EQ(FLfixed(&failed, 0), nullptr);
     EXPECT_EQ(FLmakeN(&failed, &r), nullptr);
     EXPECT_EQ(FLmakeN(nullptr, &r), nullptr);
-    alignas(FlexNode) unsigned char room[FLnodeSize(sizeof r)];
-    EXPECT_EQ(FLplaceN(&failed, room, &r), nullptr);
-    EXPECT_EQ(FLplaceN(nullptr, room, &r), nullptr);
-    RecList recs;
-    EXPECT_EQ(FLplaceN(&recs.list, nullptr, &r), nullptr);
 }
 
 TEST(FlexListNull, NullListFailsEverywhere) {

@@ -273,11 +273,7 @@ std::string RecordOf(std::mt19937& rng, const std::string& name) {
 std::vector<CompiledRequests::Steps> WaysOfStepping() {
     using Steps = CompiledRequests::Steps;
     std::vector<Steps> ways = {Steps::Single};
-    if (CompiledRequests::BestSteps() != Steps::Single) ways.push_back(Steps::Sse2);
-    if (CompiledRequests::BestSteps() == Steps::Avx2) {
-        ways.push_back(Steps::Avx2);
-        ways.push_back(Steps::Avx2Classes);
-    }
+    if (CompiledRequests::BestSteps() == Steps::Avx2) ways.push_back(Steps::Avx2);
     return ways;
 }
 
@@ -375,7 +371,7 @@ TEST(CompiledRequests, QuickTestOfRecordsNeverTurnsAMatchAway) {
 }
 
 // The ways of taking the quick test over a stretch of records (one record
-// at a time, four a step with SSE2 or AVX2 where the machine has them)
+// at a time, four a step with AVX2 where the machine has it)
 // must find exactly the records that MayMatchPadded lets through, in
 // order: stretches of every length (not only whole steps), with the
 // passing records at every place of a step, among them names of one
@@ -506,165 +502,6 @@ TEST(CompiledRequests, EveryWayFindsTheOnePassingRecordWhereverItStands) {
             }
         }
     }
-}
-
-// The bytes of a literal, NULs among them, without the one that ends it.
-template <std::size_t N>
-std::string Raw(const char (&bytes)[N]) {
-    return std::string(bytes, N - 1);
-}
-
-// Lists whose pairs the byte classes take, and records made to slip
-// through nibble tables: a name that ends in the pair that a class's
-// nibbles cross-combine to, the pair in the padding after the NUL or in
-// the area and record numbers, 12-byte names with no NUL, names of 0 and 1
-// characters, bytes above 127 and control bytes, patterns ending in "?".
-// Every record stands at each place of a stretch of five among records that
-// no request can match; every way must find exactly the records that
-// MayMatchPadded lets through.
-TEST(CompiledRequests, ByteClassStepsFindWhatTheQuickTestPasses) {
-    using Steps = CompiledRequests::Steps;
-    struct Case {
-        std::vector<std::string> requests;
-        std::vector<std::string> records;  // 16 bytes each
-    };
-    auto rec = [](std::string name, std::string tail = std::string(4, '\x01')) {
-        name.resize(formats::kIndexNameWidth, '\0');
-        return name + tail;
-    };
-    const std::string raw12 = "ABCDEFGH.ZIP";
-    const std::vector<Case> cases = {
-        // End pairs only; "XP" and "IE" are what the nibbles of a shared
-        // class cross-combine to.
-        {{"*.ZIP", "*.EXE", "*.ARJ"},
-         {rec("A.ZIP"), rec("A.ZIX"), rec("A.ZXP"), rec("IP"), rec("A.XP"), rec("A.IE"),
-          rec("NODELIST.ZIP"), rec(raw12, "ZIP\x01"), rec(Raw("A\0.ZIP")), rec("A", Raw("IP\0\0")),
-          rec(""), rec("I"), rec("P")}},
-        // A name of twelve characters has no NUL: its pair ends the field.
-        {{"*.ZIP", "*IP"}, {raw12 + Raw("\x02\0\x01\0"), "ABCDEFGH.ZIX" + std::string(4, '\0')}},
-        // Garbage after the NUL of a hostile index, holding a pair.
-        {{"*.ZIP", "*.LZH"},
-         {rec("AB", "\x01\x02IP"), Raw("AB\0.ZIP\0\0\0\0\0\0\0\0\0"),
-          Raw("AB\0ZH\0\0\0\0\0\0\0\0\0\0\0"), Raw("A\0IP\0\0\0\0\0\0\0\0IP\0\0")}},
-        // Both ends of a name, with any bytes in them.
-        {{"PKZ*.EXE", "NODE*.ZIP", "Z??.LZH", "B?4*.DOC", "AB*.ARJ"},
-         {rec("PKZ204G.EXE"), rec("PKXE.EXE"), rec("NO.ZIP"), rec("NODE.ZIP"), rec("ZQ.LZH"),
-          rec("ZZZ.LZH"), rec("Z.LZH"), rec("BX4.DOC"), rec("B4.DOC"), rec("AB.ARJ"), rec("RJ.AB"),
-          rec("XE.PK"), rec("PK.EXX"), rec("QK.EXE")}},
-        // Heads only, and heads with any byte.
-        {{"NODELIST.*", "NODEDIFF.A??", "N?*", "PK*"},
-         {rec("NODELIST.A47"), rec("NO"), rec("N"), rec("NX"), rec("PKZIP"), rec("PX"),
-          rec("\x4E\xCE"), rec("\xCE\x4E"), rec("XN")}},
-        // Floating runs, at every place, also across the name's end.
-        {{"*DOOM*", "*X9Y*", "*Q7*.GIF"},
-         {rec("DOOM"), rec("ADOOM2.EXE"), rec("ABCDEFGHIJDO"), rec("ABCDEFGHIJKD", "OOM\x01"),
-          rec("X9"), rec("AX9Y"), rec("Q7.GIF"), rec("Q7.GIX"), rec("A.GIF"), rec("D"),
-          rec("\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01",
-              "\x01\x01"
-              "DO")}},
-        // Bytes above 127 and control bytes, in patterns and in names.
-        {{"*\xE9\xC9", "\x81\x01*", "*\xFF\x7F*"},
-         {rec("A\xE9\xC9"), rec("A\xC9\xE9"), rec("\x81\x01"), rec("\x01\x81"), rec("\xFF\x7F"),
-          rec("\x7F\xFF"), rec("A\xE9\xC9\x01"), rec("\x81\x11"), rec("\x91\x01")}},
-        // Patterns that end in "?": the last byte may be anything.
-        {{"*.TI?", "*.?A", "A?"},
-         {rec("X.TIC"), rec("X.TI"), rec("X.T"), rec("TI"), rec("X.QA"), rec("X.A"), rec("AX"),
-          rec("A"), rec("AXY")}},
-        // Literal names among the patterns: the tables' pairs, each alone.
-        {{"FILES.BBS", "*.ZIP", "PK*.EXE"},
-         {rec("FILES.BBS"), rec("FILES.ZIP"), rec("FI.EXE"), rec("PK.EXE"), rec("XX.ZIP"),
-          rec("FILES.BB")}},
-    };
-    const std::string filler = rec("BBBBBBBB.BBB", Raw("\0\0\0\0"));
-    for (const Case& c : cases) {
-        TestConfig cfg;
-        for (const std::string& r : c.requests) cfg.AddRequest(r);
-        const CompiledRequests compiled(cfg->reqList);
-        if (CompiledRequests::BestSteps() == Steps::Avx2) {
-            ASSERT_EQ(compiled.StepsTaken(), Steps::Avx2Classes) << c.requests.front();
-        }
-        for (const std::string& record : c.records) {
-            ASSERT_EQ(record.size(), formats::kIndexRecordBytes) << c.requests.front();
-            for (std::size_t at = 0; at < 5; ++at) {
-                std::string stretch;
-                for (std::size_t r = 0; r < 5; ++r) stretch += r == at ? record : filler;
-                const std::vector<unsigned char> bytes(stretch.begin(), stretch.end());
-                const std::vector<std::size_t> want = PassingOneByOne(compiled, bytes);
-                for (const Steps way : WaysOfStepping()) {
-                    EXPECT_EQ(PassingBy(compiled, way, bytes), want)
-                        << c.requests.front() << ", record \"" << record.substr(0, 12) << "\" at "
-                        << at << ", way " << static_cast<int>(way);
-                }
-            }
-        }
-    }
-}
-
-// Random short lists of patterns over an alphabet that crosses nibbles
-// (letters that share a low or a high nibble, bytes above 127, control
-// bytes), against random records with garbage after the NUL and in the
-// numbers: the byte classes' way finds what MayMatchPadded lets through,
-// and many of the lists take it.
-TEST(CompiledRequests, ByteClassStepsAgreeOnRandomListsAndRecords) {
-    using Steps = CompiledRequests::Steps;
-    if (CompiledRequests::BestSteps() != Steps::Avx2) GTEST_SKIP() << "no AVX2 here";
-    constexpr char kBytes[] = {'A', 'B', 'Q',    'R',    'a',    '.',   '1',
-                               'I', 'Y', '\x01', '\x81', '\xC1', '\xFF'};
-    std::mt19937 rng(77);
-    auto text = [&](std::size_t maxLen) {
-        std::string t(Pick(rng, maxLen + 1), ' ');
-        for (char& ch : t) ch = kBytes[Pick(rng, sizeof kBytes)];
-        return t;
-    };
-    std::size_t classed = 0;
-    std::size_t passing = 0;
-    constexpr int kLists = 400;
-    for (int round = 0; round < kLists; ++round) {
-        TestConfig cfg;
-        std::vector<std::string> patterns;
-        for (std::size_t i = 1 + Pick(rng, 8); i > 0; --i) {
-            // A head, a star or two, a tail, or a run between stars.
-            std::string p;
-            switch (Pick(rng, 4)) {
-                case 0:
-                    p = text(3) + "*" + text(3);
-                    break;
-                case 1:
-                    p = "*" + text(3) + "*";
-                    break;
-                case 2:
-                    p = text(2) + "?" + "*" + text(3) + (Pick(rng, 2) == 0 ? "?" : "");
-                    break;
-                default:
-                    p = text(3) + "*" + text(2) + "*" + text(3);
-                    break;
-            }
-            patterns.push_back(p);
-            cfg.AddRequest(p);
-        }
-        const CompiledRequests compiled(cfg->reqList);
-        if (compiled.StepsTaken() == Steps::Avx2Classes) ++classed;
-        std::string stretch;
-        for (std::size_t r = Pick(rng, 40); r > 0; --r) {
-            std::string name =
-                Pick(rng, 3) == 0 ? NameAlong(rng, patterns[Pick(rng, patterns.size())]) : text(12);
-            name.erase(std::remove(name.begin(), name.end(), '\0'), name.end());
-            if (name.size() > formats::kIndexNameWidth) name.resize(formats::kIndexNameWidth);
-            std::string record = name;
-            while (record.size() < formats::kIndexRecordBytes) {
-                // After the first NUL, NULs and garbage alike.
-                const bool garbage = record.size() > name.size() && Pick(rng, 3) == 0;
-                record += garbage ? kBytes[Pick(rng, sizeof kBytes)] : '\0';
-            }
-            stretch += record;
-        }
-        const std::vector<unsigned char> bytes(stretch.begin(), stretch.end());
-        const std::vector<std::size_t> want = PassingOneByOne(compiled, bytes);
-        passing += want.size();
-        ASSERT_EQ(PassingBy(compiled, Steps::Avx2Classes, bytes), want) << "round " << round;
-    }
-    EXPECT_GT(classed, static_cast<std::size_t>(kLists / 4));
-    EXPECT_GT(passing, 0u);
 }
 
 TEST(CompiledRequests, CopiesOfAPatternFormOneGroupInListOrder) {
