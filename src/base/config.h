@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,6 +83,9 @@ struct Config {
     // An alias list of the file base's long names (keyword "longnames").
     std::optional<std::string> longnamesPath;
     std::vector<MagicName> magicNames;  // keyword "magic", in file order
+    // The sysop's own spelling of every alias, long-name and magic path that
+    // candidates were made for (RspInfo::written points into it).
+    std::deque<std::string> writtenPaths;
     // Filled by the area search when descriptions are on; the descriptions
     // stage puts it in order of area number.
     std::vector<OpenedCatalogue> catalogues;

@@ -500,6 +500,26 @@ std::optional<std::string> MapDosPath(std::string_view dosPath, PathUse use) {
     }
 }
 
+std::optional<std::string> MapDosFolder(std::string_view dosPath) {
+    try {
+        std::string_view rest = dosPath;
+        std::optional<std::string> start;
+        if (rest.size() >= 2 && rest[1] == ':' && IsAsciiLetter(rest[0])) {
+            std::optional<std::string> scratch;
+            const std::string* dir = DriveDir(rest[0], scratch);
+            if (dir == nullptr || dir->empty()) return std::nullopt;
+            start = *dir;
+            rest.remove_prefix(2);
+        } else if (!rest.empty() && IsSeparator(rest[0])) {
+            start = "/";
+        }
+        if (start && rest.find('\0') == rest.npos && Components(rest).empty()) return start;
+        return Map(dosPath, PathUse::Existing);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
 std::optional<std::string> LookFurther(std::string_view dosPath) {
     try {
         const std::optional<SplitPath> split = Split(dosPath);

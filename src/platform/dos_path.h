@@ -33,6 +33,11 @@ enum class PathUse {
 // file (unset drive variable, empty path, missing directory).
 std::optional<std::string> MapDosPath(std::string_view dosPath, PathUse use = PathUse::Existing);
 
+// The host folder a DOS path names: as MapDosPath finds it, and besides
+// a drive or the root alone ("X:", "X:\\", "\\"), which name a folder of
+// their own. Nothing when it can lead to no folder.
+std::optional<std::string> MapDosFolder(std::string_view dosPath);
+
 // What the run's folder maps alone (see platform/folder_maps.h) say of a
 // path, without asking the host: Unknown when a folder on the way has not
 // been listed (or no maps are kept), else the host path that MapDosPath

@@ -8,23 +8,32 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/folder_reader.h"
+#include "platform/ascii_case.h"
+#include "platform/folder_maps.h"
 
 namespace kavro {
 
-bool RegularFilesIn(const std::string& hostDir, std::vector<FolderFile>& out) {
+bool MatchingFilesIn(const std::string& hostDir,
+                     const std::function<bool(const std::string& upperName)>& matches,
+                     std::vector<FolderFile>& out) {
     out.clear();
-    FolderReader folder(hostDir);
-    if (!folder.IsOpen()) return false;
-    while (const dirent* entry = folder.Next()) {
+    std::vector<std::string> names;
+    std::string upper;
+    const bool listed = EachEntryName(hostDir, [&](std::string_view name) {
+        upper.assign(name);
+        for (char& c : upper) c = UpperChar(c);
+        if (matches(upper)) names.emplace_back(name);
+    });
+    // A folder read in part could hide the newest file.
+    if (!listed) return false;
+    for (const std::string& name : names) {
+        const std::string path = hostDir.empty() ? name : hostDir + "/" + name;
         struct stat st;
-        if (fstatat(folder.Fd(), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (!S_ISREG(st.st_mode)) continue;
-        out.push_back(FolderFile{entry->d_name, static_cast<std::int64_t>(st.st_mtim.tv_sec),
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        out.push_back(FolderFile{name, static_cast<std::int64_t>(st.st_mtim.tv_sec),
                                  static_cast<std::int64_t>(st.st_mtim.tv_nsec)});
     }
-    // A folder read in part could hide the newest file.
-    return folder.error() == 0;
+    return true;
 }
 
 std::optional<std::string> WhyFolderUnwritable(const std::string& hostDir) {

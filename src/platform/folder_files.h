@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,11 +16,17 @@ struct FolderFile {
     std::int64_t nanoseconds;
 };
 
-// The regular files of the folder at a host path. A symbolic link is not
-// followed and never listed, whatever it leads to, so nothing outside the
-// folder is ever among them; folders, devices, FIFOs and sockets are left
-// out too. False when the folder cannot be read.
-bool RegularFilesIn(const std::string& hostDir, std::vector<FolderFile>& out);
+// The regular files of the folder at a host path ("" is the current one)
+// whose names match: matches is handed each entry's name upper-cased, and
+// only a name it takes is looked at on the host. The folder's names come
+// from the run's map of it (see platform/folder_maps.h), so it is listed at
+// most once a run. A symbolic link is not followed and never taken, whatever
+// it leads to, so nothing outside the folder is ever among them; folders,
+// devices, FIFOs and sockets are left out too. False when the folder cannot
+// be listed whole.
+bool MatchingFilesIn(const std::string& hostDir,
+                     const std::function<bool(const std::string& upperName)>& matches,
+                     std::vector<FolderFile>& out);
 
 // Why this process could not make files in the folder at a host path (the
 // system's reason), or nothing when it could. Nothing is made to find out.

@@ -516,6 +516,18 @@ const FolderListing* MappedFolder(const std::string& hostDir) {
     return MapFolder(hostDir, [](const std::string& key) { return FolderReader(key); });
 }
 
+bool EachEntryName(const std::string& hostDir, const std::function<void(std::string_view)>& take) {
+    if (FolderMapsVersion() != 0) {
+        const FolderListing* listing = MappedFolder(hostDir);
+        if (listing == nullptr) return false;
+        listing->SpellEach(take);
+        return true;
+    }
+    FolderReader folder(hostDir);
+    while (const dirent* entry = folder.Next()) take(entry->d_name);
+    return folder.IsOpen() && folder.error() == 0;
+}
+
 const FolderListing* MappedFolder(const std::string& hostDir, const FolderIn& in) {
     return MapFolder(hostDir, [&in](const std::string& key) {
         const int parent = ParentHandle(in.parent, in.parentHost);

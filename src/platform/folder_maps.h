@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,10 @@ class FolderListing {
     void Add(std::string_view name);
     void Remove(std::string_view name);
 
+    // Calls take with the name of every entry, in look-up order.
+    template <typename Take>
+    void SpellEach(Take take) const;
+
     std::size_t size() const { return count_; }
     // The folder listed: one folder reached by several paths (through a
     // link) has several maps, which must all learn of a change.
@@ -82,10 +87,6 @@ class FolderListing {
     // order, nameAt(i) giving the i-th; false when they do not fit.
     template <typename NameAt>
     bool Encode(std::size_t count, NameAt nameAt);
-    // Calls take with the name of every entry, in look-up order.
-    template <typename Take>
-    void SpellEach(Take take) const;
-
     // Every entry in look-up order, front-coded: the count of leading bytes
     // it shares with the entry before it and the count of the rest (one
     // byte each), then the rest of its name. Sorted names share much
@@ -142,6 +143,13 @@ struct FolderIn {
 // descriptor of the parent, kept for the folders beside it, so that the host
 // looks up one name and not the whole path again.
 const FolderListing* MappedFolder(const std::string& hostDir, const FolderIn& in);
+
+// Calls take with the name of every entry of the host folder ("" is the
+// current one): from the run's map, so that the folder is listed at most
+// once a run however many look-ups ask, or from a listing of its own outside
+// a run. False when the folder cannot be listed whole (a folder whose
+// listing failed once in a run is not listed again).
+bool EachEntryName(const std::string& hostDir, const std::function<void(std::string_view)>& take);
 
 // Tells apart the states of the run's maps: 0 outside a scope, and another
 // number whenever an answer the maps gave may no longer stand (a new run, a

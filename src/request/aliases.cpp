@@ -62,7 +62,11 @@ bool LoadAliasList(Config* cfg, const std::optional<std::string>& path) {
                 const auto alias = SplitAliasLine(line);
                 if (!alias) continue;
                 reqs.MatchGroups(alias->name.c_str(), alias->name.size(), groups);
-                added = batch.Offer(reqs, groups, alias->path.c_str(), kAliasArea, kAliasArea);
+                if (groups.empty()) continue;
+                // The file is looked up as the sysop spelt it.
+                const std::string& written = cfg->writtenPaths.emplace_back(alias->path);
+                added =
+                    batch.Offer(reqs, groups, written.c_str(), kAliasArea, kAliasArea, &written);
             } catch (const std::bad_alloc&) {
                 added = false;
             }

@@ -58,9 +58,10 @@ CandidateBatch::~CandidateBatch() {
 }
 
 bool CandidateBatch::Make(ReqInfo* req, const char* path, std::uint16_t areaNum,
-                          std::uint16_t fileNum) {
+                          std::uint16_t fileNum, const std::string* written) {
     RspInfo* rsp = slots_.Place(path, req, areaNum, fileNum);
     if (rsp == nullptr) return false;
+    rsp->written = written;
     // The node is made now, as the ordered insertion would make it, so that
     // linking it in later cannot fail; its room comes with the record's.
     FlexNode* node = FLplaceN(cfg_->rspList, NodeRoomOf(rsp), &rsp);
@@ -78,7 +79,8 @@ bool CandidateBatch::Make(ReqInfo* req, const char* path, std::uint16_t areaNum,
 }
 
 bool CandidateBatch::Offer(CompiledRequests& reqs, const std::vector<std::uint32_t>& groups,
-                           const char* path, std::uint16_t areaNum, std::uint16_t fileNum) {
+                           const char* path, std::uint16_t areaNum, std::uint16_t fileNum,
+                           const std::string* written) {
     if (groups.empty()) return true;
     // A name that one group matches (the usual case) goes to that group's
     // requests, whose positions ascend as the fanned-out ones do.
@@ -101,7 +103,7 @@ bool CandidateBatch::Offer(CompiledRequests& reqs, const std::vector<std::uint32
             req->status = MatchLimit;
             continue;
         }
-        if (!Make(req, path, areaNum, fileNum)) return false;
+        if (!Make(req, path, areaNum, fileNum, written)) return false;
         req->status = Matched;
         ++req->matches;
     }

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -37,9 +38,10 @@ class CandidateBatch {
     // then ends. A match that the RspList has no room for sets the request's
     // status to MatchLimit, as a match beyond the match limit does. A group
     // that the match limit or the full list has stopped for good is retired
-    // from reqs.
+    // from reqs. written: the sysop's own spelling of path, which every
+    // candidate made keeps (RspInfo::written); null for a file of the areas.
     bool Offer(CompiledRequests& reqs, const std::vector<std::uint32_t>& groups, const char* path,
-               std::uint16_t areaNum, std::uint16_t fileNum);
+               std::uint16_t areaNum, std::uint16_t fileNum, const std::string* written = nullptr);
 
     // Links every candidate in. The cursors of both lists are left where
     // the insertions leave them, not where AddCandidates would: no later
@@ -48,7 +50,8 @@ class CandidateBatch {
 
   private:
     bool Full() const { return made_.size() >= room_; }
-    bool Make(ReqInfo* req, const char* path, std::uint16_t areaNum, std::uint16_t fileNum);
+    bool Make(ReqInfo* req, const char* path, std::uint16_t areaNum, std::uint16_t fileNum,
+              const std::string* written);
 
     // Records made by a source come by the hundred: a block of this many
     // slots is one allocation (about 11 KiB).

@@ -454,6 +454,32 @@ TEST(SrifRunTest, APasswordsFileNotReadWholeSendsNothing) {
     EXPECT_NE(sys.Log().find("C:\\BBS\\PUBLIC\\KEEP.TXT - Password."), std::string::npos);
 }
 
+// An alias names the file the sysop spelt: its folder is never exchanged
+// for a case twin (PUB for Pub holds another folder's private file), and a
+// name that exists as written is not exchanged for its twin either. A
+// spelling with no file of its own is found case-blind in its own folder
+// only.
+TEST(SrifRunTest, AnAliasIsTheFileTheSysopSpelt) {
+    SrifSystem sys;
+    sys.dir().Write("x/Pub/readme.txt", "public");
+    sys.dir().Write("x/PUB/README.TXT", "private");
+    sys.dir().Write("y/notes.txt", "notes");
+    sys.dir().Write("y/NOTES.TXT", "other notes");
+    sys.dir().Write("z/Pub/ONLY.TXT", "only in upper case");
+    sys.dir().Write("z/PUB/other.txt", "private");
+    sys.dir().Write("etc/alias.lst", AliasListText({{"PUBREADME", sys.Host("x/Pub/readme.txt")},
+                                                    {"NOTES", sys.Host("y/notes.txt")},
+                                                    {"ONLY", sys.Host("z/Pub/only.txt")},
+                                                    {"OTHER", sys.Host("z/Pub/other.txt")}}));
+    ASSERT_EQ(sys.Run({"PUBREADME", "NOTES", "ONLY", "OTHER"}).exitStatus, 0);
+    const Lines lines = SplitLf(sys.ResponseList());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(Lines(lines.begin(), lines.end() - 1),
+              (Lines{"+" + sys.Host("x/Pub/readme.txt"), "+" + sys.Host("y/notes.txt"),
+                     "+" + sys.Host("z/Pub/ONLY.TXT")}))
+        << sys.Log();
+}
+
 // The packet is created in the folder found case-blind; binkd must find it
 // under the name the "-" line gives.
 TEST(SrifRunTest, ThePacketIsListedAsSpeltOnDisk) {
