@@ -170,7 +170,10 @@ void CandidatePass(Config& cfg, const ResponseForm& form, GatheredLines* table, 
                 AddListLine(list, '+', *listed, lineEnd);
             }
         }
-        Log("%s - %s.\n", rsp->path.c_str(), CandidateOutcome(rsp->status));
+        const std::optional<std::string> logged =
+            form.loggedPath ? form.loggedPath(*rsp) : std::nullopt;
+        Log("%s - %s.\n", logged ? logged->c_str() : rsp->path.c_str(),
+            CandidateOutcome(rsp->status));
         if (CandidateFails(rsp->status)) failed = true;
     });
 }

@@ -109,6 +109,7 @@ struct SrifCall {
     SrifSettings settings;
     std::string scratchPath;  // the response list while it is written
     HostPaths paths;          // of the files admitted
+    HostPaths found;          // of every file found, for the log
 };
 
 // The last step: a response written under the scratch name takes the list's
@@ -150,8 +151,18 @@ std::optional<StageParts> SrifStages(Config* cfg, SrifCall& call) {
         if (found == call.paths.end()) return std::nullopt;
         return found->second;
     };
+    // The log names each file found as it stands on disk, so that a sysop
+    // can paste it into a shell and tell case twins apart.
+    parts.form.loggedPath = [&call](const RspInfo& rsp) -> std::optional<std::string> {
+        const auto found = call.found.find(&rsp);
+        if (found == call.found.end()) return std::nullopt;
+        return found->second;
+    };
     cfg->rspListPath = call.scratchPath;
-    parts.hostPaths.test = MailerCanTake;
+    parts.hostPaths.test = [&call](const RspInfo& rsp, const std::string& mapped) {
+        KeepHostPath(rsp, mapped, call.found);
+        return MailerCanTake(rsp, mapped);
+    };
     parts.hostPaths.admitted = [&call](const RspInfo& rsp, const std::string& mapped) {
         KeepHostPath(rsp, mapped, call.paths);
     };

@@ -176,7 +176,9 @@ TEST(SrifRunTest, AnswersAnUnprotectedCallInBinkdsForm) {
     EXPECT_NE(log.find("  WORTHY.ZIP - Privelage."), std::string::npos) << log;
     EXPECT_NE(log.find("NOPE.TXT - No file(s)."), std::string::npos);
     EXPECT_NE(log.find("SECRET - No file(s)."), std::string::npos);  // only in secalias
-    EXPECT_NE(log.find("C:\\BBS\\ODD DIR\\ODD.TXT - Missing."), std::string::npos);
+    // The log names a file found as it stands on disk.
+    EXPECT_NE(log.find(sys.Host("C/BBS/ODD DIR/ODD.TXT") + " - Missing."), std::string::npos);
+    EXPECT_NE(log.find(sys.Host("C/BBS/PUBLIC/small.txt") + " - Okay."), std::string::npos);
 }
 
 TEST(SrifRunTest, AProtectedSessionTakesSecprivTheSecureAliasesAndStillNeedsFilePasswords) {
