@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "flexlist/flexlist.h"
@@ -35,6 +35,8 @@ using RspList = FlexList;  // items: one RspInfo* each
 // A name that stands for a file chosen when the request is answered
 // (keyword "magic"): the path, or the newest file that the wildcards of its
 // last component match.
+struct RspInfo;
+
 struct MagicName {
     std::string name;
     std::string path;
@@ -83,9 +85,12 @@ struct Config {
     // An alias list of the file base's long names (keyword "longnames").
     std::optional<std::string> longnamesPath;
     std::vector<MagicName> magicNames;  // keyword "magic", in file order
-    // The sysop's own spelling of every alias, long-name and magic path that
-    // candidates were made for (RspInfo::written points into it).
-    std::deque<std::string> writtenPaths;
+    // The path of each alias, long-name and magic candidate as the sysop
+    // wrote it: the file is looked up by this spelling, since upper-cased it
+    // could lead into a folder that differs from the one written only in
+    // case. Kept beside the candidates, which are made by the ten thousand
+    // and mostly come from the areas.
+    std::unordered_map<const RspInfo*, std::string> writtenPaths;
     // Filled by the area search when descriptions are on; the descriptions
     // stage puts it in order of area number.
     std::vector<OpenedCatalogue> catalogues;

@@ -26,7 +26,7 @@ struct HostPathHooks {
     // Its own test of the host path of a file that was found, before the
     // file is counted; false refuses the file as Missing (the test says why).
     // Unset: the mailer is handed the candidate's path, so a path the sysop
-    // wrote (RspInfo::written) must lead upper-cased to the same file.
+    // wrote (Config::writtenPaths) must lead upper-cased to the same file.
     std::function<bool(const RspInfo& rsp, const std::string& hostPath)> test;
     // Told the host path of each file admitted (not of a file admitted
     // again).

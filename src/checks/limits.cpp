@@ -54,9 +54,13 @@ RspStatus CheckOne(const Config& cfg, std::int64_t rate, RspInfo& rsp, Usage& us
     // opened and, for the mailer's list, named. A path the sysop wrote is
     // looked up as spelt: upper-cased it could lead into a folder that
     // differs from the one written only in case.
-    std::optional<FoundFile> found = FindRegularFile(rsp.written ? *rsp.written : rsp.path);
+    const auto spelt = rsp.areaNum == kAliasArea && !cfg.writtenPaths.empty()
+                           ? cfg.writtenPaths.find(&rsp)
+                           : cfg.writtenPaths.end();
+    const std::string* written = spelt != cfg.writtenPaths.end() ? &spelt->second : nullptr;
+    std::optional<FoundFile> found = FindRegularFile(written != nullptr ? *written : rsp.path);
     if (!found) return Missing;
-    if (!hooks.test && rsp.written && *rsp.written != rsp.path) {
+    if (!hooks.test && written != nullptr && *written != rsp.path) {
         // The mailer is handed the upper-cased path: it must lead to the
         // same file, or the mailer would send another than the one checked.
         const std::optional<FoundFile> listed = FindRegularFile(rsp.path);

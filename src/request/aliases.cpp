@@ -64,9 +64,8 @@ bool LoadAliasList(Config* cfg, const std::optional<std::string>& path) {
                 reqs.MatchGroups(alias->name.c_str(), alias->name.size(), groups);
                 if (groups.empty()) continue;
                 // The file is looked up as the sysop spelt it.
-                const std::string& written = cfg->writtenPaths.emplace_back(alias->path);
-                added =
-                    batch.Offer(reqs, groups, written.c_str(), kAliasArea, kAliasArea, &written);
+                added = batch.Offer(reqs, groups, alias->path.c_str(), kAliasArea, kAliasArea,
+                                    &alias->path);
             } catch (const std::bad_alloc&) {
                 added = false;
             }

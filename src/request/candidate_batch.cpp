@@ -54,24 +54,37 @@ CandidateBatch::CandidateBatch(Config* cfg)
       slots_(kSlotsPerBlock) {}
 
 CandidateBatch::~CandidateBatch() {
-    for (const auto& made : made_) ReleaseRspInfo(FLrecordOf<RspInfo>(made.second));
+    for (const auto& made : made_) {
+        RspInfo* rsp = FLrecordOf<RspInfo>(made.second);
+        cfg_->writtenPaths.erase(rsp);
+        ReleaseRspInfo(rsp);
+    }
 }
 
 bool CandidateBatch::Make(ReqInfo* req, const char* path, std::uint16_t areaNum,
                           std::uint16_t fileNum, const std::string* written) {
     RspInfo* rsp = slots_.Place(path, req, areaNum, fileNum);
     if (rsp == nullptr) return false;
-    rsp->written = written;
+    if (written != nullptr) {
+        try {
+            cfg_->writtenPaths.emplace(rsp, *written);
+        } catch (const std::bad_alloc&) {
+            ReleaseRspInfo(rsp);
+            return false;
+        }
+    }
     // The node is made now, as the ordered insertion would make it, so that
     // linking it in later cannot fail; its room comes with the record's.
     FlexNode* node = FLplaceN(cfg_->rspList, NodeRoomOf(rsp), &rsp);
     if (node == nullptr) {
+        cfg_->writtenPaths.erase(rsp);
         ReleaseRspInfo(rsp);
         return false;
     }
     try {
         made_.emplace_back(areaNum, node);
     } catch (const std::bad_alloc&) {
+        cfg_->writtenPaths.erase(rsp);
         ReleaseRspInfo(rsp);
         return false;
     }

@@ -38,8 +38,8 @@ class CandidateBatch {
     // then ends. A match that the RspList has no room for sets the request's
     // status to MatchLimit, as a match beyond the match limit does. A group
     // that the match limit or the full list has stopped for good is retired
-    // from reqs. written: the sysop's own spelling of path, which every
-    // candidate made keeps (RspInfo::written); null for a file of the areas.
+    // from reqs. written: the sysop's own spelling of path, kept for every
+    // candidate made (Config::writtenPaths); null for a file of the areas.
     bool Offer(CompiledRequests& reqs, const std::vector<std::uint32_t>& groups, const char* path,
                std::uint16_t areaNum, std::uint16_t fileNum, const std::string* written = nullptr);
 

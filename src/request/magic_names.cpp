@@ -125,8 +125,7 @@ bool LoadMagicNames(Config* cfg) {
             }
             // The file is looked up as the sysop spelt its folder and the
             // host its name.
-            const std::string& written = cfg->writtenPaths.emplace_back(std::move(*target));
-            added = batch.Offer(reqs, groups, written.c_str(), kAliasArea, kAliasArea, &written);
+            added = batch.Offer(reqs, groups, target->c_str(), kAliasArea, kAliasArea, &*target);
             if (!added) break;
         }
         batch.Finish();

@@ -57,11 +57,6 @@ struct RspInfo {
     // Okay for a file that an earlier candidate of the call already has:
     // reported, but neither listed for the mailer nor counted again.
     bool again = false;
-    // The path as the sysop wrote it (an alias or long-name line, a magic
-    // line), kept in Config::writtenPaths; null for a file of the areas.
-    // The file is looked up by this spelling: the upper-cased path could
-    // lead into a folder that differs from the one written only in case.
-    const std::string* written = nullptr;
 };
 
 // One barricade entry: a password, or "!" and an operator name.
