@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "flexlist/flexlist.h"
+#include "platform/host_files.h"
 
 namespace kavro {
 
@@ -94,6 +95,10 @@ struct Config {
     // Filled by the area search when descriptions are on; the descriptions
     // stage puts it in order of area number.
     std::vector<OpenedCatalogue> catalogues;
+    // The run's host files, made by the run sequence: every stage finds its
+    // files through them. Null outside a run: each look at the host is made
+    // afresh.
+    HostFiles* files = nullptr;
 };
 
 }  // namespace kavro

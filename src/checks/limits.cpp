@@ -58,12 +58,13 @@ RspStatus CheckOne(const Config& cfg, std::int64_t rate, RspInfo& rsp, Usage& us
                            ? cfg.writtenPaths.find(&rsp)
                            : cfg.writtenPaths.end();
     const std::string* written = spelt != cfg.writtenPaths.end() ? &spelt->second : nullptr;
-    std::optional<FoundFile> found = FindRegularFile(written != nullptr ? *written : rsp.path);
+    std::optional<FoundFile> found =
+        FindRegularFile(cfg.files, written != nullptr ? *written : rsp.path);
     if (!found) return Missing;
     if (!hooks.test && written != nullptr && *written != rsp.path) {
         // The mailer is handed the upper-cased path: it must lead to the
         // same file, or the mailer would send another than the one checked.
-        const std::optional<FoundFile> listed = FindRegularFile(rsp.path);
+        const std::optional<FoundFile> listed = FindRegularFile(cfg.files, rsp.path);
         if (!listed || listed->hostPath != found->hostPath) return Missing;
     }
     const std::string* host = &found->hostPath;

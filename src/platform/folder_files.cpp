@@ -8,24 +8,15 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/ascii_case.h"
-#include "platform/folder_maps.h"
-
 namespace kavro {
 
-bool MatchingFilesIn(const std::string& hostDir,
+bool MatchingFilesIn(HostFiles& files, const std::string& hostDir,
                      const std::function<bool(const std::string& upperName)>& matches,
                      std::vector<FolderFile>& out) {
     out.clear();
     std::vector<std::string> names;
-    std::string upper;
-    const bool listed = EachEntryName(hostDir, [&](std::string_view name) {
-        upper.assign(name);
-        for (char& c : upper) c = UpperChar(c);
-        if (matches(upper)) names.emplace_back(name);
-    });
     // A folder read in part could hide the newest file.
-    if (!listed) return false;
+    if (!files.NamesMatching(hostDir, matches, names)) return false;
     for (const std::string& name : names) {
         const std::string path = hostDir.empty() ? name : hostDir + "/" + name;
         struct stat st;

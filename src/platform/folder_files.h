@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_files.h"
+
 namespace kavro {
 
 struct FolderFile {
@@ -19,12 +21,12 @@ struct FolderFile {
 // The regular files of the folder at a host path ("" is the current one)
 // whose names match: matches is handed each entry's name upper-cased, and
 // only a name it takes is looked at on the host. The folder's names come
-// from the run's map of it (see platform/folder_maps.h), so it is listed at
-// most once a run. A symbolic link is not followed and never taken, whatever
+// from the run's host files (in a run, from its folder map: the folder is
+// listed at most once a run). A symbolic link is not followed and never taken, whatever
 // it leads to, so nothing outside the folder is ever among them; folders,
 // devices, FIFOs and sockets are left out too. False when the folder cannot
 // be listed whole.
-bool MatchingFilesIn(const std::string& hostDir,
+bool MatchingFilesIn(HostFiles& files, const std::string& hostDir,
                      const std::function<bool(const std::string& upperName)>& matches,
                      std::vector<FolderFile>& out);
 

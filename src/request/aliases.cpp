@@ -40,7 +40,7 @@ std::optional<AliasLine> SplitAliasLine(const char* line) {
 // One alias list: the mailer's, or the list of the file base's long names.
 bool LoadAliasList(Config* cfg, const std::optional<std::string>& path) {
     if (!path || path->empty()) return true;
-    File file = OpenFile(*path, "r", Share::DenyNone);
+    File file = OpenFile(cfg->files, *path, "r", Share::DenyNone);
     if (!file) {
         LogErr("Warning: Unable to open alias name list:\n");
         LogErr("         %s.\n", path->c_str());

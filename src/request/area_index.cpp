@@ -217,7 +217,7 @@ void LogUnopenable(const char* path) {
 
 int LoadIndex(Config* cfg) {
     const char* path = cfg->indexPath ? cfg->indexPath->c_str() : nullptr;
-    File index = path ? OpenFile(path, "rb", Share::DenyNone) : File{};
+    File index = path ? OpenFile(cfg->files, path, "rb", Share::DenyNone) : File{};
     if (!index) {
         LogUnopenable(path);
         return 0;

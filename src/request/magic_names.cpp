@@ -64,7 +64,7 @@ bool IsMagicPattern(std::string_view path) {
     return path.substr(LastComponentAt(path)).find_first_of(kWildcards) != std::string_view::npos;
 }
 
-std::optional<std::string> ResolveMagicPath(const std::string& path) {
+std::optional<std::string> ResolveMagicPath(HostFiles& files, const std::string& path) {
     const std::size_t at = LastComponentAt(path);
     const std::string_view folderText = std::string_view(path).substr(0, at);
     if (folderText.find_first_of(kWildcards) != std::string_view::npos) return std::nullopt;
@@ -75,32 +75,37 @@ std::optional<std::string> ResolveMagicPath(const std::string& path) {
     // named bare.
     const bool here = folderText.empty();
     const std::optional<std::string> hostDir =
-        here ? std::optional<std::string>("") : MapDosFolder(folderText);
+        here ? std::optional<std::string>("") : files.MapFolder(folderText);
     if (!hostDir) return std::nullopt;
     const std::string inFolder = here || hostDir->ends_with('/') ? *hostDir : *hostDir + "/";
     // Only the names the pattern matches are looked at on the host.
     const std::string pattern = UpperCase(std::string_view(path).substr(at));
-    std::vector<FolderFile> files;
+    std::vector<FolderFile> matched;
     const bool listed = MatchingFilesIn(
-        *hostDir,
+        files, *hostDir,
         [&pattern](const std::string& upper) { return patmat(upper.c_str(), pattern.c_str()); },
-        files);
+        matched);
     if (!listed) return std::nullopt;
 
     // The newest file that can be sent; a newer one that cannot is passed
     // over for the next.
-    std::sort(files.begin(), files.end(), Newer);
-    for (const FolderFile& file : files) {
+    std::sort(matched.begin(), matched.end(), Newer);
+    for (const FolderFile& file : matched) {
         if (!SendableName(file.name)) continue;
         // The name in the DOS form the mailer's list and the reply show must
         // lead back to this file in its folder: a case twin of it would be
         // found instead.
         const std::optional<std::string> back =
-            MapDosPath(std::string(folderText) + UpperCase(file.name));
+            files.MapPath(std::string(folderText) + UpperCase(file.name), PathUse::Existing);
         if (!back || *back != inFolder + file.name) continue;
         return std::string(folderText) + file.name;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> ResolveMagicPath(const std::string& path) {
+    RunFiles afresh(RunFiles::Keep::Nothing);
+    return ResolveMagicPath(afresh, path);
 }
 
 bool LoadMagicNames(Config* cfg) {
@@ -118,7 +123,9 @@ bool LoadMagicNames(Config* cfg) {
             reqs.MatchGroups(magic.name.c_str(), magic.name.size(), groups);
             // A folder is looked into only for a name that was asked for.
             if (groups.empty()) continue;
-            std::optional<std::string> target = ResolveMagicPath(magic.path);
+            std::optional<std::string> target = WithHostFiles(
+                cfg->files,
+                [&magic](HostFiles& files) { return ResolveMagicPath(files, magic.path); });
             if (!target) {
                 target = magic.path;
                 missing.push_back(UpperCase(magic.path));

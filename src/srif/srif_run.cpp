@@ -15,7 +15,6 @@
 #include "base/option_scan.h"
 #include "base/text.h"
 #include "checks/checks.h"
-#include "platform/dos_path.h"
 #include "platform/files.h"
 #include "request/request.h"
 #include "response/packet.h"
@@ -68,9 +67,9 @@ constexpr std::array<CommandOption, 2> kOptions = {
 }
 
 // An empty response list, so that binkd finds one after a failed run too.
-void WriteEmptyList(const std::string& path) {
+void WriteEmptyList(const std::string& path, HostFiles* files) {
     if (!ListPathReplaceable(path)) return;
-    File list = OpenFile(path, "w", Share::Plain);
+    File list = OpenFile(files, path, "w", Share::Plain);
     if (!list || std::fclose(list.release()) != 0) {
         LogErr("Error: Unable to open/create response list file:\n");
         LogErr("       %s.\n", path.c_str());
@@ -81,13 +80,16 @@ void WriteEmptyList(const std::string& path) {
 // (the packet is created in the folder found case-blind, and binkd must find
 // it under the name listed): the configured one, else the response list's
 // own folder.
-std::optional<std::string> PacketFolder(const SrifSettings& settings, const std::string& listPath) {
+std::optional<std::string> PacketFolder(HostFiles& files, const SrifSettings& settings,
+                                        const std::string& listPath) {
     const std::string folder = settings.packetsDir
                                    ? *settings.packetsDir
                                    : std::filesystem::path(listPath).parent_path().string();
     std::optional<std::string> absolute = AbsoluteHostPath(folder.empty() ? "." : folder);
     if (absolute) {
-        if (std::optional<std::string> onDisk = MapDosPath(*absolute)) absolute = std::move(onDisk);
+        if (std::optional<std::string> onDisk = files.MapPath(*absolute, PathUse::Existing)) {
+            absolute = std::move(onDisk);
+        }
     }
     if (absolute && absolute->size() > 1 && absolute->back() == '/') absolute->pop_back();
     // Every packet name has the same length: the first stands for them all.
@@ -114,18 +116,18 @@ struct SrifCall {
 
 // The last step: a response written under the scratch name takes the list's
 // name. A run that fails leaves no packet and an empty list.
-bool FinishList(const SrifCall& call, bool written, const std::string& packetPath) {
+bool FinishList(Config* cfg, const SrifCall& call, bool written, const std::string& packetPath) {
     const std::string& listPath = *call.srif.info->responseList;
     if (written && (!ListPathReplaceable(listPath) ||
                     std::rename(call.scratchPath.c_str(), listPath.c_str()) != 0)) {
         LogErr("Error: Unable to write response list file:\n");
         LogErr("       %s.\n", listPath.c_str());
-        if (!packetPath.empty()) RemoveFile(packetPath);
+        if (!packetPath.empty()) RemoveFile(cfg->files, packetPath);
         written = false;
     }
     if (!written) {
         std::remove(call.scratchPath.c_str());
-        WriteEmptyList(listPath);
+        WriteEmptyList(listPath, cfg->files);
     }
     return written;
 }
@@ -141,9 +143,9 @@ std::optional<StageParts> SrifStages(Config* cfg, SrifCall& call) {
 
     StageParts parts;
     parts.form.lineEnd = "\n";
-    parts.form.packetDir = PacketFolder(call.settings, listPath);
+    parts.form.packetDir = PacketFolder(*cfg->files, call.settings, listPath);
     if (!parts.form.packetDir) {
-        FinishList(call, false, "");
+        FinishList(cfg, call, false, "");
         return std::nullopt;
     }
     parts.form.listedPath = [&call](const RspInfo& rsp) -> std::optional<std::string> {
@@ -174,8 +176,8 @@ std::optional<StageParts> SrifStages(Config* cfg, SrifCall& call) {
     parts.security = [&call](Config* run) {
         return CheckPasswords(run, call.settings.passwordsPath);
     };
-    parts.afterResponse = [&call](bool written, const std::string& packetPath) {
-        return FinishList(call, written, packetPath);
+    parts.afterResponse = [cfg, &call](bool written, const std::string& packetPath) {
+        return FinishList(cfg, call, written, packetPath);
     };
     return parts;
 }
@@ -215,7 +217,7 @@ std::optional<StageParts> ReadCall(Config* cfg, SrifCall& call) {
         return std::nullopt;
     }
     if (!configRead) {
-        WriteEmptyList(*call.srif.info->responseList);
+        WriteEmptyList(*call.srif.info->responseList, cfg->files);
         return std::nullopt;
     }
     return SrifStages(cfg, call);
