@@ -1,4 +1,4 @@
-// Regular files of one host folder, links left out.
+// Whether this process could make or write files at host paths.
 #include "platform/folder_files.h"
 
 #include <fcntl.h>
@@ -9,23 +9,6 @@
 #include <cstring>
 
 namespace kavro {
-
-bool MatchingFilesIn(HostFiles& files, const std::string& hostDir,
-                     const std::function<bool(const std::string& upperName)>& matches,
-                     std::vector<FolderFile>& out) {
-    out.clear();
-    std::vector<std::string> names;
-    // A folder read in part could hide the newest file.
-    if (!files.NamesMatching(hostDir, matches, names)) return false;
-    for (const std::string& name : names) {
-        const std::string path = hostDir.empty() ? name : hostDir + "/" + name;
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        out.push_back(FolderFile{name, static_cast<std::int64_t>(st.st_mtim.tv_sec),
-                                 static_cast<std::int64_t>(st.st_mtim.tv_nsec)});
-    }
-    return true;
-}
 
 std::optional<std::string> WhyFolderUnwritable(const std::string& hostDir) {
     struct stat st;

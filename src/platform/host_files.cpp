@@ -70,16 +70,26 @@ std::optional<std::string> RunFiles::MapFolder(std::string_view dosPath) {
     return paths_.MapFolder(dosPath);
 }
 
-bool RunFiles::NamesMatching(const std::string& hostDir,
+bool RunFiles::FilesMatching(const std::string& hostDir,
                              const std::function<bool(const std::string& upperName)>& matches,
-                             std::vector<std::string>& names) {
-    names.clear();
+                             std::vector<FolderFile>& files) {
+    files.clear();
+    std::vector<std::string> names;
     std::string upper;
-    return maps_.EachEntryName(hostDir, [&](std::string_view name) {
+    const bool listed = maps_.EachEntryName(hostDir, [&](std::string_view name) {
         upper.assign(name);
         for (char& c : upper) c = UpperChar(c);
         if (matches(upper)) names.emplace_back(name);
     });
+    if (!listed) return false;
+    for (const std::string& name : names) {
+        const std::string path = hostDir.empty() ? name : hostDir + "/" + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        files.push_back(FolderFile{name, static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                                   static_cast<std::int64_t>(st.st_mtim.tv_nsec)});
+    }
+    return true;
 }
 
 void RunFiles::NoteCreated(const std::string& hostPath) {

@@ -42,6 +42,14 @@ struct RegularFile {
     bool ownReadable = false;
 };
 
+// A regular file directly in a folder, with its modification time, for
+// choosing the newest of a group of files.
+struct FolderFile {
+    std::string name;      // as the host stores it
+    std::int64_t seconds;  // modification time
+    std::int64_t nanoseconds;
+};
+
 // A regular file found by its DOS path, with the host path it was found at.
 struct FoundFile {
     std::string hostPath;
@@ -59,12 +67,14 @@ class HostFiles {
     // The regular file a DOS path names, looked up once; nothing for
     // anything else.
     virtual std::optional<FoundFile> FindRegularFile(std::string_view dosPath) = 0;
-    // The names of the host folder ("" the current one) that matches takes,
-    // handed each name upper-cased. False when the folder cannot be listed
-    // whole.
-    virtual bool NamesMatching(const std::string& hostDir,
+    // The regular files directly in the host folder ("" the current one)
+    // whose names matches takes, handed each name upper-cased. A symbolic
+    // link is never taken, whatever it leads to, so nothing outside the
+    // folder is ever among them. False when the folder cannot be listed
+    // whole (a folder read in part could hide the newest file).
+    virtual bool FilesMatching(const std::string& hostDir,
                                const std::function<bool(const std::string& upperName)>& matches,
-                               std::vector<std::string>& names) = 0;
+                               std::vector<FolderFile>& files) = 0;
     // What the run created or removed at a host path. wasPlainFile: the
     // entry removed was a regular file, so no folder was reached through it.
     virtual void NoteCreated(const std::string& hostPath) = 0;
@@ -87,9 +97,12 @@ class RunFiles final : public HostFiles {
     std::optional<std::string> MapPath(std::string_view dosPath, PathUse use) override;
     std::optional<std::string> MapFolder(std::string_view dosPath) override;
     std::optional<FoundFile> FindRegularFile(std::string_view dosPath) override;
-    bool NamesMatching(const std::string& hostDir,
+    // The folder's names come from its map, so it is listed at most once a
+    // run however many patterns ask; only a name that matches is looked at
+    // on the host (lstat).
+    bool FilesMatching(const std::string& hostDir,
                        const std::function<bool(const std::string& upperName)>& matches,
-                       std::vector<std::string>& names) override;
+                       std::vector<FolderFile>& files) override;
     void NoteCreated(const std::string& hostPath) override;
     void NoteRemoved(const std::string& hostPath, bool wasPlainFile) override;
 

@@ -12,7 +12,6 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "platform/dos_path.h"
-#include "platform/folder_files.h"
 #include "request/candidate_batch.h"
 #include "request/compiled_requests.h"
 #include "request/request.h"
@@ -81,8 +80,8 @@ std::optional<std::string> ResolveMagicPath(HostFiles& files, const std::string&
     // Only the names the pattern matches are looked at on the host.
     const std::string pattern = UpperCase(std::string_view(path).substr(at));
     std::vector<FolderFile> matched;
-    const bool listed = MatchingFilesIn(
-        files, *hostDir,
+    const bool listed = files.FilesMatching(
+        *hostDir,
         [&pattern](const std::string& upper) { return patmat(upper.c_str(), pattern.c_str()); },
         matched);
     if (!listed) return std::nullopt;
