@@ -322,13 +322,6 @@ const FolderListing* ListedAsTheWalkWould(FolderMaps& maps, const std::string& h
     if (listing == nullptr && otherCase) listing = maps.MappedFolder(hostDir);
     return listing;
 }
-// The same for a folder whose parent the maps know.
-const FolderListing* ListedAsTheWalkWould(FolderMaps& maps, const std::string& hostDir,
-                                          bool otherCase, const FolderIn& in) {
-    const FolderListing* listing = maps.KnownFolder(hostDir);
-    if (listing == nullptr && otherCase) listing = maps.MappedFolder(hostDir, in);
-    return listing;
-}
 
 // The entry for a name in a folder the maps know, at the folder's host path.
 MapsAnswer InFolder(HostPath host, const FolderListing& listing, std::string_view name,
@@ -372,12 +365,10 @@ MapsAnswer FromMaps(PathMemory& m, const SplitPath& split, PathUse use) {
             host = HostPath(std::string(split.Start()));
         }
         host.Reserve(split.parts);
-        // The folder's parent and its name there, remembered for the
-        // folders beside it.
+        // The folder's parent, remembered for the folders beside it.
         std::string parentHost;
         const FolderListing* parent = nullptr;
         bool parentOtherCase = false;
-        std::string name;
         for (std::size_t i = from; i < folderParts; ++i) {
             if (host.str().size() > kMaxHostPath) return {MapsSay::Absent, {}};
             const std::string_view part = split.parts[i];
@@ -394,16 +385,13 @@ MapsAnswer FromMaps(PathMemory& m, const SplitPath& split, PathUse use) {
                 parent = folder;
                 parentOtherCase = otherCase;
             }
-            std::optional<std::string> found = folder->EntryFor(part);
+            const std::optional<std::string> found = folder->EntryFor(part);
             if (!found) return {MapsSay::Absent, {}};
             otherCase = otherCase || *found != part;
             host.Append(*found);
-            if (parent != nullptr) name = std::move(*found);
         }
         if (host.str().size() > kMaxHostPath) return {MapsSay::Absent, {}};
-        listing = parent != nullptr ? ListedAsTheWalkWould(m.maps, host.str(), otherCase,
-                                                           {*parent, parentHost, name})
-                                    : ListedAsTheWalkWould(m.maps, host.str(), otherCase);
+        listing = ListedAsTheWalkWould(m.maps, host.str(), otherCase);
         if (listing != nullptr) {
             Remember(m, m.lastFolder, split, folderParts, host.str(), listing, otherCase);
             if (parent != nullptr && !beside) {

@@ -385,7 +385,6 @@ FolderMaps::FolderMaps(Keep keep) {
 
 FolderMaps::~FolderMaps() {
     Close(handle_.fd);
-    Close(parentHandle_.fd);
 }
 
 // Every answer given so far may be wrong from now on.
@@ -393,8 +392,6 @@ void FolderMaps::NewVersion() {
     ++version_;
     Close(handle_.fd);
     handle_ = Handle();
-    Close(parentHandle_.fd);
-    parentHandle_ = Handle();
 }
 
 void FolderMaps::DropMaps() {
@@ -405,24 +402,6 @@ void FolderMaps::DropMaps() {
 bool FolderMaps::IsOpenFor(const Handle& handle, const FolderListing& listing) const {
     return maps_ != nullptr && handle.fd >= 0 && handle.listing == &listing &&
            handle.version == version_;
-}
-
-// The parent's descriptor for listing a folder in it: the one kept, or that
-// of the folder listed last when it is the parent (handed over), or the
-// parent opened afresh. -1 when the path no longer leads to the parent that
-// was listed.
-int FolderMaps::ParentHandle(const FolderListing& parent, std::string_view parentHost) {
-    if (IsOpenFor(parentHandle_, parent)) return parentHandle_.fd;
-    Close(parentHandle_.fd);
-    parentHandle_ = Handle();
-    if (IsOpenFor(handle_, parent)) {
-        parentHandle_ = handle_;
-        handle_ = Handle();
-        return parentHandle_.fd;
-    }
-    const int fd = OpenAsListed(parent, parentHost);
-    if (fd >= 0) parentHandle_ = Handle{&parent, version_, fd};
-    return fd;
 }
 
 int FolderMaps::OpenFolderHandle(const FolderListing& listing) const {
@@ -454,9 +433,7 @@ const FolderListing* FolderMaps::KnownFolder(std::string_view hostDir) const {
     }
 }
 
-// MappedFolder's work; open opens the folder for listing (a FolderReader).
-template <typename Open>
-const FolderListing* FolderMaps::MapFolder(const std::string& hostDir, Open open) {
+const FolderListing* FolderMaps::MappedFolder(const std::string& hostDir) {
     if (maps_ == nullptr) return nullptr;
     // Without memory for a map the look-up simply goes to the host.
     try {
@@ -464,7 +441,7 @@ const FolderListing* FolderMaps::MapFolder(const std::string& hostDir, Open open
         if (found != maps_->end()) return found->second.get();
         std::string key(FolderKey(hostDir));
         auto listing = std::make_unique<FolderListing>();
-        FolderReader folder = open(key);
+        FolderReader folder(key);
         if (!listing->Read(folder)) listing.reset();
         const FolderListing* mapped =
             maps_->emplace(std::move(key), std::move(listing)).first->second.get();
@@ -481,17 +458,6 @@ const FolderListing* FolderMaps::MapFolder(const std::string& hostDir, Open open
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-}
-
-const FolderListing* FolderMaps::MappedFolder(const std::string& hostDir) {
-    return MapFolder(hostDir, [](const std::string& key) { return FolderReader(key); });
-}
-
-const FolderListing* FolderMaps::MappedFolder(const std::string& hostDir, const FolderIn& in) {
-    return MapFolder(hostDir, [this, &in](const std::string& key) {
-        const int parent = ParentHandle(in.parent, in.parentHost);
-        return parent >= 0 ? FolderReader(parent, in.name) : FolderReader(key);
-    });
 }
 
 bool FolderMaps::EachEntryName(const std::string& hostDir,

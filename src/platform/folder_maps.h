@@ -118,14 +118,6 @@ class FolderListing {
     std::uint64_t inode_ = 0;
 };
 
-// Where a folder lies as the maps found it: the entry name of the folder
-// listed under parentHost that parent maps.
-struct FolderIn {
-    const FolderListing& parent;
-    std::string_view parentHost;
-    const std::string& name;
-};
-
 // The folder maps of one run, with the descriptors kept beside them. Made
 // without maps (Keep::Nothing) it keeps nothing and every look-up reads the
 // host, as the plain rules describe it: the form of a look-up outside a run,
@@ -144,10 +136,6 @@ class FolderMaps {
     // when the folder cannot be listed (a look-up then goes to the host). A
     // folder whose listing failed is remembered so and not listed again.
     const FolderListing* MappedFolder(const std::string& hostDir);
-    // The same for a folder whose parent the maps know: it is opened through
-    // a descriptor of the parent, kept for the folders beside it, so that the
-    // host looks up one name and not the whole path again.
-    const FolderListing* MappedFolder(const std::string& hostDir, const FolderIn& in);
 
     // Calls take with the name of every entry of the host folder ("" is the
     // current one): from its map, so that the folder is listed at most once
@@ -188,14 +176,11 @@ class FolderMaps {
         int fd = -1;
     };
     struct Table;
-    template <typename Open>
-    const FolderListing* MapFolder(const std::string& hostDir, Open open);
     template <typename Change>
     void ChangeMaps(const std::string& hostPath, Change change);
     void NewVersion();
     void DropMaps();
     bool IsOpenFor(const Handle& handle, const FolderListing& listing) const;
-    int ParentHandle(const FolderListing& parent, std::string_view parentHost);
 
     // Every folder listed, by its host path; a folder that could not be
     // listed is kept as null. Null without maps.
@@ -203,9 +188,6 @@ class FolderMaps {
     std::uint64_t version_ = 1;
     // The folder descriptor last handed out, and the map it belongs to.
     Handle handle_;
-    // A descriptor of the parent of folders listed through it, kept for the
-    // folders beside them.
-    Handle parentHandle_;
 };
 
 }  // namespace kavro

@@ -336,32 +336,6 @@ TEST(RunFilesTest, TheFolderListedLastIsSeenAsItWasListed) {
     EXPECT_EQ(found->file.status.size, 3);
 }
 
-// A folder beside the one listed last is opened through their parent's
-// descriptor, as the parent was listed: replaced since, the parent's map
-// and the folders listed in it still agree.
-TEST(RunFilesTest, FoldersBesideTheLastAreListedInTheParentAsItWasListed) {
-    TempDir tmp;
-    tmp.Write("area/a1/file", "1");
-    tmp.Write("area/a2/file", "22");
-    tmp.Write("area/a3/file", "333");
-    const ScopedEnv drive("KAVRO_DRIVE_C", tmp.root());
-    RunFiles files;
-    ASSERT_TRUE(files.FindRegularFile("C:\\AREA\\A1\\FILE").has_value());
-    const std::optional<FoundFile> beside = files.FindRegularFile("C:\\AREA\\A2\\FILE");
-    ASSERT_TRUE(beside.has_value());
-    EXPECT_EQ(beside->hostPath, tmp.Path("area/a2/file"));
-    EXPECT_EQ(beside->file.status.size, 2);
-
-    fs::rename(tmp.Path("area"), tmp.Path("gone"));
-    tmp.Write("area/a3/file", "newer");
-    tmp.Write("area/a4/file", "new");
-    const std::optional<FoundFile> listedBefore = files.FindRegularFile("C:\\AREA\\A3\\FILE");
-    ASSERT_TRUE(listedBefore.has_value());
-    EXPECT_EQ(listedBefore->file.status.size, 3);
-    EXPECT_NE(files.maps().KnownFolder(tmp.Path("area/a3")), nullptr);
-    EXPECT_FALSE(files.FindRegularFile("C:\\AREA\\A4\\FILE").has_value());
-}
-
 // A path that goes on from the folder looked in last, as that look-up wrote
 // it, is answered in that folder without being read again; paths that only
 // begin like it, or that write the folder otherwise, are read in full.
