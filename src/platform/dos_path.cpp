@@ -446,6 +446,9 @@ std::optional<std::string> Walk(PathMemory& m, const SplitPath& split, PathUse u
                 host.Append(*found);
                 continue;
             }
+        } else if (m.maps.ListingFailed(host.str())) {
+            // Read once in vain this run: a case-blind search of it fails as
+            // its listing did.
         } else if (const std::optional<std::string> found = host.FindNoCase(part)) {
             // The exact name was asked for above: this one differs in case.
             otherCase = true;

@@ -423,6 +423,16 @@ int FolderMaps::FolderHandle(const FolderListing& listing, std::string_view host
     }
 }
 
+bool FolderMaps::ListingFailed(std::string_view hostDir) const {
+    if (maps_ == nullptr) return false;
+    try {
+        const auto found = maps_->find(FolderKey(hostDir));
+        return found != maps_->end() && found->second == nullptr;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 const FolderListing* FolderMaps::KnownFolder(std::string_view hostDir) const {
     if (maps_ == nullptr) return nullptr;
     try {

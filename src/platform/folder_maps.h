@@ -132,6 +132,8 @@ class FolderMaps {
 
     // The map of a host folder if it was listed already; null otherwise.
     const FolderListing* KnownFolder(std::string_view hostDir) const;
+    // True when the maps tried to list the folder and could not.
+    bool ListingFailed(std::string_view hostDir) const;
     // The map of a host folder, listed on first use; null without maps or
     // when the folder cannot be listed (a look-up then goes to the host). A
     // folder whose listing failed is remembered so and not listed again.

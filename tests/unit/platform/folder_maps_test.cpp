@@ -255,6 +255,19 @@ TEST(FolderListingTest, AFolderThatCannotBeListedSaysSo) {
     EXPECT_FALSE(listing.Read(tmp.Path("file")));
 }
 
+// A folder the maps could not list is remembered so for the run: its
+// entries are asked for by exact name, never searched again case-blind.
+TEST(RunFilesTest, AFolderThatCannotBeListedIsRememberedSo) {
+    TempDir tmp;
+    tmp.Write("FILE", "not a folder");
+    const ScopedEnv drive("KAVRO_DRIVE_C", tmp.root());
+    RunFiles files;
+    EXPECT_FALSE(files.FindRegularFile("C:\\FILE\\X").has_value());
+    EXPECT_TRUE(files.maps().ListingFailed(tmp.Path("FILE")));
+    EXPECT_FALSE(files.FindRegularFile("C:\\FILE\\X").has_value());
+    EXPECT_FALSE(files.maps().ListingFailed(tmp.root()));
+}
+
 TEST(RunFilesTest, MapsLiveWithTheRunsHostFiles) {
     TempDir tmp;
     tmp.Write("Sub/x", "");
