@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "flexlist/flexlist.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
+#include "platform/host_files.h"
 
 namespace kavro {
 
@@ -74,6 +76,8 @@ using RspList = FlexList;  // items: one RspInfo* each
 // A name that stands for a file chosen when the request is answered
 // (keyword "magic"): the path, or the newest file that the wildcards of its
 // last component match.
+struct RspInfo;
+
 struct MagicName {
     std::string name;
     std::string path;
@@ -144,10 +148,20 @@ struct Config {
     // What the limits admitted, for the day's quota.
     std::uint32_t admittedFiles;
     std::int64_t admittedKbytes;
+    // The path of each alias, long-name and magic candidate as the sysop
+    // wrote it: the file is looked up by this spelling, since upper-cased it
+    // could lead into a folder that differs from the one written only in
+    // case. Kept beside the candidates, which are made by the ten thousand
+    // and mostly come from the areas.
+    std::unordered_map<const RspInfo*, std::string> writtenPaths;
     // Filled by the area search when descriptions are on; the descriptions
     // stage puts it in order of area number.
     std::vector<OpenedCatalogue> catalogues;
     OpenedBase base;
+    // The run's host files, made by the run sequence: every stage finds its
+    // files through them. Null outside a run: each look at the host is made
+    // afresh.
+    HostFiles* files = nullptr;
 };
 
 }  // namespace kavro

@@ -26,6 +26,8 @@ int CheckLimits(Config* cfg);
 struct HostPathHooks {
     // Its own test of the host path of a file that was found, before the
     // file is counted; false refuses the file as Missing (the test says why).
+    // Unset: the mailer is handed the candidate's path, so a path the sysop
+    // wrote (Config::writtenPaths) must lead upper-cased to the same file.
     std::function<bool(const RspInfo& rsp, const std::string& hostPath)> test;
     // Told the host path and the size in bytes of each file admitted (not
     // of a file admitted again).

@@ -51,9 +51,22 @@ std::string_view NameOf(std::string_view hostPath) {
 RspStatus CheckOne(const Config& cfg, std::int64_t rate, RspInfo& rsp, Usage& used,
                    const HostPathHooks& hooks) {
     // One look-up a candidate: the host path found here is the one tested,
-    // opened and, for the mailer's list, named.
-    std::optional<FoundFile> found = FindRegularFile(rsp.path);
+    // opened and, for the mailer's list, named. A path the sysop wrote is
+    // looked up as spelt: upper-cased it could lead into a folder that
+    // differs from the one written only in case.
+    const auto spelt = rsp.areaNum == kAliasArea && !cfg.writtenPaths.empty()
+                           ? cfg.writtenPaths.find(&rsp)
+                           : cfg.writtenPaths.end();
+    const std::string* written = spelt != cfg.writtenPaths.end() ? &spelt->second : nullptr;
+    std::optional<FoundFile> found =
+        FindRegularFile(cfg.files, written != nullptr ? *written : rsp.path);
     if (!found) return Missing;
+    if (!hooks.test && written != nullptr && *written != rsp.path) {
+        // The mailer is handed the upper-cased path: it must lead to the
+        // same file, or the mailer would send another than the one checked.
+        const std::optional<FoundFile> listed = FindRegularFile(cfg.files, rsp.path);
+        if (!listed || listed->hostPath != found->hostPath) return Missing;
+    }
     const std::string* host = &found->hostPath;
     const RegularFile* file = &found->file;
     if (hooks.test && !hooks.test(rsp, *host)) return Missing;

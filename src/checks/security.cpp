@@ -30,7 +30,7 @@ bool PasswordFits(const RspInfo& rsp, std::string_view password) {
 File OpenSecurityFile(const Config& cfg) {
     if (!cfg.securityPath) return {};
     try {
-        return OpenFile(*cfg.securityPath, "rb", Share::DenyNone);
+        return OpenFile(cfg.files, *cfg.securityPath, "rb", Share::DenyNone);
     } catch (const std::bad_alloc&) {
         return {};  // as a failed open: the warning, and the run goes on
     }

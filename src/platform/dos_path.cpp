@@ -149,14 +149,12 @@ struct SplitPath {
     std::string_view Start() const { return ownStart ? std::string_view(*ownStart) : sharedStart; }
 };
 
-// The drive directories as the run's maps saw them: the environment is read
-// once a run for each drive (it may change between runs, never during one).
+// The drive directories of a run: the environment is read once a run for
+// each drive (it may change between runs, never during one).
 struct DriveDirs {
-    std::uint64_t version = 0;
     std::array<std::optional<std::string>, 26> dirs;
     std::array<bool, 26> read{};
 };
-DriveDirs g_drives;
 
 // The directory a drive letter stands for; null when none.
 std::string DriveVariable(char upper) {
@@ -165,34 +163,62 @@ std::string DriveVariable(char upper) {
     return var;
 }
 
-// The directory a drive letter stands for; null when none.
-const std::string* DriveDir(char letter, std::optional<std::string>& scratch) {
+// A folder a look-up through the maps reached, remembered for the next
+// look-ups: candidates come folder by folder, so the next one most likely
+// lies in the same folder, and the one after the last in the same area
+// tree lies beside it (a sibling under the same parent).
+struct RememberedFolder {
+    std::uint64_t version = 0;  // of the maps that gave it
+    // The folder as the look-up named it: start, a NUL, then each component
+    // and a "/" (neither can be part of a component).
+    std::string key;
+    std::string host;
+    const FolderListing* listing = nullptr;
+    // Some folder on the way to it is spelt in another case than written.
+    bool otherCase = false;
+    // The folder as the last look-up in it wrote it (see SplitPath), when
+    // it did so: a path of this text and a plain name needs no splitting.
+    std::string written;
+};
+
+}  // namespace
+
+// What the path mapping keeps between the look-ups of a run.
+struct PathMemory {
+    explicit PathMemory(FolderMaps& folderMaps) : maps(folderMaps) {}
+    FolderMaps& maps;
+    DriveDirs drives;
+    // The folder a look-up through the maps reached last, and its parent.
+    RememberedFolder lastFolder;
+    RememberedFolder lastParent;
+};
+
+namespace {
+
+// The directory a drive letter stands for; null when none. Without maps
+// (outside a run) the environment is read for every look-up.
+const std::string* DriveDir(PathMemory& m, char letter, std::optional<std::string>& scratch) {
     const char upper = UpperChar(letter);
-    const std::uint64_t version = FolderMapsVersion();
-    if (version == 0) {
+    if (m.maps.Version() == 0) {
         scratch = GetEnv(DriveVariable(upper));
         return scratch ? &*scratch : nullptr;
     }
-    if (g_drives.version != version) {
-        g_drives = DriveDirs();
-        g_drives.version = version;
-    }
     const auto at = static_cast<std::size_t>(upper - 'A');
-    if (!g_drives.read[at]) {
-        g_drives.dirs[at] = GetEnv(DriveVariable(upper));
-        g_drives.read[at] = true;
+    if (!m.drives.read[at]) {
+        m.drives.dirs[at] = GetEnv(DriveVariable(upper));
+        m.drives.read[at] = true;
     }
-    return g_drives.dirs[at] ? &*g_drives.dirs[at] : nullptr;
+    return m.drives.dirs[at] ? &*m.drives.dirs[at] : nullptr;
 }
 
-std::optional<SplitPath> Split(std::string_view dosPath) {
+std::optional<SplitPath> Split(PathMemory& m, std::string_view dosPath) {
     if (dosPath.empty() || dosPath.find('\0') != dosPath.npos) return std::nullopt;
 
     SplitPath split;
     std::string_view rest = dosPath;
     if (rest.size() >= 2 && rest[1] == ':' && IsAsciiLetter(rest[0])) {
         std::optional<std::string> scratch;
-        const std::string* dir = DriveDir(rest[0], scratch);
+        const std::string* dir = DriveDir(m, rest[0], scratch);
         // An empty value names no directory, so the drive leads nowhere.
         if (dir == nullptr || dir->empty()) return std::nullopt;
         if (scratch) {
@@ -224,29 +250,10 @@ std::optional<std::string> Exact(const SplitPath& split) {
     return host.str();
 }
 
-// A folder a look-up through the maps reached, remembered for the next
-// look-ups: candidates come folder by folder, so the next one most likely
-// lies in the same folder, and the one after the last in the same area
-// tree lies beside it (a sibling under the same parent).
-struct RememberedFolder {
-    std::uint64_t version = 0;  // of the maps that gave it
-    // The folder as the look-up named it: start, a NUL, then each component
-    // and a "/" (neither can be part of a component).
-    std::string key;
-    std::string host;
-    const FolderListing* listing = nullptr;
-    // Some folder on the way to it is spelt in another case than written.
-    bool otherCase = false;
-    // The folder as the last look-up in it wrote it (see SplitPath), when
-    // it did so: a path of this text and a plain name needs no splitting.
-    std::string written;
-};
-RememberedFolder g_lastFolder;
-RememberedFolder g_lastParent;
-
 // Whether the first folderParts components of split name the folder.
-bool IsFolder(const RememberedFolder& folder, const SplitPath& split, std::size_t folderParts) {
-    if (folder.version != FolderMapsVersion()) return false;
+bool IsFolder(const PathMemory& m, const RememberedFolder& folder, const SplitPath& split,
+              std::size_t folderParts) {
+    if (folder.version != m.maps.Version()) return false;
     std::string_view key = folder.key;
     if (!key.starts_with(split.Start())) return false;
     key.remove_prefix(split.Start().size());
@@ -262,8 +269,9 @@ bool IsFolder(const RememberedFolder& folder, const SplitPath& split, std::size_
     return key.empty();
 }
 
-void Remember(RememberedFolder& folder, const SplitPath& split, std::size_t folderParts,
-              const std::string& host, const FolderListing* listing, bool otherCase) {
+void Remember(const PathMemory& m, RememberedFolder& folder, const SplitPath& split,
+              std::size_t folderParts, const std::string& host, const FolderListing* listing,
+              bool otherCase) {
     folder.version = 0;
     folder.key.assign(split.Start());
     folder.key += '\0';
@@ -275,7 +283,7 @@ void Remember(RememberedFolder& folder, const SplitPath& split, std::size_t fold
     folder.listing = listing;
     folder.otherCase = otherCase;
     folder.written.clear();
-    folder.version = FolderMapsVersion();
+    folder.version = m.maps.Version();
 }
 
 // A component that names an entry of the folder it follows.
@@ -288,10 +296,10 @@ bool IsPlainName(std::string_view name) {
 // The name of a path that is the folder looked in last, written as that
 // look-up wrote it, and a plain name: the path needs no splitting, for it
 // splits into that folder's components and the name.
-std::optional<std::string_view> NameInLastFolder(std::string_view dosPath) {
-    const RememberedFolder& last = g_lastFolder;
+std::optional<std::string_view> NameInLastFolder(const PathMemory& m, std::string_view dosPath) {
+    const RememberedFolder& last = m.lastFolder;
     if (last.written.empty() || !dosPath.starts_with(last.written) ||
-        last.version != FolderMapsVersion()) {
+        last.version != m.maps.Version()) {
         return std::nullopt;
     }
     const std::string_view name = dosPath.substr(last.written.size());
@@ -308,16 +316,10 @@ MapsAnswer Unknown(bool writtenOtherwise) {
 // The map of a folder the maps reached: one listed already, or, below a
 // folder spelt in another case than written, the folder listed now, as the
 // walk would list it at once (see Walk). Otherwise null: the walk decides.
-const FolderListing* ListedAsTheWalkWould(const std::string& hostDir, bool otherCase) {
-    const FolderListing* listing = KnownFolder(hostDir);
-    if (listing == nullptr && otherCase) listing = MappedFolder(hostDir);
-    return listing;
-}
-// The same for a folder whose parent the maps know.
-const FolderListing* ListedAsTheWalkWould(const std::string& hostDir, bool otherCase,
-                                          const FolderIn& in) {
-    const FolderListing* listing = KnownFolder(hostDir);
-    if (listing == nullptr && otherCase) listing = MappedFolder(hostDir, in);
+const FolderListing* ListedAsTheWalkWould(FolderMaps& maps, const std::string& hostDir,
+                                          bool otherCase) {
+    const FolderListing* listing = maps.KnownFolder(hostDir);
+    if (listing == nullptr && otherCase) listing = maps.MappedFolder(hostDir);
     return listing;
 }
 
@@ -337,38 +339,36 @@ MapsAnswer InFolder(HostPath host, const FolderListing& listing, std::string_vie
 }
 
 // The same for a name in the folder looked in last (see NameInLastFolder).
-MapsAnswer InLastFolder(std::string_view name, PathUse use) {
-    return InFolder(HostPath(g_lastFolder.host, name.size()), *g_lastFolder.listing, name, use);
+MapsAnswer InLastFolder(const PathMemory& m, std::string_view name, PathUse use) {
+    return InFolder(HostPath(m.lastFolder.host, name.size()), *m.lastFolder.listing, name, use);
 }
 
-MapsAnswer FromMaps(const SplitPath& split, PathUse use) {
-    if (FolderMapsVersion() == 0) return {};
+MapsAnswer FromMaps(PathMemory& m, const SplitPath& split, PathUse use) {
+    if (m.maps.Version() == 0) return {};
     const std::size_t folderParts = split.parts.size() - 1;
     // Some folder on the way is spelt in another case than written.
     bool otherCase = false;
     HostPath host(std::string{});
     const FolderListing* listing = nullptr;
-    if (IsFolder(g_lastFolder, split, folderParts)) {
-        host = HostPath(g_lastFolder.host, split.parts.back().size());
-        listing = g_lastFolder.listing;
+    if (IsFolder(m, m.lastFolder, split, folderParts)) {
+        host = HostPath(m.lastFolder.host, split.parts.back().size());
+        listing = m.lastFolder.listing;
     } else {
         // A folder beside the last one is looked for in their parent's map;
         // any other from the start.
-        const bool beside = folderParts > 0 && IsFolder(g_lastParent, split, folderParts - 1);
+        const bool beside = folderParts > 0 && IsFolder(m, m.lastParent, split, folderParts - 1);
         const std::size_t from = beside ? folderParts - 1 : 0;
         if (beside) {
-            host = HostPath(g_lastParent.host);
-            otherCase = g_lastParent.otherCase;
+            host = HostPath(m.lastParent.host);
+            otherCase = m.lastParent.otherCase;
         } else {
             host = HostPath(std::string(split.Start()));
         }
         host.Reserve(split.parts);
-        // The folder's parent and its name there, remembered for the
-        // folders beside it.
+        // The folder's parent, remembered for the folders beside it.
         std::string parentHost;
         const FolderListing* parent = nullptr;
         bool parentOtherCase = false;
-        std::string name;
         for (std::size_t i = from; i < folderParts; ++i) {
             if (host.str().size() > kMaxHostPath) return {MapsSay::Absent, {}};
             const std::string_view part = split.parts[i];
@@ -377,28 +377,26 @@ MapsAnswer FromMaps(const SplitPath& split, PathUse use) {
                 continue;
             }
             const FolderListing* folder = i == from && beside
-                                              ? g_lastParent.listing
-                                              : ListedAsTheWalkWould(host.str(), otherCase);
+                                              ? m.lastParent.listing
+                                              : ListedAsTheWalkWould(m.maps, host.str(), otherCase);
             if (folder == nullptr) return Unknown(otherCase);
             if (i + 1 == folderParts) {
                 parentHost = host.str();
                 parent = folder;
                 parentOtherCase = otherCase;
             }
-            std::optional<std::string> found = folder->EntryFor(part);
+            const std::optional<std::string> found = folder->EntryFor(part);
             if (!found) return {MapsSay::Absent, {}};
             otherCase = otherCase || *found != part;
             host.Append(*found);
-            if (parent != nullptr) name = std::move(*found);
         }
         if (host.str().size() > kMaxHostPath) return {MapsSay::Absent, {}};
-        listing = parent != nullptr
-                      ? ListedAsTheWalkWould(host.str(), otherCase, {*parent, parentHost, name})
-                      : ListedAsTheWalkWould(host.str(), otherCase);
+        listing = ListedAsTheWalkWould(m.maps, host.str(), otherCase);
         if (listing != nullptr) {
-            Remember(g_lastFolder, split, folderParts, host.str(), listing, otherCase);
+            Remember(m, m.lastFolder, split, folderParts, host.str(), listing, otherCase);
             if (parent != nullptr && !beside) {
-                Remember(g_lastParent, split, folderParts - 1, parentHost, parent, parentOtherCase);
+                Remember(m, m.lastParent, split, folderParts - 1, parentHost, parent,
+                         parentOtherCase);
             }
         }
     }
@@ -410,13 +408,13 @@ MapsAnswer FromMaps(const SplitPath& split, PathUse use) {
         return {MapsSay::Found, host.Take()};
     }
     if (listing == nullptr) return Unknown(otherCase);
-    if (!split.writtenFolder.empty()) g_lastFolder.written = split.writtenFolder;
+    if (!split.writtenFolder.empty()) m.lastFolder.written = split.writtenFolder;
     return InFolder(std::move(host), *listing, part, use);
 }
 
 // The walk, component by component, of a look-up that neither the maps
 // alone nor the path as written answered.
-std::optional<std::string> Walk(const SplitPath& split, PathUse use) {
+std::optional<std::string> Walk(PathMemory& m, const SplitPath& split, PathUse use) {
     const Parts& parts = split.parts;
     HostPath host(std::string(split.Start()));
     // Some folder on the way so far is spelt in another case than written.
@@ -435,19 +433,22 @@ std::optional<std::string> Walk(const SplitPath& split, PathUse use) {
         // folder spelt in another case the names are most likely so too
         // (a Unix tree in lower case): that folder is listed at once, and
         // its map answers the exact name as well.
-        const FolderListing* listing = KnownFolder(host.str());
-        if (listing == nullptr && otherCase) listing = MappedFolder(host.str());
+        const FolderListing* listing = m.maps.KnownFolder(host.str());
+        if (listing == nullptr && otherCase) listing = m.maps.MappedFolder(host.str());
         if (listing == nullptr && host.HasExact(part)) {
             host.Append(part);
             continue;
         }
-        if (listing == nullptr) listing = MappedFolder(host.str());
+        if (listing == nullptr) listing = m.maps.MappedFolder(host.str());
         if (listing != nullptr) {
             if (const std::optional<std::string> found = listing->EntryFor(part)) {
                 otherCase = otherCase || *found != part;
                 host.Append(*found);
                 continue;
             }
+        } else if (m.maps.ListingFailed(host.str())) {
+            // Read once in vain this run: a case-blind search of it fails as
+            // its listing did.
         } else if (const std::optional<std::string> found = host.FindNoCase(part)) {
             // The exact name was asked for above: this one differs in case.
             otherCase = true;
@@ -461,19 +462,19 @@ std::optional<std::string> Walk(const SplitPath& split, PathUse use) {
     return host.Take();
 }
 
-std::optional<std::string> Map(std::string_view dosPath, PathUse use) {
-    if (const std::optional<std::string_view> name = NameInLastFolder(dosPath)) {
-        MapsAnswer known = InLastFolder(*name, use);
+std::optional<std::string> Map(PathMemory& m, std::string_view dosPath, PathUse use) {
+    if (const std::optional<std::string_view> name = NameInLastFolder(m, dosPath)) {
+        MapsAnswer known = InLastFolder(m, *name, use);
         if (known.say == MapsSay::Found) return std::move(known.host);
         return std::nullopt;
     }
-    std::optional<SplitPath> split = Split(dosPath);
+    std::optional<SplitPath> split = Split(m, dosPath);
     if (!split) return std::nullopt;
 
     // Folders the run has listed answer without asking the host, for the
     // whole run: a name their listing did not hold is missing, and a path
     // through a folder they know in another case is not looked at as written.
-    const MapsAnswer known = FromMaps(*split, use);
+    const MapsAnswer known = FromMaps(m, *split, use);
     if (known.say == MapsSay::Found) return known.host;
     if (known.say == MapsSay::Absent) return std::nullopt;
 
@@ -487,37 +488,66 @@ std::optional<std::string> Map(std::string_view dosPath, PathUse use) {
         }
     }
 
-    return Walk(*split, use);
+    return Walk(m, *split, use);
 }
 
 }  // namespace
 
-std::optional<std::string> MapDosPath(std::string_view dosPath, PathUse use) {
+DosPaths::DosPaths(FolderMaps& maps) : memory_(std::make_unique<PathMemory>(maps)) {}
+
+DosPaths::~DosPaths() = default;
+
+FolderMaps& DosPaths::maps() {
+    return memory_->maps;
+}
+
+std::optional<std::string> DosPaths::Map(std::string_view dosPath, PathUse use) {
     try {
-        return Map(dosPath, use);
+        return kavro::Map(*memory_, dosPath, use);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
 }
 
-std::optional<std::string> LookFurther(std::string_view dosPath) {
+std::optional<std::string> DosPaths::MapFolder(std::string_view dosPath) {
     try {
-        const std::optional<SplitPath> split = Split(dosPath);
-        if (!split) return std::nullopt;
-        return Walk(*split, PathUse::Existing);
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
-}
-
-FirstLook LookFirst(std::string_view dosPath) {
-    try {
-        if (const std::optional<std::string_view> name = NameInLastFolder(dosPath)) {
-            return {InLastFolder(*name, PathUse::Existing), std::nullopt};
+        std::string_view rest = dosPath;
+        std::optional<std::string> start;
+        if (rest.size() >= 2 && rest[1] == ':' && IsAsciiLetter(rest[0])) {
+            std::optional<std::string> scratch;
+            const std::string* dir = DriveDir(*memory_, rest[0], scratch);
+            if (dir == nullptr || dir->empty()) return std::nullopt;
+            start = *dir;
+            rest.remove_prefix(2);
+        } else if (!rest.empty() && IsSeparator(rest[0])) {
+            start = "/";
         }
-        const std::optional<SplitPath> split = Split(dosPath);
+        if (start && rest.find('\0') == rest.npos && Components(rest).empty()) return start;
+        return kavro::Map(*memory_, dosPath, PathUse::Existing);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> DosPaths::LookFurther(std::string_view dosPath) {
+    try {
+        const std::optional<SplitPath> split = Split(*memory_, dosPath);
+        if (!split) return std::nullopt;
+        return Walk(*memory_, *split, PathUse::Existing);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+FirstLook DosPaths::LookFirst(std::string_view dosPath) {
+    PathMemory& m = *memory_;
+    try {
+        if (const std::optional<std::string_view> name = NameInLastFolder(m, dosPath)) {
+            return {InLastFolder(m, *name, PathUse::Existing), std::nullopt};
+        }
+        const std::optional<SplitPath> split = Split(m, dosPath);
         if (!split) return {MapsAnswer{MapsSay::Absent, {}}, std::nullopt};
-        FirstLook look{FromMaps(*split, PathUse::Existing), std::nullopt};
+        FirstLook look{FromMaps(m, *split, PathUse::Existing), std::nullopt};
         if (look.maps.say == MapsSay::Unknown && !look.maps.writtenOtherwise) {
             look.exact = Exact(*split);
         }
@@ -525,6 +555,11 @@ FirstLook LookFirst(std::string_view dosPath) {
     } catch (const std::bad_alloc&) {
         return {};
     }
+}
+
+std::optional<std::string> MapDosPath(std::string_view dosPath, PathUse use) {
+    FolderMaps none(FolderMaps::Keep::Nothing);
+    return DosPaths(none).Map(dosPath, use);
 }
 
 }  // namespace kavro

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,7 +31,9 @@ enum class PathUse {
 };
 
 // The host path for a DOS path, or nothing when the path cannot lead to a
-// file (unset drive variable, empty path, missing directory).
+// file (unset drive variable, empty path, missing directory), looked up
+// afresh: nothing is kept from one look-up to the next. A run looks up
+// through its host files (platform/host_files.h).
 std::optional<std::string> MapDosPath(std::string_view dosPath, PathUse use = PathUse::Existing);
 
 // What the run's folder maps alone (see platform/folder_maps.h) say of a
@@ -55,16 +58,41 @@ struct MapsAnswer {
 // and, unless they found it, the host path that MapDosPath gives when every
 // component exists with exactly the name written (nothing when the path can
 // lead nowhere at all). A caller that finds a file there may take it without
-// mapping; otherwise MapDosPath decides.
+// mapping; otherwise Map decides.
 struct FirstLook {
     MapsAnswer maps;
     std::optional<std::string> exact;
 };
-FirstLook LookFirst(std::string_view dosPath);
 
-// The last look of a look-up, for a path that LookFirst did not find: the
-// walk with which MapDosPath ends (PathUse::Existing), without the two looks
-// before it again.
-std::optional<std::string> LookFurther(std::string_view dosPath);
+class FolderMaps;
+struct PathMemory;
+
+// The path mapping of one run, over the run's folder maps: it keeps the
+// drive table (each drive variable read once a run) and the folders looked
+// in last, which the next look-ups most likely name again.
+class DosPaths {
+  public:
+    explicit DosPaths(FolderMaps& maps);
+    ~DosPaths();
+    DosPaths(const DosPaths&) = delete;
+    DosPaths& operator=(const DosPaths&) = delete;
+
+    // MapDosPath through the run's maps.
+    std::optional<std::string> Map(std::string_view dosPath, PathUse use = PathUse::Existing);
+    // The host folder a DOS path names: as Map finds it, and besides a drive
+    // or the root alone ("X:", "X:\\", "\\"), which name a folder of their
+    // own. Nothing when it can lead to no folder.
+    std::optional<std::string> MapFolder(std::string_view dosPath);
+    FirstLook LookFirst(std::string_view dosPath);
+    // The last look of a look-up, for a path that LookFirst did not find:
+    // the walk with which Map ends (PathUse::Existing), without the two
+    // looks before it again.
+    std::optional<std::string> LookFurther(std::string_view dosPath);
+
+    FolderMaps& maps();
+
+  private:
+    std::unique_ptr<PathMemory> memory_;
+};
 
 }  // namespace kavro

@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "platform/dos_path.h"
-#include "platform/folder_maps.h"
 #include "platform/host_calls.h"
+#include "platform/host_files.h"
 
 namespace kavro {
 namespace {
@@ -67,11 +67,11 @@ namespace {
 // Opens the host file of a DOS path with open flags, as OpenFile and
 // OpenFileAtPlaces do; the descriptor and what fstat saw of it, or -1 with
 // errno set.
-int OpenHostFile(std::string_view dosPath, int flags, struct stat& st) {
+int OpenHostFile(HostFiles& files, std::string_view dosPath, int flags, struct stat& st) {
     const bool creates = (flags & O_CREAT) != 0;
     const bool writes = (flags & O_ACCMODE) != O_RDONLY;
     const std::optional<std::string> host =
-        MapDosPath(dosPath, creates ? PathUse::Create : PathUse::Existing);
+        files.MapPath(dosPath, creates ? PathUse::Create : PathUse::Existing);
     if (!host) {
         errno = ENOENT;
         return -1;
@@ -93,7 +93,7 @@ int OpenHostFile(std::string_view dosPath, int flags, struct stat& st) {
     // them it may change), so they need not be asked for.
     if (writes && S_ISREG(st.st_mode)) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     // The run's map of the folder must know a file it created.
-    if (creates) NoteCreatedEntry(*host);
+    if (creates) files.NoteCreated(*host);
     return fd;
 }
 
@@ -101,7 +101,10 @@ int OpenHostFile(std::string_view dosPath, int flags, struct stat& st) {
 
 // The share mode is not used: POSIX has no share modes, and the files the
 // program shares are only ever appended to or read whole.
-File OpenFile(std::string_view dosPath, const char* mode, Share /*share*/) {
+
+namespace {
+
+File OpenFileWith(HostFiles& files, std::string_view dosPath, const char* mode, Share /*share*/) {
     if (mode == nullptr) {
         errno = EINVAL;
         return File();
@@ -113,7 +116,7 @@ File OpenFile(std::string_view dosPath, const char* mode, Share /*share*/) {
     }
     try {
         struct stat st {};
-        const int fd = OpenHostFile(dosPath, how->flags, st);
+        const int fd = OpenHostFile(files, dosPath, how->flags, st);
         if (fd < 0) return File();
         FileCloser closer{std::make_unique<char[]>(kStreamBufferSize)};
         File file(OpenStream(fd, how->streamMode.c_str(), dosPath), std::move(closer));
@@ -130,6 +133,17 @@ File OpenFile(std::string_view dosPath, const char* mode, Share /*share*/) {
         errno = ENOMEM;
         return File();
     }
+}
+
+}  // namespace
+
+File OpenFile(std::string_view dosPath, const char* mode, Share share) {
+    return OpenFile(nullptr, dosPath, mode, share);
+}
+
+File OpenFile(HostFiles* files, std::string_view dosPath, const char* mode, Share share) {
+    return WithHostFiles(files,
+                         [&](HostFiles& use) { return OpenFileWith(use, dosPath, mode, share); });
 }
 
 FileAtPlaces::~FileAtPlaces() {
@@ -188,16 +202,29 @@ std::size_t FileAtPlaces::ReadWhole(void* buf) {
     return total;
 }
 
-FileAtPlaces OpenFileAtPlaces(std::string_view dosPath) {
+namespace {
+
+FileAtPlaces OpenFileAtPlacesWith(HostFiles& files, std::string_view dosPath) {
     try {
         struct stat st {};
-        const int fd = OpenHostFile(dosPath, O_RDONLY, st);
+        const int fd = OpenHostFile(files, dosPath, O_RDONLY, st);
         if (fd < 0) return FileAtPlaces();
         return FileAtPlaces(fd, static_cast<std::uint64_t>(st.st_size));
     } catch (const std::bad_alloc&) {
         errno = ENOMEM;
         return FileAtPlaces();
     }
+}
+
+}  // namespace
+
+FileAtPlaces OpenFileAtPlaces(std::string_view dosPath) {
+    return OpenFileAtPlaces(nullptr, dosPath);
+}
+
+FileAtPlaces OpenFileAtPlaces(HostFiles* files, std::string_view dosPath) {
+    return WithHostFiles(files,
+                         [dosPath](HostFiles& use) { return OpenFileAtPlacesWith(use, dosPath); });
 }
 
 bool ReadTextLine(std::FILE* f, char* buf, std::size_t size, TextMode mode) {
@@ -262,22 +289,6 @@ bool SeekTo(std::FILE* f, std::uint64_t offset) {
     return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
 
-namespace {
-
-FileStatus StatusOf(const struct stat& st) {
-    constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
-    constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
-    FileStatus status;
-    // The whole size: a file beyond 2 GiB takes its true time to send.
-    status.size = static_cast<std::int64_t>(st.st_size);
-    status.mtime = st.st_mtime > kMax   ? kMax
-                   : st.st_mtime < kMin ? kMin
-                                        : static_cast<std::int32_t>(st.st_mtime);
-    return status;
-}
-
-}  // namespace
-
 std::optional<FileStatus> StatFile(std::string_view dosPath) {
     try {
         // The mapping looks at the path as written first: a path that
@@ -289,118 +300,18 @@ std::optional<FileStatus> StatFile(std::string_view dosPath) {
         }
         struct stat st;
         if (stat(host->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-        return StatusOf(st);
+        return StatusOfHostFile(st);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
 }
 
-namespace {
-
-std::optional<RegularFile> RegularFileOf(const struct stat& st) {
-    if (!S_ISREG(st.st_mode)) return std::nullopt;
-    static const uid_t self = geteuid();
-    return RegularFile{StatusOf(st), static_cast<std::uint64_t>(st.st_dev),
-                       static_cast<std::uint64_t>(st.st_ino),
-                       st.st_uid == self && (st.st_mode & S_IRUSR) != 0};
+std::optional<FoundFile> FindRegularFile(HostFiles* files, std::string_view dosPath) {
+    return WithHostFiles(files, [dosPath](HostFiles& use) { return use.FindRegularFile(dosPath); });
 }
-
-}  // namespace
-
-std::optional<RegularFile> RegularFileAt(const std::string& hostPath) {
-    struct stat st;
-    if (stat(hostPath.c_str(), &st) != 0) return std::nullopt;
-    return RegularFileOf(st);
-}
-
-namespace {
-
-// The folder of the last files found through the maps, and how many of
-// them in a row lay there.
-struct LastFound {
-    std::uint64_t version = 0;  // of the maps that found them
-    const FolderListing* folder = nullptr;
-    std::size_t inARow = 0;
-};
-LastFound g_lastFound;
-
-// A descriptor of a folder costs two calls (its opening, and the look that
-// it is still the folder listed) and one more to close it, and saves only
-// part of a look by path for each file after it (on a test machine the
-// three calls took 6.2 microseconds, a look by path 2.3 and one through the
-// descriptor 1.8): it pays from some twenty files on. A folder of which a
-// few files are looked at (a catalogue pair, a barricade file, the few
-// files a request takes from an area) is looked at by path; the descriptor
-// is taken from the ninth file in a row on.
-constexpr std::size_t kFilesBeforeAHandle = 8;
-
-bool WorthAHandle(const FolderListing& folder) {
-    const std::uint64_t version = FolderMapsVersion();
-    if (g_lastFound.version != version || g_lastFound.folder != &folder) {
-        g_lastFound = LastFound{version, &folder, 0};
-    }
-    return ++g_lastFound.inARow > kFilesBeforeAHandle;
-}
-
-// The regular file a map found: looked at through a descriptor of its
-// folder, kept while look-ups stay in that folder, so that the host does not
-// walk the whole path again for every file; by path when there is none.
-std::optional<RegularFile> RegularFileFound(const MapsAnswer& known) {
-    if (known.folder == nullptr) return RegularFileAt(known.host);
-    int dir = OpenFolderHandle(*known.folder);
-    if (dir < 0) {
-        if (!WorthAHandle(*known.folder)) return RegularFileAt(known.host);
-        dir = FolderHandle(*known.folder, std::string_view(known.host).substr(0, known.nameAt));
-    }
-    if (dir < 0) return RegularFileAt(known.host);
-    struct stat st;
-    if (fstatat(dir, known.host.c_str() + known.nameAt, &st, 0) != 0) return std::nullopt;
-    return RegularFileOf(st);
-}
-
-}  // namespace
 
 std::optional<FoundFile> FindRegularFile(std::string_view dosPath) {
-    try {
-        // The run's folder maps answer without asking the host; then the
-        // path as written, the whole look-up for a base spelt as its DOS
-        // paths; only then the walk.
-        FirstLook look = LookFirst(dosPath);
-        MapsAnswer& known = look.maps;
-        if (known.say == MapsSay::Found) {
-            std::optional<RegularFile> file = RegularFileFound(known);
-            if (!file) return std::nullopt;
-            return FoundFile{std::move(known.host), *file};
-        }
-        if (look.exact) {
-            // What exists as written is what the walk would take.
-            struct stat st;
-            if (stat(look.exact->c_str(), &st) == 0) {
-                std::optional<RegularFile> file = RegularFileOf(st);
-                if (!file) return std::nullopt;
-                return FoundFile{std::move(*look.exact), *file};
-            }
-        }
-        if (known.say == MapsSay::Absent) return std::nullopt;
-        std::optional<std::string> host = LookFurther(dosPath);
-        if (!host) return std::nullopt;
-        // The walk has most likely listed the file's folder (the first file
-        // looked up in an area): the maps then find the file through the
-        // descriptor the folder was read with, not by its whole path.
-        if (FolderMapsVersion() != 0) {
-            MapsAnswer mapped = LookFirst(dosPath).maps;
-            if (mapped.say == MapsSay::Found && mapped.host == *host) {
-                std::optional<RegularFile> file = RegularFileFound(mapped);
-                if (!file) return std::nullopt;
-                return FoundFile{std::move(*host), *file};
-            }
-        }
-        std::optional<RegularFile> file = RegularFileAt(*host);
-        if (!file) return std::nullopt;
-        return FoundFile{std::move(*host), *file};
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
+    return FindRegularFile(nullptr, dosPath);
 }
 
 bool MayReadFile(const std::string& hostPath, const RegularFile& file) {
@@ -410,14 +321,20 @@ bool MayReadFile(const std::string& hostPath, const RegularFile& file) {
     return faccessat(AT_FDCWD, hostPath.c_str(), R_OK, AT_EACCESS) == 0;
 }
 
-bool MayOpenFile(std::string_view dosPath) {
-    const std::optional<FoundFile> found = FindRegularFile(dosPath);
+bool MayOpenFile(HostFiles* files, std::string_view dosPath) {
+    const std::optional<FoundFile> found = FindRegularFile(files, dosPath);
     return found && MayReadFile(found->hostPath, found->file);
 }
 
 bool RemoveFile(std::string_view dosPath) {
+    return RemoveFile(nullptr, dosPath);
+}
+
+namespace {
+
+bool RemoveFileWith(HostFiles& files, std::string_view dosPath) {
     try {
-        const std::optional<std::string> host = MapDosPath(dosPath);
+        const std::optional<std::string> host = files.MapPath(dosPath, PathUse::Existing);
         if (!host) {
             errno = ENOENT;
             return false;
@@ -426,11 +343,17 @@ bool RemoveFile(std::string_view dosPath) {
         const bool plainFile = lstat(host->c_str(), &st) == 0 && S_ISREG(st.st_mode);
         // unlink, unlike remove, leaves a directory alone.
         if (unlink(host->c_str()) != 0) return false;
-        NoteRemovedEntry(*host, plainFile);
+        files.NoteRemoved(*host, plainFile);
         return true;
     } catch (const std::bad_alloc&) {
         return false;
     }
+}
+
+}  // namespace
+
+bool RemoveFile(HostFiles* files, std::string_view dosPath) {
+    return WithHostFiles(files, [dosPath](HostFiles& use) { return RemoveFileWith(use, dosPath); });
 }
 
 }  // namespace kavro

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host_files.h"
+
 namespace kavro {
 
 // The sharing a DOS or Windows build would ask for. POSIX has no share modes,
@@ -48,6 +50,10 @@ inline constexpr std::size_t kStreamBufferSize = 4096;
 // when the path does not map (errno ENOENT) or the open fails (errno tells
 // why).
 // The share mode is only stated, never enforced: POSIX has no share modes.
+// The path is mapped through files, the run's host files; without them
+// (null, or the form without) it is looked up afresh. So for every call
+// below that takes them.
+File OpenFile(HostFiles* files, std::string_view dosPath, const char* mode, Share share);
 File OpenFile(std::string_view dosPath, const char* mode, Share share);
 
 // A regular file opened only for reading at stated places, without a
@@ -86,6 +92,7 @@ class FileAtPlaces {
 
 // Opens a DOS path for reading at places, by the rules of OpenFile with mode
 // "rb": only a regular file opens. Closed, with errno set, when it does not.
+FileAtPlaces OpenFileAtPlaces(HostFiles* files, std::string_view dosPath);
 FileAtPlaces OpenFileAtPlaces(std::string_view dosPath);
 
 enum class TextMode {
@@ -122,39 +129,11 @@ std::optional<std::uint64_t> StreamFileSize(std::FILE* f);
 // start; false when the stream cannot be positioned there.
 bool SeekTo(std::FILE* f, std::uint64_t offset);
 
-struct FileStatus {
-    std::int64_t size;   // bytes, as the host gives them
-    std::int32_t mtime;  // seconds since 1970-01-01 00:00 UTC, clamped to 32 bits
-};
-
 // Size and modification time of an existing regular file, or nothing.
 std::optional<FileStatus> StatFile(std::string_view dosPath);
 
-// A regular file on the host, with what tells it apart from every other
-// file: two paths of the same device, inode and name hand a receiver the
-// same file.
-struct RegularFile {
-    FileStatus status;
-    std::uint64_t device;
-    std::uint64_t inode;
-    // The program's effective user owns the file and its owner may read it:
-    // readable for certain, whatever the other permissions say.
-    bool ownReadable = false;
-};
-
-// The regular file at a host path (as MapDosPath gives it); nothing for
-// anything else (missing, a folder, device or FIFO).
-std::optional<RegularFile> RegularFileAt(const std::string& hostPath);
-
-// A regular file found by its DOS path, with the host path it was found at.
-struct FoundFile {
-    std::string hostPath;
-    RegularFile file;
-};
-
-// Looks a DOS path up once: one look at the host for a path that exists as
-// written or that the run's folder maps resolve; nothing when it names no
-// regular file.
+// Looks a DOS path up once: nothing when it names no regular file.
+std::optional<FoundFile> FindRegularFile(HostFiles* files, std::string_view dosPath);
 std::optional<FoundFile> FindRegularFile(std::string_view dosPath);
 
 // True when the program may open the file for reading, as an open would
@@ -164,9 +143,10 @@ bool MayReadFile(const std::string& hostPath, const RegularFile& file);
 // True when OpenFileAtPlaces would open the DOS path: it names a regular
 // file the program may read. Nothing is opened: a look at the file, and a
 // second only for a file the effective user does not own readable.
-bool MayOpenFile(std::string_view dosPath);
+bool MayOpenFile(HostFiles* files, std::string_view dosPath);
 
 // Deletes a file; false when it could not be deleted.
+bool RemoveFile(HostFiles* files, std::string_view dosPath);
 bool RemoveFile(std::string_view dosPath);
 
 }  // namespace kavro

@@ -1,25 +1,12 @@
-// The regular files that lie directly in one host folder, with their
-// modification times, for choosing the newest of a group of files.
+// Whether this process could make or write files at host paths, asked
+// without making anything.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace kavro {
-
-struct FolderFile {
-    std::string name;      // as the host stores it
-    std::int64_t seconds;  // modification time
-    std::int64_t nanoseconds;
-};
-
-// The regular files of the folder at a host path. A symbolic link is not
-// followed and never listed, whatever it leads to, so nothing outside the
-// folder is ever among them; folders, devices, FIFOs and sockets are left
-// out too. False when the folder cannot be read.
-bool RegularFilesIn(const std::string& hostDir, std::vector<FolderFile>& out);
 
 // Why this process could not make files in the folder at a host path (the
 // system's reason), or nothing when it could. Nothing is made to find out.

@@ -134,8 +134,6 @@ struct NameBlock {
     }
 };
 
-// A folder that could not be listed is remembered as null, so that it is
-// not tried again for every look-up.
 // Looked up by a view of the path: no copy of it for each look-up.
 struct KeyHash {
     using is_transparent = void;
@@ -143,43 +141,9 @@ struct KeyHash {
         return std::hash<std::string_view>{}(key);
     }
 };
-using FolderMaps =
-    std::unordered_map<std::string, std::unique_ptr<FolderListing>, KeyHash, std::equal_to<>>;
 
-FolderMaps* g_maps = nullptr;
-int g_scopes = 0;
-std::uint64_t g_version = 0;
-
-// The folder descriptor last handed out, and the map it belongs to.
-struct Handle {
-    const FolderListing* listing = nullptr;
-    std::uint64_t version = 0;
-    int fd = -1;
-};
-Handle g_handle;
-// A descriptor of the parent of folders listed through it, kept for the
-// folders beside them.
-Handle g_parentHandle;
-
-void Close(Handle& handle) {
-    if (handle.fd >= 0) close(handle.fd);
-    handle = Handle();
-}
-
-void CloseHandle() {
-    Close(g_handle);
-}
-
-// Every answer given so far may be wrong from now on.
-void NewVersion() {
-    ++g_version;
-    Close(g_handle);
-    Close(g_parentHandle);
-}
-
-bool IsOpenFor(const Handle& handle, const FolderListing& listing) {
-    return g_maps != nullptr && handle.fd >= 0 && handle.listing == &listing &&
-           handle.version == g_version;
+void Close(int fd) {
+    if (fd >= 0) close(fd);
 }
 
 // A descriptor (O_PATH) of the folder at hostDir when it is still the one
@@ -196,28 +160,6 @@ int OpenAsListed(const FolderListing& listing, std::string_view hostDir) {
         return -1;
     }
     return fd;
-}
-
-// The parent's descriptor for listing a folder in it: the one kept, or that
-// of the folder listed last when it is the parent (handed over), or the
-// parent opened afresh. -1 when the path no longer leads to the parent that
-// was listed.
-int ParentHandle(const FolderListing& parent, std::string_view parentHost) {
-    if (IsOpenFor(g_parentHandle, parent)) return g_parentHandle.fd;
-    Close(g_parentHandle);
-    if (IsOpenFor(g_handle, parent)) {
-        g_parentHandle = g_handle;
-        g_handle = Handle();
-        return g_parentHandle.fd;
-    }
-    const int fd = OpenAsListed(parent, parentHost);
-    if (fd >= 0) g_parentHandle = Handle{&parent, g_version, fd};
-    return fd;
-}
-
-void DropMaps() {
-    g_maps->clear();
-    NewVersion();
 }
 
 }  // namespace
@@ -432,76 +374,94 @@ void FolderListing::Remove(std::string_view name) {
     }
 }
 
-FolderMapScope::FolderMapScope() {
-    if (g_scopes++ == 0) {
-        g_maps = new (std::nothrow) FolderMaps;
-        NewVersion();
-    }
+// A folder that could not be listed is kept as null, so that it is not
+// tried again for every look-up.
+struct FolderMaps::Table
+    : std::unordered_map<std::string, std::unique_ptr<FolderListing>, KeyHash, std::equal_to<>> {};
+
+FolderMaps::FolderMaps(Keep keep) {
+    if (keep == Keep::Maps) maps_ = std::make_unique<Table>();
 }
 
-FolderMapScope::~FolderMapScope() {
-    if (--g_scopes == 0) {
-        delete g_maps;
-        g_maps = nullptr;
-        NewVersion();
-    }
+FolderMaps::~FolderMaps() {
+    Close(handle_.fd);
 }
 
-std::uint64_t FolderMapsVersion() {
-    return g_maps != nullptr ? g_version : 0;
+// Every answer given so far may be wrong from now on.
+void FolderMaps::NewVersion() {
+    ++version_;
+    Close(handle_.fd);
+    handle_ = Handle();
 }
 
-int OpenFolderHandle(const FolderListing& listing) {
-    return IsOpenFor(g_handle, listing) ? g_handle.fd : -1;
+void FolderMaps::DropMaps() {
+    maps_->clear();
+    NewVersion();
 }
 
-int FolderHandle(const FolderListing& listing, std::string_view hostDir) {
-    if (g_maps == nullptr) return -1;
+bool FolderMaps::IsOpenFor(const Handle& handle, const FolderListing& listing) const {
+    return maps_ != nullptr && handle.fd >= 0 && handle.listing == &listing &&
+           handle.version == version_;
+}
+
+int FolderMaps::OpenFolderHandle(const FolderListing& listing) const {
+    return IsOpenFor(handle_, listing) ? handle_.fd : -1;
+}
+
+int FolderMaps::FolderHandle(const FolderListing& listing, std::string_view hostDir) {
+    if (maps_ == nullptr) return -1;
     if (const int open = OpenFolderHandle(listing); open >= 0) return open;
-    CloseHandle();
+    Close(handle_.fd);
+    handle_ = Handle();
     try {
         // A folder no longer at its path has its entries looked at by path.
         const int fd = OpenAsListed(listing, hostDir);
-        if (fd >= 0) g_handle = Handle{&listing, g_version, fd};
+        if (fd >= 0) handle_ = Handle{&listing, version_, fd};
         return fd;
     } catch (const std::bad_alloc&) {
         return -1;
     }
 }
 
-const FolderListing* KnownFolder(std::string_view hostDir) {
-    if (g_maps == nullptr) return nullptr;
+bool FolderMaps::ListingFailed(std::string_view hostDir) const {
+    if (maps_ == nullptr) return false;
     try {
-        const auto found = g_maps->find(FolderKey(hostDir));
-        return found != g_maps->end() ? found->second.get() : nullptr;
+        const auto found = maps_->find(FolderKey(hostDir));
+        return found != maps_->end() && found->second == nullptr;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+const FolderListing* FolderMaps::KnownFolder(std::string_view hostDir) const {
+    if (maps_ == nullptr) return nullptr;
+    try {
+        const auto found = maps_->find(FolderKey(hostDir));
+        return found != maps_->end() ? found->second.get() : nullptr;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
 }
 
-namespace {
-
-// MappedFolder's work; open opens the folder for listing (a FolderReader).
-template <typename Open>
-const FolderListing* MapFolder(const std::string& hostDir, Open open) {
-    if (g_maps == nullptr) return nullptr;
+const FolderListing* FolderMaps::MappedFolder(const std::string& hostDir) {
+    if (maps_ == nullptr) return nullptr;
     // Without memory for a map the look-up simply goes to the host.
     try {
-        const auto found = g_maps->find(FolderKey(hostDir));
-        if (found != g_maps->end()) return found->second.get();
+        const auto found = maps_->find(FolderKey(hostDir));
+        if (found != maps_->end()) return found->second.get();
         std::string key(FolderKey(hostDir));
         auto listing = std::make_unique<FolderListing>();
-        FolderReader folder = open(key);
+        FolderReader folder(key);
         if (!listing->Read(folder)) listing.reset();
         const FolderListing* mapped =
-            g_maps->emplace(std::move(key), std::move(listing)).first->second.get();
+            maps_->emplace(std::move(key), std::move(listing)).first->second.get();
         // The descriptor the folder was read through is the folder listed:
         // kept as the last folder's, its files are looked at without
         // opening it again (a folder is listed when its files are wanted).
         if (mapped != nullptr) {
             if (const int fd = folder.Release(); fd >= 0) {
-                CloseHandle();
-                g_handle = Handle{mapped, g_version, fd};
+                Close(handle_.fd);
+                handle_ = Handle{mapped, version_, fd};
             }
         }
         return mapped;
@@ -510,26 +470,24 @@ const FolderListing* MapFolder(const std::string& hostDir, Open open) {
     }
 }
 
-}  // namespace
-
-const FolderListing* MappedFolder(const std::string& hostDir) {
-    return MapFolder(hostDir, [](const std::string& key) { return FolderReader(key); });
+bool FolderMaps::EachEntryName(const std::string& hostDir,
+                               const std::function<void(std::string_view)>& take) {
+    if (maps_ != nullptr) {
+        const FolderListing* listing = MappedFolder(hostDir);
+        if (listing == nullptr) return false;
+        listing->SpellEach(take);
+        return true;
+    }
+    FolderReader folder(hostDir);
+    while (const dirent* entry = folder.Next()) take(entry->d_name);
+    return folder.IsOpen() && folder.error() == 0;
 }
-
-const FolderListing* MappedFolder(const std::string& hostDir, const FolderIn& in) {
-    return MapFolder(hostDir, [&in](const std::string& key) {
-        const int parent = ParentHandle(in.parent, in.parentHost);
-        return parent >= 0 ? FolderReader(parent, in.name) : FolderReader(key);
-    });
-}
-
-namespace {
 
 // Calls change with every map of the folder that holds a host path's entry,
 // whatever path it was listed under.
 template <typename Change>
-void ChangeMaps(const std::string& hostPath, Change change) {
-    if (g_maps == nullptr || g_maps->empty()) return;
+void FolderMaps::ChangeMaps(const std::string& hostPath, Change change) {
+    if (maps_ == nullptr || maps_->empty()) return;
     NewVersion();
     try {
         const std::optional<SplitEntry> entry = SplitHostPath(hostPath);
@@ -540,7 +498,7 @@ void ChangeMaps(const std::string& hostPath, Change change) {
             DropMaps();
             return;
         }
-        for (auto& [key, listing] : *g_maps) {
+        for (auto& [key, listing] : *maps_) {
             if (listing && listing->SameFolder(static_cast<std::uint64_t>(st.st_dev),
                                                static_cast<std::uint64_t>(st.st_ino))) {
                 change(*listing, entry->name);
@@ -553,16 +511,14 @@ void ChangeMaps(const std::string& hostPath, Change change) {
     }
 }
 
-}  // namespace
-
-void NoteCreatedEntry(const std::string& hostPath) {
+void FolderMaps::NoteCreatedEntry(const std::string& hostPath) {
     ChangeMaps(hostPath,
                [](FolderListing& listing, const std::string& name) { listing.Add(name); });
 }
 
-void NoteRemovedEntry(const std::string& hostPath, bool wasPlainFile) {
+void FolderMaps::NoteRemovedEntry(const std::string& hostPath, bool wasPlainFile) {
     if (!wasPlainFile) {
-        if (g_maps != nullptr) DropMaps();
+        if (maps_ != nullptr) DropMaps();
         return;
     }
     ChangeMaps(hostPath,

@@ -3,15 +3,17 @@
 // spelling for every later look-up of the run. Without them a folder of N
 // files looked up N times in another case than its names is read N times.
 //
-// The maps live only while a FolderMapScope does (one run); outside a scope
-// every look-up reads the folder afresh, as the plain rules describe it. The
-// answers are the same either way for folders that do not change meanwhile;
-// what the run itself creates or removes through the path mapping is
-// written into the maps.
+// The maps live as long as the run's host files (platform/host_files.h); a
+// look-up outside a run reads the folder afresh, as the plain rules describe
+// it. The answers are the same either way for folders that do not change
+// meanwhile; what the run itself creates or removes through the path mapping
+// is written into the maps.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +52,10 @@ class FolderListing {
     void Add(std::string_view name);
     void Remove(std::string_view name);
 
+    // Calls take with the name of every entry, in look-up order.
+    template <typename Take>
+    void SpellEach(Take take) const;
+
     std::size_t size() const { return count_; }
     // The folder listed: one folder reached by several paths (through a
     // link) has several maps, which must all learn of a change.
@@ -82,10 +88,6 @@ class FolderListing {
     // order, nameAt(i) giving the i-th; false when they do not fit.
     template <typename NameAt>
     bool Encode(std::size_t count, NameAt nameAt);
-    // Calls take with the name of every entry, in look-up order.
-    template <typename Take>
-    void SpellEach(Take take) const;
-
     // Every entry in look-up order, front-coded: the count of leading bytes
     // it shares with the entry before it and the count of the rest (one
     // byte each), then the rest of its name. Sorted names share much
@@ -116,56 +118,78 @@ class FolderListing {
     std::uint64_t inode_ = 0;
 };
 
-// While one lives, the path mapping keeps the folder maps of the run. Scopes
-// may nest; the maps go with the outermost.
-class FolderMapScope {
+// The folder maps of one run, with the descriptors kept beside them. Made
+// without maps (Keep::Nothing) it keeps nothing and every look-up reads the
+// host, as the plain rules describe it: the form of a look-up outside a run,
+// and the reference the maps are tested against.
+class FolderMaps {
   public:
-    FolderMapScope();
-    ~FolderMapScope();
-    FolderMapScope(const FolderMapScope&) = delete;
-    FolderMapScope& operator=(const FolderMapScope&) = delete;
+    enum class Keep { Maps, Nothing };
+    explicit FolderMaps(Keep keep);
+    ~FolderMaps();
+    FolderMaps(const FolderMaps&) = delete;
+    FolderMaps& operator=(const FolderMaps&) = delete;
+
+    // The map of a host folder if it was listed already; null otherwise.
+    const FolderListing* KnownFolder(std::string_view hostDir) const;
+    // True when the maps tried to list the folder and could not.
+    bool ListingFailed(std::string_view hostDir) const;
+    // The map of a host folder, listed on first use; null without maps or
+    // when the folder cannot be listed (a look-up then goes to the host). A
+    // folder whose listing failed is remembered so and not listed again.
+    const FolderListing* MappedFolder(const std::string& hostDir);
+
+    // Calls take with the name of every entry of the host folder ("" is the
+    // current one): from its map, so that the folder is listed at most once
+    // a run however many look-ups ask, or from a listing of its own without
+    // maps. False when the folder cannot be listed whole.
+    bool EachEntryName(const std::string& hostDir,
+                       const std::function<void(std::string_view)>& take);
+
+    // Tells apart the states of the maps: 0 without maps, and another
+    // number whenever an answer the maps gave may no longer stand (a change
+    // written into a map, maps dropped). While it stays the same, a caller
+    // may keep what the maps told it, and the map pointers it was given.
+    std::uint64_t Version() const { return maps_ != nullptr ? version_ : 0; }
+
+    // A descriptor (O_PATH) of the folder a map was listed from, to look at
+    // its entries by name without walking the whole path again; hostDir is
+    // the path it was listed under. The last one asked for stays open until
+    // the maps change or go. -1 without maps, when the folder cannot be
+    // opened, or when the path no longer leads to the folder that was listed.
+    int FolderHandle(const FolderListing& listing, std::string_view hostDir);
+    // The descriptor of the folder a map was listed from when it is open
+    // already (the folder listed last keeps the one it was read through), or
+    // -1: asks the host nothing.
+    int OpenFolderHandle(const FolderListing& listing) const;
+
+    // What the run did to an entry at a host path through the path mapping;
+    // the map of its folder, if there is one, follows.
+    void NoteCreatedEntry(const std::string& hostPath);
+    // wasPlainFile: the entry removed was a regular file, so no folder was
+    // reached through it; any other (a link) may have led to folders whose
+    // maps are then no longer true.
+    void NoteRemovedEntry(const std::string& hostPath, bool wasPlainFile);
+
+  private:
+    struct Handle {
+        const FolderListing* listing = nullptr;
+        std::uint64_t version = 0;
+        int fd = -1;
+    };
+    struct Table;
+    template <typename Change>
+    void ChangeMaps(const std::string& hostPath, Change change);
+    void NewVersion();
+    void DropMaps();
+    bool IsOpenFor(const Handle& handle, const FolderListing& listing) const;
+
+    // Every folder listed, by its host path; a folder that could not be
+    // listed is kept as null. Null without maps.
+    std::unique_ptr<Table> maps_;
+    std::uint64_t version_ = 1;
+    // The folder descriptor last handed out, and the map it belongs to.
+    Handle handle_;
 };
-
-// The map of a host folder if it was listed already; null otherwise.
-const FolderListing* KnownFolder(std::string_view hostDir);
-// The map of a host folder, listed on first use; null outside a scope or
-// when the folder cannot be listed (a look-up then goes to the host).
-const FolderListing* MappedFolder(const std::string& hostDir);
-// Where a folder lies as the maps found it: the entry name of the folder
-// listed under parentHost that parent maps.
-struct FolderIn {
-    const FolderListing& parent;
-    std::string_view parentHost;
-    const std::string& name;
-};
-// The same for a folder whose parent the maps know: it is opened through a
-// descriptor of the parent, kept for the folders beside it, so that the host
-// looks up one name and not the whole path again.
-const FolderListing* MappedFolder(const std::string& hostDir, const FolderIn& in);
-
-// Tells apart the states of the run's maps: 0 outside a scope, and another
-// number whenever an answer the maps gave may no longer stand (a new run, a
-// change written into a map, maps dropped). While it stays the same, a
-// caller may keep what the maps told it, and the map pointers it was given.
-std::uint64_t FolderMapsVersion();
-
-// A descriptor (O_PATH) of the folder a map was listed from, to look at its
-// entries by name without walking the whole path again; hostDir is the path
-// it was listed under. The last one asked for stays open until the maps
-// change or the run ends. -1 outside a scope, when the folder cannot be
-// opened, or when the path no longer leads to the folder that was listed.
-int FolderHandle(const FolderListing& listing, std::string_view hostDir);
-// The descriptor of the folder a map was listed from when it is open
-// already (the folder listed last keeps the one it was read through), or
-// -1: asks the host nothing.
-int OpenFolderHandle(const FolderListing& listing);
-
-// What the run did to an entry at a host path through the path mapping;
-// the map of its folder, if there is one, follows.
-void NoteCreatedEntry(const std::string& hostPath);
-// wasPlainFile: the entry removed was a regular file, so no folder was
-// reached through it; any other (a link) may have led to folders whose maps
-// are then no longer true.
-void NoteRemovedEntry(const std::string& hostPath, bool wasPlainFile);
 
 }  // namespace kavro

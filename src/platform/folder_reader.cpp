@@ -36,10 +36,6 @@ FolderReader::FolderReader(const std::string& hostDir) {
     Take(open(hostDir.empty() ? "." : hostDir.c_str(), kOpenFlags));
 }
 
-FolderReader::FolderReader(int parentFd, const std::string& name) {
-    Take(openat(parentFd, name.c_str(), kOpenFlags));
-}
-
 void FolderReader::Take(int fd) {
     fd_ = fd;
     if (fd_ < 0) {
@@ -97,10 +93,6 @@ FolderReader::FolderReader(const std::string& hostDir)
         return;
     }
     fd_ = dirfd(dir_);
-}
-
-FolderReader::FolderReader(int parentFd, const std::string& name) {
-    Take(openat(parentFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_DIRECTORY));
 }
 
 void FolderReader::Take(int fd) {

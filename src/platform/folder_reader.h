@@ -16,10 +16,6 @@ class FolderReader {
   public:
     // An empty path is the current folder.
     explicit FolderReader(const std::string& hostDir);
-    // The folder of this name in the open folder parentFd (a descriptor
-    // that the reader neither keeps nor closes): the host looks up that one
-    // name, not every component of a whole path again.
-    FolderReader(int parentFd, const std::string& name);
     ~FolderReader();
     FolderReader(const FolderReader&) = delete;
     FolderReader& operator=(const FolderReader&) = delete;

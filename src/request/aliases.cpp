@@ -51,7 +51,7 @@ using OfferLine = std::function<bool(const char* line, CompiledRequests& reqs,
 // every request as AddCandidates offers a name, through the compiled
 // requests and a batch of candidates.
 bool LoadNameList(Config* cfg, const std::string& path, File file, const OfferLine& offer) {
-    if (!file) file = OpenFile(path, "r", Share::DenyNone);
+    if (!file) file = OpenFile(cfg->files, path, "r", Share::DenyNone);
     if (!file) {
         LogErr("Warning: Unable to open alias name list:\n");
         LogErr("         %s.\n", path.c_str());
@@ -100,8 +100,10 @@ bool LoadAliasList(Config* cfg) {
                             const auto alias = SplitAliasLine(line);
                             if (!alias) return true;
                             reqs.MatchGroups(alias->name.c_str(), alias->name.size(), groups);
+                            if (groups.empty()) return true;
+                            // The file is looked up as the sysop spelt it.
                             return batch.Offer(reqs, groups, alias->path.c_str(), kAliasArea,
-                                               kAliasArea);
+                                               kAliasArea, &alias->path);
                         });
 }
 

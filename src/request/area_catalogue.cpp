@@ -53,8 +53,8 @@ bool ReadAt(CatalogueFile& f, std::uint64_t offset, void* buf, std::size_t size)
 
 // Opens one file of the pair and reads it whole when it is no longer than
 // limit (one byte more is asked for, to see that it has not grown since).
-bool OpenPart(CatalogueFile& f, const std::string& path, std::size_t limit) {
-    f.file = OpenFileAtPlaces(path);
+bool OpenPart(CatalogueFile& f, const std::string& path, std::size_t limit, HostFiles* files) {
+    f.file = OpenFileAtPlaces(files, path);
     if (!f.file) return false;
     if (limit == 0 || f.file.size() > limit) return true;
     f.bytes.resize(static_cast<std::size_t>(f.file.size()) + 1);
@@ -120,15 +120,15 @@ void CatalogueBytes::release() {
     room_ = 0;
 }
 
-bool CatalogueOpens(std::string_view listPath) {
+bool CatalogueOpens(std::string_view listPath, HostFiles* files) {
     try {
         const std::string datPath = formats::CatalogueName(listPath, ".DAT");
-        if (!MayOpenFile(datPath)) {
+        if (!MayOpenFile(files, datPath)) {
             WarnUnopened(datPath);
             return false;
         }
         const std::string dmpPath = formats::CatalogueName(listPath, ".DMP");
-        if (!MayOpenFile(dmpPath)) {
+        if (!MayOpenFile(files, dmpPath)) {
             WarnUnopened(dmpPath);
             return false;
         }
@@ -139,10 +139,11 @@ bool CatalogueOpens(std::string_view listPath) {
     }
 }
 
-void OpenCatalogue(AreaCatalogue& cat, std::string_view listPath, std::size_t wholeLimit) {
+void OpenCatalogue(AreaCatalogue& cat, std::string_view listPath, std::size_t wholeLimit,
+                   HostFiles* files) {
     CloseCatalogue(cat);
     try {
-        if (!OpenPart(cat.dat, formats::CatalogueName(listPath, ".DAT"), wholeLimit)) return;
+        if (!OpenPart(cat.dat, formats::CatalogueName(listPath, ".DAT"), wholeLimit, files)) return;
         // A FILES.DAT shorter than this reads as zeros here; its records then
         // cannot be read in full and give no descriptions.
         std::array<unsigned char, kDatReadBytes> first{};
@@ -152,7 +153,7 @@ void OpenCatalogue(AreaCatalogue& cat, std::string_view listPath, std::size_t wh
             if (got != 0) std::memcpy(first.data(), cat.dat.bytes.data(), got);
         }
         cat.recordSize = formats::DatRecordSize(first.data());
-        if (!OpenPart(cat.dmp, formats::CatalogueName(listPath, ".DMP"), wholeLimit)) {
+        if (!OpenPart(cat.dmp, formats::CatalogueName(listPath, ".DMP"), wholeLimit, files)) {
             CloseCatalogue(cat);
         }
     } catch (const std::bad_alloc&) {

@@ -68,14 +68,14 @@ inline constexpr std::size_t kCatalogueWholeLimit = 1 << 20;
 // the list path would both open, with a warning about the first that would
 // not (FILES.DMP is not tried when FILES.DAT fails), the warning an opening
 // gives. Nothing is opened.
-bool CatalogueOpens(std::string_view listPath);
+bool CatalogueOpens(std::string_view listPath, HostFiles* files = nullptr);
 
 // Opens FILES.DAT and FILES.DMP of the list path without a word: the
 // warnings belong to CatalogueOpens. The catalogue stays closed when either
 // does not open. Files of at most wholeLimit bytes are read whole; the
 // descriptions are the same either way.
 void OpenCatalogue(AreaCatalogue& cat, std::string_view listPath,
-                   std::size_t wholeLimit = kCatalogueWholeLimit);
+                   std::size_t wholeLimit = kCatalogueWholeLimit, HostFiles* files = nullptr);
 
 void CloseCatalogue(AreaCatalogue& cat);
 

@@ -257,7 +257,7 @@ void LogUnopenable(const char* path) {
 int LoadIndex(Config* cfg) {
     const char* path = cfg->indexPath ? cfg->indexPath->c_str() : nullptr;
     File index = std::move(cfg->base.index);
-    if (!index && path) index = OpenFile(path, "rb", Share::DenyNone);
+    if (!index && path) index = OpenFile(cfg->files, path, "rb", Share::DenyNone);
     if (!index) {
         LogUnopenable(path);
         return 0;

@@ -118,7 +118,7 @@ bool EnterArea(Config& cfg, AreasFile& areas, std::uint16_t n, EnteredArea& area
     if (cfg.barricade && !barPath.empty()) {
         char path[formats::kAreaBarricadeRoom + 1] = {};
         barPath.copy(path, barPath.size());
-        area.barsUnread = !LoadBarList(&area.bars, path);
+        area.barsUnread = !LoadBarList(&area.bars, path, cfg.files);
     }
 
     if (cfg.describe) {
@@ -127,7 +127,7 @@ bool EnterArea(Config& cfg, AreasFile& areas, std::uint16_t n, EnteredArea& area
             listPath.reserve(area.filePath.size() + formats::kAreaDefaultListName.size());
             listPath.append(area.filePath).append(formats::kAreaDefaultListName);
         }
-        if (CatalogueOpens(listPath)) {
+        if (CatalogueOpens(listPath, cfg.files)) {
             try {
                 cfg.catalogues.push_back({n, std::move(listPath)});
             } catch (const std::bad_alloc&) {
@@ -150,7 +150,8 @@ int SearchAreas(Config* cfg) {
     const char* areasPath = cfg->areasPath ? cfg->areasPath->c_str() : nullptr;
     AreasFile areas{};
     areas.file = std::move(cfg->base.areas);
-    if (!areas.file && areasPath) areas.file = OpenFile(areasPath, "rb", Share::DenyNone);
+    if (!areas.file && areasPath)
+        areas.file = OpenFile(cfg->files, areasPath, "rb", Share::DenyNone);
     if (!areas.file) {
         LogUnopenable(areasPath);
         return 0;

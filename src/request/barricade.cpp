@@ -44,11 +44,11 @@ void ClearBarList(BarList* list) {
     FLclear(list);
 }
 
-bool LoadBarList(BarList* list, const char* path) {
+bool LoadBarList(BarList* list, const char* path, HostFiles* files) {
     ClearBarList(list);
     if (path == nullptr || list == nullptr) return true;
 
-    File file = OpenFile(path, "r", Share::DenyNone);
+    File file = OpenFile(files, path, "r", Share::DenyNone);
     if (!file) {
         WarnBarricade("Warning: Unable to open barricade file:\n", path);
         return true;

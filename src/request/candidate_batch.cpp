@@ -31,18 +31,29 @@ CandidateBatch::~CandidateBatch() {
 }
 
 void CandidateBatch::Release(FlexNode* node) {
-    DestroyRspInfo(FLrecordOf<RspInfo>(node));
+    RspInfo* rsp = FLrecordOf<RspInfo>(node);
+    cfg_->writtenPaths.erase(rsp);
+    DestroyRspInfo(rsp);
     FLfreeN(node);
 }
 
 bool CandidateBatch::Make(ReqInfo* req, const char* path, std::uint16_t areaNum,
-                          std::uint16_t fileNum) {
+                          std::uint16_t fileNum, const std::string* written) {
     RspInfo* rsp = nullptr;
     if (!CreateRspInfo(&rsp, path, req, areaNum, fileNum)) return false;
+    if (written != nullptr) {
+        try {
+            cfg_->writtenPaths.emplace(rsp, *written);
+        } catch (const std::bad_alloc&) {
+            DestroyRspInfo(rsp);
+            return false;
+        }
+    }
     // The node is made now, as the ordered insertion would make it, so that
     // linking it in later cannot fail.
     FlexNode* node = FLmakeN(cfg_->rspList, &rsp);
     if (node == nullptr) {
+        cfg_->writtenPaths.erase(rsp);
         DestroyRspInfo(rsp);
         return false;
     }
@@ -56,7 +67,8 @@ bool CandidateBatch::Make(ReqInfo* req, const char* path, std::uint16_t areaNum,
 }
 
 bool CandidateBatch::Offer(CompiledRequests& reqs, const std::vector<std::uint32_t>& groups,
-                           const char* path, std::uint16_t areaNum, std::uint16_t fileNum) {
+                           const char* path, std::uint16_t areaNum, std::uint16_t fileNum,
+                           const std::string* written) {
     if (groups.empty()) return true;
     // A name that one group matches (the usual case) goes to that group's
     // requests, whose positions ascend as the fanned-out ones do.
@@ -80,7 +92,7 @@ bool CandidateBatch::Offer(CompiledRequests& reqs, const std::vector<std::uint32
             req->status = TooManyMatches;
             continue;
         }
-        if (!Make(req, path, areaNum, fileNum)) return false;
+        if (!Make(req, path, areaNum, fileNum, written)) return false;
         if (req->matches == 0) --waiting_;
         req->status = Matched;
         ++req->matches;

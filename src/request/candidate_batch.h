@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -36,9 +37,10 @@ class CandidateBatch {
     // then ends. A match that the RspList has no room for (RoomForMatch)
     // sets the request's status to TooManyMatches. A group that the match
     // limit or the room of the list has stopped for good is retired from
-    // reqs.
+    // reqs. written: the sysop's own spelling of path, kept for every
+    // candidate made (Config::writtenPaths); null for a file of the areas.
     bool Offer(CompiledRequests& reqs, const std::vector<std::uint32_t>& groups, const char* path,
-               std::uint16_t areaNum, std::uint16_t fileNum);
+               std::uint16_t areaNum, std::uint16_t fileNum, const std::string* written = nullptr);
 
     // Links every candidate in. The cursors of both lists are left where
     // the insertions leave them, not where AddCandidates would: no later
@@ -47,9 +49,10 @@ class CandidateBatch {
 
   private:
     std::size_t Free() const { return room_ > made_.size() ? room_ - made_.size() : 0; }
-    bool Make(ReqInfo* req, const char* path, std::uint16_t areaNum, std::uint16_t fileNum);
+    bool Make(ReqInfo* req, const char* path, std::uint16_t areaNum, std::uint16_t fileNum,
+              const std::string* written);
     // A candidate made and not linked in, with its node.
-    static void Release(FlexNode* node);
+    void Release(FlexNode* node);
 
     Config* cfg_;
     std::size_t room_;     // insertions the RspList accepts before its node limit

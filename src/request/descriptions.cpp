@@ -63,7 +63,7 @@ void Describe(Config& cfg) {
                 const std::size_t wholeLimit =
                     std::min(kCatalogueWholeLimit,
                              DescribedOfArea(cfg.rspList, rsp->areaNum) * kStreamBufferSize);
-                OpenCatalogue(catalogue, opened->listPath, wholeLimit);
+                OpenCatalogue(catalogue, opened->listPath, wholeLimit, cfg.files);
             }
         }
         rsp->desc = ReadDescription(catalogue, rsp->fileNum);

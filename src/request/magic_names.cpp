@@ -12,7 +12,6 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "platform/dos_path.h"
-#include "platform/folder_files.h"
 #include "request/candidate_batch.h"
 #include "request/compiled_requests.h"
 #include "request/request.h"
@@ -32,13 +31,14 @@ std::size_t LastComponentAt(std::string_view path) {
     return path.size() >= 2 && path[1] == ':' ? 2 : 0;
 }
 
-// A host name that the DOS path text can carry back to this same file: a
-// backslash would split it into components of other folders, and control
-// bytes are no part of a name a caller can be sent.
-bool CarriableName(std::string_view name) {
+// A host name that can be sent under the path text: a backslash would split
+// the DOS path into components of other folders, and a blank or a control
+// byte is no part of a name a caller can be sent (binkd's response list
+// would cut the line there).
+bool SendableName(std::string_view name) {
     return std::none_of(name.begin(), name.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
-        return c == '\\' || byte < 0x20 || byte == 0x7F;
+        return c == '\\' || byte <= 0x20 || byte == 0x7F;
     });
 }
 
@@ -63,42 +63,48 @@ bool IsMagicPattern(std::string_view path) {
     return path.substr(LastComponentAt(path)).find_first_of(kWildcards) != std::string_view::npos;
 }
 
-std::optional<std::string> ResolveMagicPath(const std::string& path) {
+std::optional<std::string> ResolveMagicPath(HostFiles& files, const std::string& path) {
     const std::size_t at = LastComponentAt(path);
     const std::string_view folderText = std::string_view(path).substr(0, at);
     if (folderText.find_first_of(kWildcards) != std::string_view::npos) return std::nullopt;
     if (!IsMagicPattern(path)) return path;
 
-    // The folder as written, without its last separator ("." when the
-    // pattern stands alone, "X:." for one on a drive's folder).
-    std::string folder(folderText);
-    if (!folder.empty() && kSeparators.find(folder.back()) != std::string_view::npos) {
-        folder.pop_back();
-    } else {
-        folder += '.';
-    }
-    // The current folder maps to no path of its own; its files are named bare.
-    const bool here = folder == ".";
+    // The folder as written: a drive or the root alone names one too. A
+    // pattern without a folder looks in the current one, and its files are
+    // named bare.
+    const bool here = folderText.empty();
     const std::optional<std::string> hostDir =
-        here ? std::optional<std::string>(".") : MapDosPath(folder);
-    std::vector<FolderFile> files;
-    if (!hostDir || !RegularFilesIn(*hostDir, files)) return std::nullopt;
-
+        here ? std::optional<std::string>("") : files.MapFolder(folderText);
+    if (!hostDir) return std::nullopt;
+    const std::string inFolder = here || hostDir->ends_with('/') ? *hostDir : *hostDir + "/";
+    // Only the names the pattern matches are looked at on the host.
     const std::string pattern = UpperCase(std::string_view(path).substr(at));
-    const FolderFile* newest = nullptr;
-    for (const FolderFile& file : files) {
-        if (!CarriableName(file.name)) continue;
-        if (!patmat(UpperCase(file.name).c_str(), pattern.c_str())) continue;
-        if (newest == nullptr || Newer(file, *newest)) newest = &file;
-    }
-    if (newest == nullptr) return std::nullopt;
+    std::vector<FolderFile> matched;
+    const bool listed = files.FilesMatching(
+        *hostDir,
+        [&pattern](const std::string& upper) { return patmat(upper.c_str(), pattern.c_str()); },
+        matched);
+    if (!listed) return std::nullopt;
 
-    // The chosen path must lead back to the chosen file: another entry
-    // that differs from it only in letter case could be found instead.
-    std::string chosen = std::string(folderText) + newest->name;
-    const std::optional<std::string> back = MapDosPath(UpperCase(chosen));
-    if (!back || *back != (here ? "" : *hostDir + "/") + newest->name) return std::nullopt;
-    return chosen;
+    // The newest file that can be sent; a newer one that cannot is passed
+    // over for the next.
+    std::sort(matched.begin(), matched.end(), Newer);
+    for (const FolderFile& file : matched) {
+        if (!SendableName(file.name)) continue;
+        // The name in the DOS form the mailer's list and the reply show must
+        // lead back to this file in its folder: a case twin of it would be
+        // found instead.
+        const std::optional<std::string> back =
+            files.MapPath(std::string(folderText) + UpperCase(file.name), PathUse::Existing);
+        if (!back || *back != inFolder + file.name) continue;
+        return std::string(folderText) + file.name;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ResolveMagicPath(const std::string& path) {
+    RunFiles afresh(RunFiles::Keep::Nothing);
+    return ResolveMagicPath(afresh, path);
 }
 
 bool LoadMagicNames(Config* cfg) {
@@ -116,12 +122,16 @@ bool LoadMagicNames(Config* cfg) {
             reqs.MatchGroups(magic.name.c_str(), magic.name.size(), groups);
             // A folder is looked into only for a name that was asked for.
             if (groups.empty()) continue;
-            std::optional<std::string> target = ResolveMagicPath(magic.path);
+            std::optional<std::string> target = WithHostFiles(
+                cfg->files,
+                [&magic](HostFiles& files) { return ResolveMagicPath(files, magic.path); });
             if (!target) {
                 target = magic.path;
                 missing.push_back(UpperCase(magic.path));
             }
-            added = batch.Offer(reqs, groups, target->c_str(), kAliasArea, kAliasArea);
+            // The file is looked up as the sysop spelt its folder and the
+            // host its name.
+            added = batch.Offer(reqs, groups, target->c_str(), kAliasArea, kAliasArea, &*target);
             if (!added) break;
         }
         batch.Finish();

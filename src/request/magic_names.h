@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/config.h"
+#include "platform/host_files.h"
 
 namespace kavro {
 
@@ -25,6 +26,8 @@ bool IsMagicPattern(std::string_view path);
 // the last component matches, letters of either case alike; of equally new
 // files the greatest name. Nothing when no file matches, the folder cannot
 // be read, or a wildcard stands outside the last component.
+// files: the run's host files; without them the folder is read afresh.
+std::optional<std::string> ResolveMagicPath(HostFiles& files, const std::string& path);
 std::optional<std::string> ResolveMagicPath(const std::string& path);
 
 // Offers every magic name to the requests, after the alias lists: area and

@@ -141,7 +141,7 @@ void ClearBarList(BarList* list);
 // Reads the barricade file at path into list (emptied first). A file that
 // cannot be opened leaves the list empty with a warning; false, with the
 // list empty and a warning, when a read failed partway.
-bool LoadBarList(BarList* list, const char* path);
+bool LoadBarList(BarList* list, const char* path, HostFiles* files = nullptr);
 // Privilege of the first matching entry, or def. opName is matched against
 // "!" entries, password against the others; either may be null.
 Priv ChkBarPriv(BarList* list, const char* opName, const char* password, Priv def);

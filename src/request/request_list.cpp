@@ -173,7 +173,8 @@ int LoadRequests(Config* cfg) {
 
 int LoadRequests(Config* cfg, RequestListAfter after) {
     const char* path = cfg->reqListPath ? cfg->reqListPath->c_str() : "(null)";
-    File file = cfg->reqListPath ? OpenFile(*cfg->reqListPath, "r", Share::Plain) : File{};
+    File file =
+        cfg->reqListPath ? OpenFile(cfg->files, *cfg->reqListPath, "r", Share::Plain) : File{};
     if (!file) {
         LogErr("Error: Unable to open request list file:\n");
         LogErr("       %s.\n", path);
@@ -193,7 +194,7 @@ int LoadRequests(Config* cfg, RequestListAfter after) {
     file.reset();
     // The mailer's list has been taken over; whether it can be deleted does
     // not change the outcome.
-    if (after == RequestListAfter::Remove) RemoveFile(*cfg->reqListPath);
+    if (after == RequestListAfter::Remove) RemoveFile(cfg->files, *cfg->reqListPath);
     return complete ? 1 : 0;
 }
 

@@ -42,11 +42,12 @@ std::string PacketName(std::uint16_t number) {
     return name;
 }
 
-CreatedPacket CreatePacket(std::uint16_t number, const std::optional<std::string>& dir) {
+CreatedPacket CreatePacket(std::uint16_t number, const std::optional<std::string>& dir,
+                           HostFiles* files) {
     for (std::uint32_t step = 0; step < kPacketNames; ++step) {
         std::string name = PacketName(static_cast<std::uint16_t>(number + step));
         errno = 0;
-        File file = OpenFile(dir ? *dir + "/" + name : name, "wbx", Share::Plain);
+        File file = OpenFile(files, dir ? *dir + "/" + name : name, "wbx", Share::Plain);
         if (file) return {std::move(file), std::move(name)};
         if (errno != EEXIST) return {nullptr, std::move(name)};
     }

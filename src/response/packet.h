@@ -42,7 +42,8 @@ struct CreatedPacket {
 // sent yet is never overwritten: a taken name steps the number up by one
 // (FFFF wraps to 0000) until a free name is found.
 // With a folder, the packet is created there (name stays the bare name).
-CreatedPacket CreatePacket(std::uint16_t number, const std::optional<std::string>& dir = {});
+CreatedPacket CreatePacket(std::uint16_t number, const std::optional<std::string>& dir = {},
+                           HostFiles* files = nullptr);
 
 // "15 Dec 93  14:30:05": the message's date and time text.
 std::string MessageDate(const LocalTime& when);

@@ -164,9 +164,9 @@ void WriteLowerRule(std::FILE* pkt) {
     PutBytes(pkt, "\r");
 }
 
-void CopyAppendFile(std::FILE* pkt, const std::optional<std::string>& path) {
+void CopyAppendFile(std::FILE* pkt, const std::optional<std::string>& path, HostFiles* files) {
     if (!path || path->empty()) return;
-    File text = OpenFile(*path, "r", Share::DenyNone);
+    File text = OpenFile(files, *path, "r", Share::DenyNone);
     if (!text) {
         LogErr("Warning: Unable to open append file:\n");
         LogErr("         %s.\n", path->c_str());

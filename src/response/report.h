@@ -63,7 +63,8 @@ void WriteReportHeading(std::FILE* pkt);
 void WriteLowerRule(std::FILE* pkt);
 // Copies the append file into the message, followed by a rule; a missing
 // file is reported and adds nothing.
-void CopyAppendFile(std::FILE* pkt, const std::optional<std::string>& path);
+void CopyAppendFile(std::FILE* pkt, const std::optional<std::string>& path,
+                    HostFiles* files = nullptr);
 void WriteClosingText(std::FILE* pkt);
 
 }  // namespace kavro

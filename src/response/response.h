@@ -29,6 +29,9 @@ struct ResponseForm {
     // The path listed for a file that is sent; nothing leaves the file out of
     // the list. Unset: the candidate's path.
     std::function<std::optional<std::string>(const RspInfo&)> listedPath;
+    // The path the log names a file by; nothing, or unset: the candidate's
+    // path.
+    std::function<std::optional<std::string>(const RspInfo&)> loggedPath;
 };
 
 // WriteResponse for a mailer that reads the response list in another form.

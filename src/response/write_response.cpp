@@ -250,7 +250,10 @@ void CandidatePass(Config& cfg, const ResponseForm& form, GatheredLines* table, 
             }
         }
         if (shown || sent) {
-            Log("%s - %s.\n", rsp->path.c_str(), CandidateOutcome(rsp->status));
+            const std::optional<std::string> logged =
+                form.loggedPath ? form.loggedPath(*rsp) : std::nullopt;
+            Log("%s - %s.\n", logged ? logged->c_str() : rsp->path.c_str(),
+                CandidateOutcome(rsp->status));
         } else {
             lines.log.Count(CandidateOutcome(rsp->status));
         }
@@ -263,7 +266,7 @@ void CandidatePass(Config& cfg, const ResponseForm& form, GatheredLines* table, 
 // the caller lets it go, after the close.
 bool FinishPacket(File& pkt, const Config& cfg, bool failed) {
     WriteLowerRule(pkt.get());
-    if (failed) CopyAppendFile(pkt.get(), cfg.badReqPath);
+    if (failed) CopyAppendFile(pkt.get(), cfg.badReqPath, cfg.files);
     WriteClosingText(pkt.get());
     WritePacketEnd(pkt.get());
     const bool writeFailed = std::ferror(pkt.get()) != 0;
@@ -278,7 +281,7 @@ int WriteResponseSteps(Config& cfg, const ResponseForm& form, std::string* liste
 
     const char* listPath = cfg.rspListPath ? cfg.rspListPath->c_str() : "(null)";
     errno = 0;
-    File list = cfg.rspListPath ? OpenFile(*cfg.rspListPath, "a", Share::Plain) : File{};
+    File list = cfg.rspListPath ? OpenFile(cfg.files, *cfg.rspListPath, "a", Share::Plain) : File{};
     if (!list) {
         ReportListOpenFailure(listPath, errno != 0 ? errno : ENOENT);
         return 0;
@@ -286,7 +289,7 @@ int WriteResponseSteps(Config& cfg, const ResponseForm& form, std::string* liste
 
     CreatedPacket packet;
     if (cfg.reqAddr.zone != 0) {
-        packet = CreatePacket(static_cast<std::uint16_t>(now), form.packetDir);
+        packet = CreatePacket(static_cast<std::uint16_t>(now), form.packetDir, cfg.files);
         if (!packet.file) {
             const int why = errno;
             LogErr("Warning: Unable to create reply packet file:\n");
@@ -325,7 +328,7 @@ int WriteResponseSteps(Config& cfg, const ResponseForm& form, std::string* liste
             AddListLine(listLines, '-', packetPath, form.lineEnd);
             packetListed = true;
         } else {
-            RemoveFile(packetPath);
+            RemoveFile(cfg.files, packetPath);
             LogErr("Warning: Unable to write reply packet file:\n");
             LogErr("         %s.\n", packetPath.c_str());
         }
@@ -338,7 +341,7 @@ int WriteResponseSteps(Config& cfg, const ResponseForm& form, std::string* liste
         LogErr("       %s.\n", listPath);
         // No list that the mailer may act on names the packet: left, it would
         // lie in the folder for good, named by nothing.
-        if (packetListed) RemoveFile(packetPath);
+        if (packetListed) RemoveFile(cfg.files, packetPath);
         return 0;
     }
     if (packetListed && listedPacket != nullptr) *listedPacket = packetPath;

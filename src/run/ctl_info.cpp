@@ -28,16 +28,16 @@ constexpr std::size_t kPathChars = 79;
 // directory named by FD. tried is left holding the path last tried. An empty
 // FD names no directory; a path that would not fit the path buffer is not
 // opened (a shortened one could name another file) and is reported whole.
-File OpenSetupFile(std::string& tried) {
+File OpenSetupFile(std::string& tried, HostFiles* files) {
     tried = kSetupName;
-    if (File file = OpenFile(tried, "rb", Share::DenyWrite)) return file;
+    if (File file = OpenFile(files, tried, "rb", Share::DenyWrite)) return file;
     const std::optional<std::string> dir = GetEnv("FD");
     if (!dir || dir->empty()) return {};
     tried = *dir;
     if (tried.back() != '\\') tried += '\\';
     tried += kSetupName;
     if (tried.size() > kPathChars) return {};
-    return OpenFile(tried, "rb", Share::DenyWrite);
+    return OpenFile(files, tried, "rb", Share::DenyWrite);
 }
 
 bool Matches(const Address& req, std::uint16_t zone, std::uint16_t net) {
@@ -64,7 +64,7 @@ int ApplySetupFile(Config* cfg) {
     auto image = std::make_unique<SetupImage>();  // zero-filled
 
     std::string path;
-    File file = OpenSetupFile(path);
+    File file = OpenSetupFile(path, cfg->files);
     if (!file) {
         LogErr("Error: Unable to open FrontDoor's (tm) setup file:\n");
         LogErr("       %s.\n", path.c_str());

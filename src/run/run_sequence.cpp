@@ -4,7 +4,7 @@
 
 #include "base/log.h"
 #include "checks/node_rules.h"
-#include "platform/folder_maps.h"
+#include "platform/host_files.h"
 #include "platform/process.h"
 #include "run/run_record.h"
 
@@ -40,11 +40,13 @@ int RunFrontEnd(const FrontEnd& frontEnd) {
     PrepareProcess();
     if (frontEnd.begin && !frontEnd.begin()) return 1;
 
-    // Each folder is listed at most once for the look-ups of the run.
-    const FolderMapScope folderMaps;
+    // The run's host files, handed to every stage: each folder is listed
+    // at most once for the look-ups of the run.
+    RunFiles files;
     Config* created = nullptr;
     if (!CreateConfig(&created)) return 1;
     const ConfigPtr cfg(created);
+    cfg->files = &files;
 
     const std::optional<StageParts> parts = frontEnd.readCall(cfg.get());
     const bool answered = parts && RunStages(cfg.get(), *parts);

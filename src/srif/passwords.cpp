@@ -51,7 +51,7 @@ bool CheckPasswords(Config* cfg, const std::optional<std::string>& path) {
     if (!path) return true;
     // A passwords file named but not read whole could leave any guarded file
     // without its password: the run ends and sends nothing.
-    File file = OpenFile(*path, "r", Share::DenyNone);
+    File file = OpenFile(cfg->files, *path, "r", Share::DenyNone);
     if (!file) {
         LogErr("Error: Unable to open passwords file:\n");
         LogErr("       %s.\n", path->c_str());

@@ -15,7 +15,6 @@
 #include "base/option_scan.h"
 #include "base/text.h"
 #include "checks/checks.h"
-#include "platform/dos_path.h"
 #include "platform/files.h"
 #include "request/request.h"
 #include "response/packet.h"
@@ -71,9 +70,9 @@ constexpr std::array<CommandOption, 2> kOptions = {
 }
 
 // An empty response list, so that binkd finds one after a failed run too.
-void WriteEmptyList(const std::string& path) {
+void WriteEmptyList(const std::string& path, HostFiles* files) {
     if (!ListPathReplaceable(path)) return;
-    File list = OpenFile(path, "w", Share::Plain);
+    File list = OpenFile(files, path, "w", Share::Plain);
     if (!list || std::fclose(list.release()) != 0) {
         LogErr("Error: Unable to open/create response list file:\n");
         LogErr("       %s.\n", path.c_str());
@@ -84,13 +83,16 @@ void WriteEmptyList(const std::string& path) {
 // (the packet is created in the folder found case-blind, and binkd must find
 // it under the name listed): the configured one, else the response list's
 // own folder.
-std::optional<std::string> PacketFolder(const SrifSettings& settings, const std::string& listPath) {
+std::optional<std::string> PacketFolder(HostFiles& files, const SrifSettings& settings,
+                                        const std::string& listPath) {
     const std::string folder = settings.packetsDir
                                    ? *settings.packetsDir
                                    : std::filesystem::path(listPath).parent_path().string();
     std::optional<std::string> absolute = AbsoluteHostPath(folder.empty() ? "." : folder);
     if (absolute) {
-        if (std::optional<std::string> onDisk = MapDosPath(*absolute)) absolute = std::move(onDisk);
+        if (std::optional<std::string> onDisk = files.MapPath(*absolute, PathUse::Existing)) {
+            absolute = std::move(onDisk);
+        }
     }
     if (absolute && absolute->size() > 1 && absolute->back() == '/') absolute->pop_back();
     // Every packet name has the same length: the first stands for them all.
@@ -113,22 +115,23 @@ struct SrifCall {
     std::string scratchPath;  // the response list while it is written
     HostPaths paths;          // of the files admitted
     CallTotals sent;          // of the files listed
+    HostPaths found;          // of every file found, for the log
 };
 
 // The last step: a response written under the scratch name takes the list's
 // name. A run that fails leaves no packet and an empty list.
-bool FinishList(const SrifCall& call, bool written, const std::string& packetPath) {
+bool FinishList(Config* cfg, const SrifCall& call, bool written, const std::string& packetPath) {
     const std::string& listPath = *call.srif.info->responseList;
     if (written && (!ListPathReplaceable(listPath) ||
                     std::rename(call.scratchPath.c_str(), listPath.c_str()) != 0)) {
         LogErr("Error: Unable to write response list file:\n");
         LogErr("       %s.\n", listPath.c_str());
-        if (!packetPath.empty()) RemoveFile(packetPath);
+        if (!packetPath.empty()) RemoveFile(cfg->files, packetPath);
         written = false;
     }
     if (!written) {
         std::remove(call.scratchPath.c_str());
-        WriteEmptyList(listPath);
+        WriteEmptyList(listPath, cfg->files);
     }
     return written;
 }
@@ -145,9 +148,9 @@ std::optional<StageParts> SrifStages(Config* cfg, SrifCall& call) {
     StageParts parts =
         SrifCheckParts(call.settings, call.srif.info->minutes, call.paths, call.sent);
     parts.form.lineEnd = "\n";
-    parts.form.packetDir = PacketFolder(call.settings, listPath);
+    parts.form.packetDir = PacketFolder(*cfg->files, call.settings, listPath);
     if (!parts.form.packetDir) {
-        FinishList(call, false, "");
+        FinishList(cfg, call, false, "");
         return std::nullopt;
     }
     parts.form.listedPath = [&call](const RspInfo& rsp) -> std::optional<std::string> {
@@ -155,9 +158,22 @@ std::optional<StageParts> SrifStages(Config* cfg, SrifCall& call) {
         if (found == call.paths.end()) return std::nullopt;
         return found->second;
     };
+    // The log names each file found as it stands on disk, so that a sysop
+    // can paste it into a shell and tell case twins apart.
+    parts.form.loggedPath = [&call](const RspInfo& rsp) -> std::optional<std::string> {
+        const auto found = call.found.find(&rsp);
+        if (found == call.found.end()) return std::nullopt;
+        return found->second;
+    };
     cfg->rspListPath = call.scratchPath;
+    // The host path of every file found is kept for the log, as well as
+    // tested.
+    parts.hostPaths.test = [&call](const RspInfo& rsp, const std::string& mapped) {
+        KeepHostPath(rsp, mapped, call.found);
+        return MailerCanTake(rsp, mapped);
+    };
     parts.afterResponse = [&call, cfg](bool written, const std::string& packetPath) {
-        const bool finished = FinishList(call, written, packetPath);
+        const bool finished = FinishList(cfg, call, written, packetPath);
         LogCallSummary(*cfg, call.sent, finished);
         return finished;
     };
@@ -199,7 +215,7 @@ std::optional<StageParts> ReadCall(Config* cfg, SrifCall& call) {
         return std::nullopt;
     }
     if (!configRead) {
-        WriteEmptyList(*call.srif.info->responseList);
+        WriteEmptyList(*call.srif.info->responseList, cfg->files);
         return std::nullopt;
     }
     return SrifStages(cfg, call);

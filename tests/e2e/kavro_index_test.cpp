@@ -551,10 +551,10 @@ TEST_F(KavroIndex, ServesABinkdCallerThroughKavroSrif) {
     // The reply packet waits in binkd's outbound, to be sent and deleted.
     EXPECT_EQ(std::filesystem::path(open.responseList.back().substr(1)).parent_path(),
               sys.dir().Path("binkd/outbound"));
-    EXPECT_EQ(open.results,
-              (Lines{"SYSOP.ZIP - Privelage.", "C:\\FILES\\MEMBERS\\MEMBER.ZIP - Okay.",
-                     "C:\\FILES\\UTIL\\UTIL1.ZIP - Okay.", "C:\\FILES\\UTIL\\UTIL2.ARJ - Okay.",
-                     "C:\\FILES\\MISC\\MISC1.ZIP - Okay."}));
+    // The log names each file as it stands on disk.
+    auto okay = [](const std::string& listed) { return listed.substr(1) + " - Okay."; };
+    EXPECT_EQ(open.results, (Lines{"SYSOP.ZIP - Privelage.", okay(member), okay(util1), okay(util2),
+                                   okay(misc1)}));
     for (const char* line :
          {"MISC1.ZIP      Odds and ends gathered over the years.", "UTIL1.ZIP      Utility one.",
           "UTIL2.ARJ      Utility two for DOS.", "MEMBER.ZIP     For members."}) {
@@ -575,8 +575,7 @@ TEST_F(KavroIndex, ServesABinkdCallerThroughKavroSrif) {
     files.assign(secure.responseList.begin(), secure.responseList.end() - 1);
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (Lines{member, misc1, sysop, util1, util2}));
-    EXPECT_TRUE(Contains(secure.results, "C:\\FILES\\SYSOP\\SYSOP.ZIP - Okay."))
-        << ::testing::PrintToString(secure.results);
+    EXPECT_TRUE(Contains(secure.results, okay(sysop))) << ::testing::PrintToString(secure.results);
 }
 
 // ---- Failed commits, scratch files and first runs -------------------------
@@ -981,7 +980,8 @@ TEST_F(KavroIndexLists, LongNamesFollowTheirAreaAtCallTime) {
     sys.config.priv = "LIMITED";
     b = CallThroughBinkd(sys, "UNPROTECTED", {{"guarded-long-name.zip"}, {"opened-long-name.zip"}});
     ASSERT_EQ(b.run.exitStatus, 0) << b.run.stderrText;
-    EXPECT_EQ(b.results, (Lines{"C:\\FILES\\OPENED\\OPENED-LONG-NAME.ZIP - Okay.",
+    // kavro-srif's log names the file found as it stands on disk.
+    EXPECT_EQ(b.results, (Lines{sys.dir().Path("C/Files/Opened/opened-long-name.zip") + " - Okay.",
                                 "GUARDED-LONG-NAME.ZIP - Privelage."}));
 }
 

@@ -223,6 +223,56 @@ TEST_F(MagicKavro, LongNamesAreServedFromTheirList) {
     }
 }
 
+// The newest file the pick could not send is passed over for the next: a
+// case twin that the name in the reply's DOS form would not find, and a name
+// with a blank in it.
+TEST_F(MagicKavro, ANewestFileThatCannotBeSentGivesTheNextNewest) {
+    sys.WriteFile("C:\\LISTS\\NODELIST.Z07", "old");
+    sys.dir().SetMtime(DriveCRel("C:\\LISTS\\NODELIST.Z07"), 1000);
+    sys.WriteFile("C:\\LISTS\\NODELIST.Z09", "the list");
+    sys.dir().SetMtime(DriveCRel("C:\\LISTS\\NODELIST.Z09"), 4000);
+    sys.WriteFile("C:\\LISTS\\nodelist.z09", "its case twin");
+    sys.dir().SetMtime(DriveCRel("C:\\LISTS\\nodelist.z09"), 4500);
+    sys.WriteFile("C:\\LISTS\\NODELIST.Z08 copy", "a copy");
+    sys.dir().SetMtime(DriveCRel("C:\\LISTS\\NODELIST.Z08 copy"), 5000);
+    sys.config.magic = {{"NODELIST", "C:\\LISTS\\NODELIST.Z*"}};
+    const MailerResult run = sys.Run(RequestListText({{"NODELIST"}}));
+    ASSERT_EQ(run.exitStatus, 0) << run.console;
+    EXPECT_EQ(FileLines(run.ResponseLines()), Lines{"+C:\\LISTS\\NODELIST.Z09"})
+        << run.responseList;
+}
+
+// A drive's root holds files like any folder, for a pattern and for a name.
+TEST_F(MagicKavro, ADrivesRootIsAFolderLikeAnother) {
+    sys.dir().Write("n/NODELIST.Z01", "old");
+    sys.dir().SetMtime("n/NODELIST.Z01", 1000);
+    sys.dir().Write("n/nodelist.z02", "new");
+    sys.dir().SetMtime("n/nodelist.z02", 2000);
+    sys.env["KAVRO_DRIVE_N"] = sys.dir().Path("n");
+    sys.WriteFile("C:\\MAXFILES.IDX", "index");
+    sys.config.magic = {{"NODELIST", "N:\\NODELIST.Z??"}, {"FILES", "C:\\MAXFILES.IDX"}};
+    const MailerResult run = sys.Run(RequestListText({{"NODELIST"}, {"FILES"}}));
+    ASSERT_EQ(run.exitStatus, 0) << run.console;
+    EXPECT_EQ(FileLines(run.ResponseLines()), (Lines{"+N:\\NODELIST.Z02", "+C:\\MAXFILES.IDX"}))
+        << run.responseList;
+}
+
+// A path the sysop wrote is looked up as spelt. kavro hands the mailer its
+// upper-cased form, so that form must lead to the same file: where it leads
+// to a case twin of a folder (PUB for Pub), the file is not sent.
+TEST_F(MagicKavro, APathIsLookedUpAsSpeltAndSentOnlyWhereItsDosFormLeadsToo) {
+    sys.WriteFile("C:\\X\\Pub\\readme.txt", "public");
+    sys.WriteFile("C:\\X\\PUB\\README.TXT", "private");
+    sys.WriteFile("C:\\Y\\notes.txt", "notes");
+    sys.config.magic = {{"PUBREADME", "C:\\X\\Pub\\readme.txt"}, {"NOTES", "C:\\Y\\notes.txt"}};
+    const MailerResult run = sys.Run(RequestListText({{"PUBREADME"}, {"NOTES"}}));
+    ASSERT_EQ(run.exitStatus, 0) << run.console;
+    EXPECT_EQ(FileLines(run.ResponseLines()), Lines{"+C:\\Y\\NOTES.TXT"}) << run.responseList;
+    EXPECT_EQ(Results(run),
+              (Lines{"C:\\X\\PUB\\README.TXT - Missing.", "C:\\Y\\NOTES.TXT - Okay."}))
+        << run.log;
+}
+
 TEST_F(MagicKavro, MissingLongNameListIsAWarningAsForTheAliasList) {
     sys.config.longnames = "C:\\KAVRO\\NOLIST.LST";
     sys.config.magic = {kNodelist};

@@ -154,7 +154,8 @@ TEST(NodeRules, TheDailyQuotaHoldsAcrossCallsPerAddressAndSessionKind) {
     EXPECT_EQ(second.sent, Lines{"C.ZIP"});
     EXPECT_NE(second.report.find("D.ZIP          [ Daily quota exceeded ]"), std::string::npos)
         << second.report;
-    EXPECT_NE(sys.Log().find("C:\\PUB\\D.ZIP - Daily quota."), std::string::npos) << sys.Log();
+    EXPECT_NE(sys.Log().find(sys.dir().Path("C/PUB/D.ZIP") + " - Daily quota."), std::string::npos)
+        << sys.Log();
 
     // A caller claiming the address without its password has a count of its
     // own: the real node's quota is not its to use up, nor is its own.

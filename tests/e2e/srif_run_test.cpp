@@ -176,7 +176,9 @@ TEST(SrifRunTest, AnswersAnUnprotectedCallInBinkdsForm) {
     EXPECT_NE(log.find("  WORTHY.ZIP - Privelage."), std::string::npos) << log;
     EXPECT_NE(log.find("NOPE.TXT - No file(s)."), std::string::npos);
     EXPECT_NE(log.find("SECRET - No file(s)."), std::string::npos);  // only in secalias
-    EXPECT_NE(log.find("C:\\BBS\\ODD DIR\\ODD.TXT - Missing."), std::string::npos);
+    // The log names a file found as it stands on disk.
+    EXPECT_NE(log.find(sys.Host("C/BBS/ODD DIR/ODD.TXT") + " - Missing."), std::string::npos);
+    EXPECT_NE(log.find(sys.Host("C/BBS/PUBLIC/small.txt") + " - Okay."), std::string::npos);
 }
 
 TEST(SrifRunTest, AProtectedSessionTakesSecprivTheSecureAliasesAndStillNeedsFilePasswords) {
@@ -239,7 +241,8 @@ TEST(SrifRunTest, TheReplyAndTheLogShowResultLinesAndCountTheRest) {
     ASSERT_EQ(sys.Run({"NOPE.TXT", "*.TXT"}).exitStatus, 0);
     const std::string log = sys.Log();
     EXPECT_NE(log.find("NOPE.TXT - No file(s).\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("C:\\BBS\\ODD DIR\\ODD.TXT - Missing.\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(sys.Host("C/BBS/ODD DIR/ODD.TXT") + " - Missing.\n"), std::string::npos)
+        << log;
     EXPECT_NE(log.find(" - Okay.\n"), std::string::npos) << log;
     EXPECT_NE(log.find("  1 more - Password.\n"), std::string::npos) << log;
     EXPECT_NE(log.find("  1 more - File limit.\n"), std::string::npos) << log;
@@ -548,6 +551,32 @@ TEST(SrifRunTest, APasswordsFileNotReadWholeSendsNothing) {
     ASSERT_EQ(sys.Run({"KEEP.TXT"}).exitStatus, 0);
     EXPECT_EQ(SplitLf(sys.ResponseList()).size(), 1u);  // the packet alone
     EXPECT_NE(sys.Log().find("C:\\BBS\\PUBLIC\\KEEP.TXT - Password."), std::string::npos);
+}
+
+// An alias names the file the sysop spelt: its folder is never exchanged
+// for a case twin (PUB for Pub holds another folder's private file), and a
+// name that exists as written is not exchanged for its twin either. A
+// spelling with no file of its own is found case-blind in its own folder
+// only.
+TEST(SrifRunTest, AnAliasIsTheFileTheSysopSpelt) {
+    SrifSystem sys;
+    sys.dir().Write("x/Pub/readme.txt", "public");
+    sys.dir().Write("x/PUB/README.TXT", "private");
+    sys.dir().Write("y/notes.txt", "notes");
+    sys.dir().Write("y/NOTES.TXT", "other notes");
+    sys.dir().Write("z/Pub/ONLY.TXT", "only in upper case");
+    sys.dir().Write("z/PUB/other.txt", "private");
+    sys.dir().Write("etc/alias.lst", AliasListText({{"PUBREADME", sys.Host("x/Pub/readme.txt")},
+                                                    {"NOTES", sys.Host("y/notes.txt")},
+                                                    {"ONLY", sys.Host("z/Pub/only.txt")},
+                                                    {"OTHER", sys.Host("z/Pub/other.txt")}}));
+    ASSERT_EQ(sys.Run({"PUBREADME", "NOTES", "ONLY", "OTHER"}).exitStatus, 0);
+    const Lines lines = SplitLf(sys.ResponseList());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(Lines(lines.begin(), lines.end() - 1),
+              (Lines{"+" + sys.Host("x/Pub/readme.txt"), "+" + sys.Host("y/notes.txt"),
+                     "+" + sys.Host("z/Pub/ONLY.TXT")}))
+        << sys.Log();
 }
 
 // The packet is created in the folder found case-blind; binkd must find it

@@ -386,16 +386,15 @@ TEST_F(FilesTest, MayOpenFileAnswersAsTheOpeningWould) {
         "E:\\NO.DRIVE",
     };
     for (const bool maps : {false, true}) {
-        std::optional<FolderMapScope> scope;
-        if (maps) scope.emplace();
+        RunFiles files(maps ? RunFiles::Keep::FolderMaps : RunFiles::Keep::Nothing);
         // Twice: the second time the maps answer.
         for (int pass = 0; pass < 2; ++pass) {
             for (const std::string& path : paths) {
                 // Asked before the opening too, which then meets the maps
                 // the question made.
-                const bool asked = pass == 0 && MayOpenFile(path);
-                const bool opens = static_cast<bool>(OpenFileAtPlaces(path));
-                EXPECT_EQ(pass == 0 ? asked : MayOpenFile(path), opens)
+                const bool asked = pass == 0 && MayOpenFile(&files, path);
+                const bool opens = static_cast<bool>(OpenFileAtPlaces(&files, path));
+                EXPECT_EQ(pass == 0 ? asked : MayOpenFile(&files, path), opens)
                     << path << (maps ? " with maps" : "");
             }
         }

@@ -255,28 +255,35 @@ TEST(FolderListingTest, AFolderThatCannotBeListedSaysSo) {
     EXPECT_FALSE(listing.Read(tmp.Path("file")));
 }
 
-TEST(FolderMapScopeTest, MapsLiveOnlyInTheScope) {
+// A folder the maps could not list is remembered so for the run: its
+// entries are asked for by exact name, never searched again case-blind.
+TEST(RunFilesTest, AFolderThatCannotBeListedIsRememberedSo) {
+    TempDir tmp;
+    tmp.Write("FILE", "not a folder");
+    const ScopedEnv drive("KAVRO_DRIVE_C", tmp.root());
+    RunFiles files;
+    EXPECT_FALSE(files.FindRegularFile("C:\\FILE\\X").has_value());
+    EXPECT_TRUE(files.maps().ListingFailed(tmp.Path("FILE")));
+    EXPECT_FALSE(files.FindRegularFile("C:\\FILE\\X").has_value());
+    EXPECT_FALSE(files.maps().ListingFailed(tmp.root()));
+}
+
+TEST(RunFilesTest, MapsLiveWithTheRunsHostFiles) {
     TempDir tmp;
     tmp.Write("Sub/x", "");
-    EXPECT_EQ(MappedFolder(tmp.Path("Sub")), nullptr);
-    {
-        const FolderMapScope scope;
-        const FolderListing* listing = MappedFolder(tmp.Path("Sub"));
-        ASSERT_NE(listing, nullptr);
-        EXPECT_EQ(KnownFolder(tmp.Path("Sub") + "/"), listing);  // one folder, one map
-        {
-            const FolderMapScope inner;
-            EXPECT_EQ(KnownFolder(tmp.Path("Sub")), listing);
-        }
-        EXPECT_EQ(KnownFolder(tmp.Path("Sub")), listing);
-        EXPECT_EQ(MappedFolder(tmp.Path("missing")), nullptr);
-    }
-    EXPECT_EQ(KnownFolder(tmp.Path("Sub")), nullptr);
+    RunFiles none(RunFiles::Keep::Nothing);
+    EXPECT_EQ(none.maps().MappedFolder(tmp.Path("Sub")), nullptr);
+    RunFiles files;
+    const FolderListing* listing = files.maps().MappedFolder(tmp.Path("Sub"));
+    ASSERT_NE(listing, nullptr);
+    EXPECT_EQ(files.maps().KnownFolder(tmp.Path("Sub") + "/"), listing);  // one folder, one map
+    EXPECT_EQ(files.maps().MappedFolder(tmp.Path("missing")), nullptr);
+    EXPECT_EQ(none.maps().KnownFolder(tmp.Path("Sub")), nullptr);
 }
 
 // Each run reads the drive directories afresh: the environment may change
 // between runs, and a path outside a run follows it at once.
-TEST(FolderMapScopeTest, EachRunTakesTheDriveDirectoriesOfItsTime) {
+TEST(RunFilesTest, EachRunTakesTheDriveDirectoriesOfItsTime) {
     TempDir one;
     TempDir two;
     one.Write("a/x", "1");
@@ -284,9 +291,9 @@ TEST(FolderMapScopeTest, EachRunTakesTheDriveDirectoriesOfItsTime) {
     for (int run = 0; run < 2; ++run) {
         const TempDir& dir = run == 0 ? one : two;
         const ScopedEnv drive("KAVRO_DRIVE_C", dir.root());
-        const FolderMapScope scope;
+        RunFiles files;
         for (int look = 0; look < 2; ++look) {  // the second from the run's maps
-            const std::optional<FoundFile> found = FindRegularFile("C:\\A\\X");
+            const std::optional<FoundFile> found = files.FindRegularFile("C:\\A\\X");
             ASSERT_TRUE(found.has_value()) << run;
             EXPECT_EQ(found->hostPath, dir.Path(run == 0 ? "a/x" : "A/X"));
             EXPECT_EQ(found->file.status.size, run + 1);
@@ -294,87 +301,59 @@ TEST(FolderMapScopeTest, EachRunTakesTheDriveDirectoriesOfItsTime) {
     }
     const ScopedEnv unset("KAVRO_DRIVE_C", std::nullopt);
     EXPECT_FALSE(FindRegularFile("C:\\A\\X").has_value());
-    {
-        const FolderMapScope scope;
-        EXPECT_FALSE(FindRegularFile("C:\\A\\X").has_value());
-    }
+    RunFiles files;
+    EXPECT_FALSE(files.FindRegularFile("C:\\A\\X").has_value());
 }
 
 // A folder replaced after the run listed it is not the folder its map
 // speaks of: once the run has left it for another folder, its files are
 // looked at by path, never through the old folder.
-TEST(FolderMapScopeTest, AFolderReplacedSinceItWasListedIsLookedAtByPath) {
+TEST(RunFilesTest, AFolderReplacedSinceItWasListedIsLookedAtByPath) {
     TempDir tmp;
     tmp.Write("area/file", "old");
     tmp.Write("other/file", "x");
     const ScopedEnv drive("KAVRO_DRIVE_C", tmp.root());
-    const FolderMapScope scope;
-    ASSERT_TRUE(MapDosPath("C:\\AREA\\FILE").has_value());  // maps the folder
-    const FolderListing* listing = KnownFolder(tmp.Path("area"));
+    RunFiles files;
+    ASSERT_TRUE(files.MapPath("C:\\AREA\\FILE", PathUse::Existing).has_value());  // maps the folder
+    const FolderListing* listing = files.maps().KnownFolder(tmp.Path("area"));
     ASSERT_NE(listing, nullptr);
-    ASSERT_TRUE(FindRegularFile("C:\\OTHER\\FILE").has_value());  // the run moves on
+    ASSERT_TRUE(files.FindRegularFile("C:\\OTHER\\FILE").has_value());  // the run moves on
 
     fs::rename(tmp.Path("area"), tmp.Path("gone"));
     tmp.Write("area/file", "newer");
-    const std::optional<FoundFile> found = FindRegularFile("C:\\AREA\\FILE");
+    const std::optional<FoundFile> found = files.FindRegularFile("C:\\AREA\\FILE");
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->hostPath, tmp.Path("area/file"));
     EXPECT_EQ(found->file.status.size, 5);
-    EXPECT_EQ(FolderHandle(*listing, tmp.Path("area")), -1);
-    EXPECT_GE(FolderHandle(*listing, tmp.Path("gone")), 0);
+    EXPECT_EQ(files.maps().FolderHandle(*listing, tmp.Path("area")), -1);
+    EXPECT_GE(files.maps().FolderHandle(*listing, tmp.Path("gone")), 0);
 }
 
 // The folder listed last keeps the descriptor it was read through: replaced
 // while the run looks at its files, it is seen as it was listed, as its map
 // sees it.
-TEST(FolderMapScopeTest, TheFolderListedLastIsSeenAsItWasListed) {
+TEST(RunFilesTest, TheFolderListedLastIsSeenAsItWasListed) {
     TempDir tmp;
     tmp.Write("area/file", "old");
     const ScopedEnv drive("KAVRO_DRIVE_C", tmp.root());
-    const FolderMapScope scope;
-    ASSERT_TRUE(MapDosPath("C:\\AREA\\FILE").has_value());  // maps the folder
-    const FolderListing* listing = KnownFolder(tmp.Path("area"));
+    RunFiles files;
+    ASSERT_TRUE(files.MapPath("C:\\AREA\\FILE", PathUse::Existing).has_value());  // maps the folder
+    const FolderListing* listing = files.maps().KnownFolder(tmp.Path("area"));
     ASSERT_NE(listing, nullptr);
-    EXPECT_GE(OpenFolderHandle(*listing), 0);
+    EXPECT_GE(files.maps().OpenFolderHandle(*listing), 0);
 
     fs::rename(tmp.Path("area"), tmp.Path("gone"));
     tmp.Write("area/file", "newer");
-    const std::optional<FoundFile> found = FindRegularFile("C:\\AREA\\FILE");
+    const std::optional<FoundFile> found = files.FindRegularFile("C:\\AREA\\FILE");
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->file.status.size, 3);
-}
-
-// A folder beside the one listed last is opened through their parent's
-// descriptor, as the parent was listed: replaced since, the parent's map
-// and the folders listed in it still agree.
-TEST(FolderMapScopeTest, FoldersBesideTheLastAreListedInTheParentAsItWasListed) {
-    TempDir tmp;
-    tmp.Write("area/a1/file", "1");
-    tmp.Write("area/a2/file", "22");
-    tmp.Write("area/a3/file", "333");
-    const ScopedEnv drive("KAVRO_DRIVE_C", tmp.root());
-    const FolderMapScope scope;
-    ASSERT_TRUE(FindRegularFile("C:\\AREA\\A1\\FILE").has_value());
-    const std::optional<FoundFile> beside = FindRegularFile("C:\\AREA\\A2\\FILE");
-    ASSERT_TRUE(beside.has_value());
-    EXPECT_EQ(beside->hostPath, tmp.Path("area/a2/file"));
-    EXPECT_EQ(beside->file.status.size, 2);
-
-    fs::rename(tmp.Path("area"), tmp.Path("gone"));
-    tmp.Write("area/a3/file", "newer");
-    tmp.Write("area/a4/file", "new");
-    const std::optional<FoundFile> listedBefore = FindRegularFile("C:\\AREA\\A3\\FILE");
-    ASSERT_TRUE(listedBefore.has_value());
-    EXPECT_EQ(listedBefore->file.status.size, 3);
-    EXPECT_NE(KnownFolder(tmp.Path("area/a3")), nullptr);
-    EXPECT_FALSE(FindRegularFile("C:\\AREA\\A4\\FILE").has_value());
 }
 
 // A path that goes on from the folder looked in last, as that look-up wrote
 // it, is answered in that folder without being read again; paths that only
 // begin like it, or that write the folder otherwise, are read in full.
 // Every answer is the walk's, whichever path came before it.
-TEST(FolderMapScopeTest, PathsThroughTheLastFolderAnswerAsTheWalk) {
+TEST(RunFilesTest, PathsThroughTheLastFolderAnswerAsTheWalk) {
     TempDir tmp;
     for (const char* name : {"files/area/one", "files/area/TWO", "files/area/two",
                              "files/area/sub/one", "files/other/one", "files/one"}) {
@@ -393,22 +372,25 @@ TEST(FolderMapScopeTest, PathsThroughTheLastFolderAnswerAsTheWalk) {
         "C:\\FILES\\AREA\\ONE.",    "C:FILES\\AREA\\ONE",
     };
     const ScopedEnv drive("KAVRO_DRIVE_C", tmp.root());
-    auto answers = [](const std::string& dos) {
-        const std::optional<FoundFile> found = FindRegularFile(dos);
-        return MapDosPath(dos).value_or("(nothing)") + " | " +
-               MapDosPath(dos, PathUse::Create).value_or("(nothing)") + " | " +
+    auto answers = [](HostFiles& files, const std::string& dos) {
+        const std::optional<FoundFile> found = files.FindRegularFile(dos);
+        return files.MapPath(dos, PathUse::Existing).value_or("(nothing)") + " | " +
+               files.MapPath(dos, PathUse::Create).value_or("(nothing)") + " | " +
                (found ? found->hostPath + " " + std::to_string(found->file.status.size)
                       : "(no file)");
     };
     std::vector<std::string> plain;
-    for (const std::string& dos : paths) plain.push_back(answers(dos));
+    for (const std::string& dos : paths) {
+        RunFiles afresh(RunFiles::Keep::Nothing);
+        plain.push_back(answers(afresh, dos));
+    }
     // Each path right after each other one, so that every written form of
     // the folder comes before every path.
-    const FolderMapScope scope;
+    RunFiles files;
     for (std::size_t before = 0; before < paths.size(); ++before) {
         for (std::size_t i = 0; i < paths.size(); ++i) {
-            answers(paths[before]);
-            EXPECT_EQ(answers(paths[i]), plain[i]) << paths[before] << " then " << paths[i];
+            answers(files, paths[before]);
+            EXPECT_EQ(answers(files, paths[i]), plain[i]) << paths[before] << " then " << paths[i];
         }
     }
 }
@@ -417,22 +399,22 @@ TEST(FolderMapScopeTest, PathsThroughTheLastFolderAnswerAsTheWalk) {
 // the name as written into a folder the run has listed is not seen, nor is
 // one below a folder the maps know in another case; a folder the run never
 // had to list (its names as written) is looked at afresh each time.
-TEST(FolderMapScopeTest, TheListingsAnswerForTheWholeRun) {
+TEST(RunFilesTest, TheListingsAnswerForTheWholeRun) {
     TempDir tmp;
     tmp.Write("area/file", "x");
     tmp.Write("AREA2/FILE", "x");
     const ScopedEnv drive("KAVRO_DRIVE_C", tmp.root());
-    const FolderMapScope scope;
-    ASSERT_TRUE(FindRegularFile("C:\\AREA\\FILE").has_value());   // lists c/ and area/
-    ASSERT_TRUE(FindRegularFile("C:\\AREA2\\FILE").has_value());  // as written: no listing
-    ASSERT_EQ(KnownFolder(tmp.Path("AREA2")), nullptr);
+    RunFiles files;
+    ASSERT_TRUE(files.FindRegularFile("C:\\AREA\\FILE").has_value());   // lists c/ and area/
+    ASSERT_TRUE(files.FindRegularFile("C:\\AREA2\\FILE").has_value());  // as written: no listing
+    ASSERT_EQ(files.maps().KnownFolder(tmp.Path("AREA2")), nullptr);
 
     tmp.Write("area/NEW", "came later");
     tmp.Write("AREA/NEW", "came later, as written");
     tmp.Write("AREA2/NEW", "came later");
-    EXPECT_FALSE(FindRegularFile("C:\\AREA\\NEW").has_value());
-    EXPECT_FALSE(MapDosPath("C:\\AREA\\NEW").has_value());
-    EXPECT_TRUE(FindRegularFile("C:\\AREA2\\NEW").has_value());
+    EXPECT_FALSE(files.FindRegularFile("C:\\AREA\\NEW").has_value());
+    EXPECT_FALSE(files.MapPath("C:\\AREA\\NEW", PathUse::Existing).has_value());
+    EXPECT_TRUE(files.FindRegularFile("C:\\AREA2\\NEW").has_value());
 }
 
 // ---- The cached look-up against the plain walk --------------------------------
@@ -528,29 +510,30 @@ std::string Outcome(const std::optional<std::string>& host, const std::string& r
 
 // A run: look-ups of every kind, and files created and removed through the
 // path mapping between them; every outcome, in order.
-std::vector<std::string> RunScript(const std::string& root, std::uint32_t seed) {
+std::vector<std::string> RunScript(HostFiles& files, const std::string& root, std::uint32_t seed) {
     std::mt19937 rng(seed * 7919u + 1);
     std::vector<std::string> outcomes;
     for (int step = 0; step < 400; ++step) {
         const std::string dos = RandomDosPath(rng);
         switch (std::uniform_int_distribution<int>(0, 9)(rng)) {
             case 0: {  // a file the run creates (a packet, a log)
-                File created = OpenFile(dos, "w", Share::Plain);
+                File created = OpenFile(&files, dos, "w", Share::Plain);
                 outcomes.push_back("create " + dos + " " + (created ? "ok" : "failed"));
                 break;
             }
             case 1:  // a file the run removes (the request list)
-                outcomes.push_back("remove " + dos + " " + (RemoveFile(dos) ? "ok" : "failed"));
+                outcomes.push_back("remove " + dos + " " +
+                                   (RemoveFile(&files, dos) ? "ok" : "failed"));
                 break;
             case 2:
                 outcomes.push_back("for create " + dos + " " +
-                                   Outcome(MapDosPath(dos, PathUse::Create), root));
+                                   Outcome(files.MapPath(dos, PathUse::Create), root));
                 break;
             default: {
                 const std::optional<FileStatus> st = StatFile(dos);
-                const std::optional<FoundFile> found = FindRegularFile(dos);
+                const std::optional<FoundFile> found = files.FindRegularFile(dos);
                 outcomes.push_back(
-                    dos + " " + Outcome(MapDosPath(dos), root) + " " +
+                    dos + " " + Outcome(files.MapPath(dos, PathUse::Existing), root) + " " +
                     (st ? std::to_string(st->size) : "no file") + " " +
                     Outcome(found ? std::optional<std::string>(found->hostPath) : std::nullopt,
                             root) +
@@ -578,13 +561,14 @@ TEST(FolderMapDifferentialTest, CachedLookUpsAnswerAsThePlainWalk) {
         std::vector<std::string> plain;
         {
             const ScopedEnv driveC("KAVRO_DRIVE_C", plainDir.Path(drive));
-            plain = RunScript(plainDir.root(), seed);
+            RunFiles afresh(RunFiles::Keep::Nothing);
+            plain = RunScript(afresh, plainDir.root(), seed);
         }
         std::vector<std::string> mapped;
         {
             const ScopedEnv driveC("KAVRO_DRIVE_C", mappedDir.Path(drive));
-            const FolderMapScope scope;
-            mapped = RunScript(mappedDir.root(), seed);
+            RunFiles files;
+            mapped = RunScript(files, mappedDir.root(), seed);
         }
         ASSERT_EQ(plain.size(), mapped.size());
         for (std::size_t i = 0; i < plain.size(); ++i) {
@@ -611,19 +595,19 @@ TEST(FolderMapDifferentialTest, ACreatedFileTakesItsTwinAndIsFoundLater) {
     tmp.Write("out/kavr0001.pkt", "old");
     tmp.Write("out/other", "");
     const ScopedEnv drive("KAVRO_DRIVE_C", tmp.root());
-    const FolderMapScope scope;
-    ASSERT_TRUE(MapDosPath("C:\\OUT\\OTHER").has_value());  // maps the folder
+    RunFiles files;
+    ASSERT_TRUE(files.MapPath("C:\\OUT\\OTHER", PathUse::Existing).has_value());  // maps the folder
     {
-        File taken = OpenFile("C:\\OUT\\KAVR0001.PKT", "wbx", Share::Plain);
+        File taken = OpenFile(&files, "C:\\OUT\\KAVR0001.PKT", "wbx", Share::Plain);
         EXPECT_FALSE(taken);  // the twin is the file: an exclusive create fails
     }
     {
-        File log = OpenFile("C:\\OUT\\KAVRO.LOG", "a", Share::Plain);
+        File log = OpenFile(&files, "C:\\OUT\\KAVRO.LOG", "a", Share::Plain);
         ASSERT_TRUE(log);
     }
-    EXPECT_EQ(MapDosPath("C:\\OUT\\kavro.log"), tmp.Path("out/KAVRO.LOG"));
-    EXPECT_TRUE(RemoveFile("c:/out/Kavro.Log"));
-    EXPECT_FALSE(MapDosPath("C:\\OUT\\KAVRO.LOG").has_value());
+    EXPECT_EQ(files.MapPath("C:\\OUT\\kavro.log", PathUse::Existing), tmp.Path("out/KAVRO.LOG"));
+    EXPECT_TRUE(RemoveFile(&files, "c:/out/Kavro.Log"));
+    EXPECT_FALSE(files.MapPath("C:\\OUT\\KAVRO.LOG", PathUse::Existing).has_value());
     EXPECT_EQ(tmp.List("out"), (std::vector<std::string>{"kavr0001.pkt", "other"}));
 }
 

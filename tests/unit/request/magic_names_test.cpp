@@ -11,6 +11,7 @@
 #include <string>
 
 #include "harness.h"
+#include "memory_host_files.h"
 
 namespace kavro {
 namespace {
@@ -65,6 +66,39 @@ TEST_F(MagicPath, BarePatternIsLookedForInTheCurrentFolder) {
     const std::optional<std::string> target = ResolveMagicPath("NODELIST.Z??");
     std::filesystem::current_path(before);
     EXPECT_EQ(target, "NODELIST.Z02");
+}
+
+// The pick over host files in memory: the newest file that can be sent,
+// passing over a name with a blank or a backslash and a case twin that the
+// name's DOS form leads away from; the folder is asked for once, and only
+// the names the pattern matches come back.
+TEST(MagicPick, TheNewestFileThatCanBeSentIsTaken) {
+    testing::MemoryHostFiles files;
+    files.AddPath("N:\\", "/n");
+    const char* names[] = {"NODELIST.Z07",      "NODELIST.Z09",  "nodelist.z09",
+                           "NODELIST.Z08 copy", "NODELIST.Z\\A", "README.TXT"};
+    std::int64_t mtime = 1000;
+    for (const char* name : names) files.AddFolderFile("/n", name, mtime += 1000);
+    files.AddPath("N:\\NODELIST.Z07", "/n/NODELIST.Z07");
+    files.AddPath("N:\\NODELIST.Z09", "/n/NODELIST.Z09");  // not nodelist.z09
+    EXPECT_EQ(ResolveMagicPath(files, "N:\\NODELIST.Z??"), "N:\\NODELIST.Z09");
+    EXPECT_EQ(files.asked,
+              (std::vector<std::string>{"folder N:\\", "list /n", "map N:\\NODELIST.Z09",
+                                        "map N:\\NODELIST.Z09"}));
+}
+
+// The names of one folder: listed at most once a run however many patterns
+// ask, so a file that comes meanwhile is not seen by the run; a fresh look
+// outside a run sees it.
+TEST_F(MagicPath, AFolderIsListedOnceARun) {
+    RunFiles run;
+    const std::string lists = dir.Path("lists");
+    EXPECT_EQ(ResolveMagicPath(run, lists + "/NODELIST.Z??"), lists + "/NODELIST.Z02");
+    dir.Write("lists/NODELIST.Z03", "c");
+    dir.SetMtime("lists/NODELIST.Z03", 3000);
+    EXPECT_NE(run.maps().KnownFolder(lists), nullptr);
+    EXPECT_EQ(ResolveMagicPath(run, lists + "/NODELIST.Z0?"), lists + "/NODELIST.Z02");
+    EXPECT_EQ(ResolveMagicPath(lists + "/NODELIST.Z0?"), lists + "/NODELIST.Z03");
 }
 
 TEST(MagicLine, NameIsUpperCasedAndAPathIsNeeded) {
