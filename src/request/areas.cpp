@@ -178,8 +178,15 @@ int SearchAreas(Config* cfg) {
 
         const char* password =
             (rsp->req && rsp->req->password) ? rsp->req->password.c_str() : nullptr;
-        if (area.barsUnread || ChkBarPriv(&area.bars, opName, password, cfg->priv) < area.priv) {
+        if (area.barsUnread) {
             rsp->status = NoPrivilege;
+            rsp->barred = Barred::Unread;
+            return false;
+        }
+        const Priv level = ChkBarPriv(&area.bars, opName, password, cfg->priv);
+        if (level < area.priv) {
+            rsp->status = NoPrivilege;
+            if (cfg->priv >= area.priv) rsp->barred = Barred::Lowered;
             return false;
         }
 

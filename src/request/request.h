@@ -52,6 +52,11 @@ struct ReqInfo {
     ReqStatus status;       // Matched, NoFiles, MatchLimit, WildcardLimit or TooManyMatches
 };
 
+// What besides its level closed an area to the caller (NoPrivilege): the
+// area's barricade list lowered the caller's level below the area's, or the
+// barricade file could not be read whole, which closes the area.
+enum class Barred : std::uint8_t { No, Lowered, Unread };
+
 // One candidate file.
 struct RspInfo {
     std::string path;       // upper-cased; bare name until the area is entered
@@ -63,6 +68,7 @@ struct RspInfo {
     // Okay for a file that an earlier candidate of the call already has:
     // reported, but neither listed for the mailer nor counted again.
     bool again = false;
+    Barred barred = Barred::No;  // for NoPrivilege
 };
 
 // One barricade entry: a password, or "!" and an operator name.

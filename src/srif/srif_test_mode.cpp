@@ -185,6 +185,16 @@ std::string CandidateVerdict(const RspInfo& rsp, const Config& cfg, const HostPa
         case BadPassword:
             return "password     the file's password (passwords) was not given";
         case NoPrivilege:
+            switch (rsp.barred) {
+                case Barred::Lowered:
+                    return "barricade    " + where +
+                           "'s barricade list gives the caller a level below the area's";
+                case Barred::Unread:
+                    return "barricade    " + where +
+                           "'s barricade file cannot be read whole: the area is closed";
+                case Barred::No:
+                    break;
+            }
             return std::string("privilege    ") + where + " asks for more than the caller's level" +
                    (cfg.barricade ? " (barricade list applied)" : "");
         case FileLimit:

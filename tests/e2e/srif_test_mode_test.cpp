@@ -56,7 +56,7 @@ class System {
                  .priv = 2,
                  .files = {{"BARRED.ZIP", 100, kFileTime}},
                  .barricadePath = "C:\\BBS\\BARRED.BAR",
-                 .barricadeText = "OPENUP SYSOP\r\n!Ann Requester TWIT\r\n"},
+                 .barricadeText = "OPENUP SYSOP\r\n!Ann TWIT\r\n"},
             });
         dir_.Write("etc/alias.lst", AliasListText({{"FILES", "C:\\BBS\\PUBLIC\\SMALL.TXT"}}));
         dir_.Write("etc/secure.lst", AliasListText({{"SECRET", "C:\\BBS\\WORTHY\\WORTHY.ZIP"}}));
@@ -98,7 +98,7 @@ class System {
                       "-B",
                       std::to_string(call.baud),
                       "-O",
-                      "Ann Requester",
+                      "Ann",
                       "-M",
                       std::to_string(call.minutes)};
         args.insert(args.end(), call.requests.begin(), call.requests.end());
@@ -111,8 +111,8 @@ class System {
         for (const std::string& line : call.requests) req += line + "\r\n";
         dir_.Write("in/call.req", req);
         std::ostringstream srif;
-        srif << "Sysop Ann Requester\nAKA 2:5020/1@fidonet\nBaud " << call.baud << "\nTime "
-             << call.minutes << "\nRequestList " << dir_.Path("in/call.req") << "\nResponseList "
+        srif << "Sysop Ann\nAKA 2:5020/1@fidonet\nBaud " << call.baud << "\nTime " << call.minutes
+             << "\nRequestList " << dir_.Path("in/call.req") << "\nResponseList "
              << dir_.Path("out/call.rsp") << "\nRemoteStatus "
              << (call.protectedSession ? "PROTECTED" : "UNPROTECTED") << "\n";
         dir_.Write("out/call.srf", srif.str());
@@ -134,6 +134,7 @@ const std::map<std::string, std::string> kLogWord = {
     {"update", "No update"},
     {"password", "Password"},
     {"privilege", "Privelage"},
+    {"barricade", "Privelage"},
     {"file-limit", "File limit"},
     {"kbyte-limit", "KByte limit"},
     {"time-limit", "Time limit"},
@@ -272,6 +273,14 @@ TEST(SrifTestModeOutput, NamesTheHostPathAndTheRule) {
         << out;
     EXPECT_NE(out.find("WORTHY.ZIP   privilege    area 1 asks for more"), std::string::npos) << out;
     EXPECT_NE(out.find("KEEP.TXT     password"), std::string::npos) << out;
+
+    // On a protected session the operator's "!" entry is believed: the
+    // barricade, not the area's level, keeps the file back.
+    const ProcessResult barred = sys.Test({"", true, 115200, -1, {"BARRED.ZIP"}});
+    ASSERT_EQ(barred.exitStatus, 0) << barred.stderrText;
+    EXPECT_NE(barred.stdoutText.find("BARRED.ZIP   barricade    area 2's barricade list gives"),
+              std::string::npos)
+        << barred.stdoutText;
 }
 
 TEST(SrifTestModeOutput, AWrongCommandLineSaysWhatIsWrong) {
