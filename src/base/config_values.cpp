@@ -62,6 +62,17 @@ std::optional<std::uint32_t> ReadCount(std::string_view text, std::uint32_t max)
     return value;
 }
 
+std::optional<std::uint32_t> ReadNumberWithin(std::string_view text, std::uint32_t max) {
+    if (text.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (!IsDigit(c)) return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > max) return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
 std::optional<Address> ParseFtnAddress(std::string_view text) {
     const std::size_t at = text.find('@');
     if (at != std::string_view::npos) text = text.substr(0, at);

@@ -36,6 +36,11 @@ LevelValue ReadLevel(std::string_view text);
 // A count of decimal digits only, held at max; nothing for any other text.
 std::optional<std::uint32_t> ReadCount(std::string_view text, std::uint32_t max);
 
+// A number of decimal digits only, at most max; nothing for any other text
+// or a greater number (where a value beyond its field must refuse the line
+// rather than be held at the field's largest).
+std::optional<std::uint32_t> ReadNumberWithin(std::string_view text, std::uint32_t max);
+
 // "Z:N/F[.P][@domain]" with 16-bit decimal parts and a zone that is not 0;
 // nothing for anything else.
 std::optional<Address> ParseFtnAddress(std::string_view text);

@@ -8,18 +8,6 @@ namespace kavro {
 
 namespace {
 
-// Decimal digits only, at most max; nothing for anything else.
-std::optional<std::uint32_t> ReadNumber(std::string_view text, std::uint32_t max) {
-    if (text.empty() || text.size() > 10) return std::nullopt;
-    std::uint64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    if (value > max) return std::nullopt;
-    return static_cast<std::uint32_t>(value);
-}
-
 // One part of a pattern: a number, or "*" for any (then every later part is
 // any too).
 bool ReadPart(std::string_view text, std::optional<std::uint16_t>& part, bool& any) {
@@ -27,7 +15,7 @@ bool ReadPart(std::string_view text, std::optional<std::uint16_t>& part, bool& a
         any = true;
         return true;
     }
-    const std::optional<std::uint32_t> value = ReadNumber(text, 0xFFFF);
+    const std::optional<std::uint32_t> value = ReadNumberWithin(text, 0xFFFF);
     if (!value) return false;
     part = static_cast<std::uint16_t>(*value);
     return true;
@@ -78,7 +66,7 @@ bool SetOnce(std::optional<T>& field, std::optional<T> value) {
 
 template <typename T>
 std::optional<T> Limit(std::string_view text, std::uint32_t max) {
-    const std::optional<std::uint32_t> value = ReadNumber(text, max);
+    const std::optional<std::uint32_t> value = ReadNumberWithin(text, max);
     if (!value) return std::nullopt;
     return static_cast<T>(*value);
 }

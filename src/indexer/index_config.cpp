@@ -148,15 +148,8 @@ struct Reader {
             Fault(line, "newfiles needs a number of days and a file");
             return;
         }
-        std::uint32_t count = 0;
-        for (const char c : *days) {
-            if (c < '0' || c > '9' || count > kMaxNewFilesDays) {
-                count = kMaxNewFilesDays + 1;
-                break;
-            }
-            count = count * 10 + static_cast<std::uint32_t>(c - '0');
-        }
-        if (count == 0 || count > kMaxNewFilesDays) {
+        const std::optional<std::uint32_t> count = ReadNumberWithin(*days, kMaxNewFilesDays);
+        if (!count || *count == 0) {
             Fault(line, "newfiles " + std::string(*days) + " is not a number of days from 1 to " +
                             std::to_string(kMaxNewFilesDays));
             return;
@@ -164,7 +157,7 @@ struct Reader {
         if (cfg.newFiles) return;
         std::optional<std::string> field;
         Path(line, "newfiles", field, *path, TextCase::Keep);
-        if (field) cfg.newFiles = NewFilesList{count, *field};
+        if (field) cfg.newFiles = NewFilesList{*count, *field};
     }
 
     // "catalogues DIR", "filelist PATH", "longnames PATH": case kept.

@@ -47,18 +47,11 @@ enum TestOption : std::size_t { kTest, kConfig, kAddress, kKind, kBaud, kName, k
 // A decimal number that fits an int32 (a leading "-" allowed for minutes:
 // -1 is binkd's "no limit").
 std::optional<std::int32_t> ReadNumber(std::string_view text, bool negativeAllowed) {
-    bool negative = false;
-    if (negativeAllowed && !text.empty() && text.front() == '-') {
-        negative = true;
-        text.remove_prefix(1);
-    }
-    if (text.empty() || text.size() > 9) return std::nullopt;
-    std::int32_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return negative ? -value : value;
+    const bool negative = negativeAllowed && !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    const std::optional<std::uint32_t> value = ReadNumberWithin(text, 0x7FFFFFFF);
+    if (!value) return std::nullopt;
+    return negative ? -static_cast<std::int32_t>(*value) : static_cast<std::int32_t>(*value);
 }
 
 // The call as the command line gives it; the session information file's
