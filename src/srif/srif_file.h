@@ -20,13 +20,13 @@ inline constexpr std::size_t kMaxSrifBytes = 64 * 1024;
 inline constexpr std::size_t kMaxSrifLine = 4096;
 
 struct SrifInfo {
-    std::optional<std::string> sysop;         // "Sysop": the caller's operator, spaces kept
-    std::vector<std::string> akas;            // "AKA": the caller's addresses, in order
-    std::optional<std::int32_t> baud;         // "Baud": connect speed
-    std::optional<std::int32_t> minutes;      // "Time": minutes left, -1 for no limit
-    std::optional<std::string> requestList;   // "RequestList": the caller's request file
-    std::optional<std::string> responseList;  // "ResponseList": where our answer goes
-    bool protectedSession = false;            // "RemoteStatus PROTECTED"
+    std::optional<std::string> sysop{};         // "Sysop": the caller's operator, spaces kept
+    std::vector<std::string> akas{};            // "AKA": the caller's addresses, in order
+    std::optional<std::int32_t> baud{};         // "Baud": connect speed
+    std::optional<std::int32_t> minutes{};      // "Time": minutes left, -1 for no limit
+    std::optional<std::string> requestList{};   // "RequestList": the caller's request file
+    std::optional<std::string> responseList{};  // "ResponseList": where our answer goes
+    bool protectedSession = false;              // "RemoteStatus PROTECTED"
 };
 
 // What reading a SRIF gave: the record, or a short fixed phrase saying why

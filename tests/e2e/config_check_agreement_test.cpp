@@ -23,6 +23,7 @@
 #include "harness.h"
 #include "mailer.h"
 #include "setup_fd_writer.h"
+#include "srif_writer.h"
 
 namespace kavro::testing {
 namespace {
@@ -147,10 +148,11 @@ class AgreementSystem {
             sys_.WriteFile("C:\\SRIF\\CALL.REQ", "README.TXT\r\nFILES\r\nSYSOP.ZIP\r\n");
             fs::remove(Host("C:\\SRIF\\CALL.RSP"));
             sys_.WriteFile("C:\\SRIF\\CALL.SRF",
-                           "Sysop Ann Requester\nAKA 2:5020/1\nBaud 9600\n"
-                           "RequestList " +
-                               Host("C:\\SRIF\\CALL.REQ") + "\nResponseList " +
-                               Host("C:\\SRIF\\CALL.RSP") + "\nRemoteStatus UNPROTECTED\n");
+                           srif::SrifText({.sysop = "Ann Requester",
+                                           .akas = {"2:5020/1"},
+                                           .baud = 9600,
+                                           .requestList = Host("C:\\SRIF\\CALL.REQ"),
+                                           .responseList = Host("C:\\SRIF\\CALL.RSP")}));
             out.srif = Start(KavroSrifBinary(), {"-C", cfg, Host("C:\\SRIF\\CALL.SRF")});
             out.srifSent = Sent(sys_.ReadFile("C:\\SRIF\\CALL.RSP"));
             out.srifPacket = ListsAPacket(sys_.ReadFile("C:\\SRIF\\CALL.RSP"));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "srif_writer.h"
 
 namespace kavro::testing {
 namespace {
@@ -55,11 +56,13 @@ TEST(InstalledExamplesTest, IndexAndSrifServeACallerFromThem) {
     ASSERT_EQ(index.exitStatus, 0) << index.stderrText;
 
     dir.Write("in/request.req", "NODELIST\r\nPOLICY4.TXT\r\nMEMBERS.ZIP !secret\r\n");
-    dir.Write("out/call.srf",
-              "Sysop Ann Requester\nAKA 2:5020/1@fidonet\nBaud 115200\n"
-              "Time -1\nRequestList " +
-                  dir.Path("in/request.req") + "\nResponseList " + dir.Path("out/call.rsp") +
-                  "\nRemoteStatus PROTECTED\n");
+    dir.Write("out/call.srf", srif::SrifText({.sysop = "Ann Requester",
+                                              .akas = {"2:5020/1@fidonet"},
+                                              .baud = 115200,
+                                              .minutes = -1,
+                                              .requestList = dir.Path("in/request.req"),
+                                              .responseList = dir.Path("out/call.rsp"),
+                                              .protectedSession = true}));
     const ProcessResult srif = RunKavroSrifProcess({"-C", cfg, dir.Path("out/call.srf")}, root);
     ASSERT_EQ(srif.exitStatus, 0) << srif.stderrText;
     // Every line of the configuration was understood, every file found.

@@ -20,6 +20,7 @@
 #include "harness.h"
 #include "mailer.h"
 #include "request_list_writer.h"
+#include "srif_writer.h"
 
 namespace kavro::testing {
 
@@ -74,9 +75,11 @@ class StatsOfRealCalls : public ::testing::Test {
         for (const char* status : {"UNPROTECTED", "PROTECTED"}) {
             srif_.Write("in/a.req", "README.TXT\r\nWORTHY.ZIP\r\nNOPE.TXT\r\n");
             srif_.Write("out/a.srf",
-                        std::string("Sysop Ann <b>Requester</b>\nAKA 2:5020/1@fidonet\n") +
-                            "RequestList " + srif_.Path("in/a.req") + "\nResponseList " +
-                            srif_.Path("out/a.rsp") + "\nRemoteStatus " + status + "\n");
+                        srif::SrifText({.sysop = "Ann <b>Requester</b>",
+                                        .akas = {"2:5020/1@fidonet"},
+                                        .requestList = srif_.Path("in/a.req"),
+                                        .responseList = srif_.Path("out/a.rsp"),
+                                        .protectedSession = std::string(status) == "PROTECTED"}));
             const ProcessResult run = RunKavroSrifProcess(
                 {"-C", srif_.Path("kavro.cfg"), srif_.Path("out/a.srf")}, srif_.root(), bbs.env);
             ASSERT_EQ(run.exitStatus, 0) << run.stderrText;

@@ -16,6 +16,7 @@
 #include "formats/long_name_list.h"
 #include "mailer.h"
 #include "request_list_writer.h"
+#include "srif_writer.h"
 
 namespace kavro::testing {
 
@@ -316,10 +317,12 @@ class MagicSrif : public ::testing::Test {
         for (const std::string& line : requests) req += line + "\r\n";
         dir_.Write("in/caller.req", req);
         dir_.Write("out/caller.srf",
-                   "Sysop Ann Requester\nAKA 2:5020/1@fidonet\nBaud 115200\n"
-                   "RequestList " +
-                       dir_.Path("in/caller.req") + "\nResponseList " +
-                       dir_.Path("out/caller.rsp") + "\nRemoteStatus " + remoteStatus + "\n");
+                   srif::SrifText({.sysop = "Ann Requester",
+                                   .akas = {"2:5020/1@fidonet"},
+                                   .baud = 115200,
+                                   .requestList = dir_.Path("in/caller.req"),
+                                   .responseList = dir_.Path("out/caller.rsp"),
+                                   .protectedSession = remoteStatus == "PROTECTED"}));
         return RunKavroSrifProcess({"-C", dir_.Path("etc/kavro.cfg"), dir_.Path("out/caller.srf")},
                                    dir_.Path("work"), bbs_.env);
     }

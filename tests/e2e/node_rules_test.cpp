@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "bbs.h"
 #include "harness.h"
 #include "packet_file.h"
+#include "srif_writer.h"
 
 namespace kavro::testing {
 
@@ -82,12 +82,14 @@ class QuotaSystem {
         std::string req;
         for (const std::string& line : requests) req += line + "\r\n";
         dir_.Write(tag + "/in.req", req);
-        std::ostringstream srif;
-        srif << "Sysop Sam Caller\nAKA " << caller.address << "@fidonet\nBaud 115200\nTime -1\n"
-             << "RequestList " << dir_.Path(tag + "/in.req") << "\nResponseList "
-             << dir_.Path(tag + "/out.rsp") << "\nRemoteStatus "
-             << (caller.protectedSession ? "PROTECTED" : "UNPROTECTED") << "\n";
-        dir_.Write(tag + "/call.srf", srif.str());
+        dir_.Write(tag + "/call.srf",
+                   srif::SrifText({.sysop = "Sam Caller",
+                                   .akas = {caller.address + "@fidonet"},
+                                   .baud = 115200,
+                                   .minutes = -1,
+                                   .requestList = dir_.Path(tag + "/in.req"),
+                                   .responseList = dir_.Path(tag + "/out.rsp"),
+                                   .protectedSession = caller.protectedSession}));
         CallResult result;
         result.process =
             RunKavroSrifProcess({"-C", dir_.Path("etc/kavro.cfg"), dir_.Path(tag + "/call.srf")},

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "srif_writer.h"
 
 namespace kavro::testing {
 namespace {
@@ -407,11 +408,13 @@ TEST(OperationsExamples, EachUserDoesItsPartInTheFoldersMade) {
     // A call, as binkd's user in its groups: its own and kavro.
     const std::string inb = "var/spool/ftn/inb/";
     dir.Write(inb + "0002ff01.req", "NODELIST\r\nPOLICY4.TXT\r\nMEMBERS.ZIP !secret\r\n");
-    dir.Write(inb + "call.srf",
-              "Sysop Ann Requester\nAKA 2:5020/1@fidonet\nBaud 115200\n"
-              "Time -1\nRequestList " +
-                  dir.Path(inb + "0002ff01.req") + "\nResponseList " + dir.Path(inb + "call.rsp") +
-                  "\nRemoteStatus PROTECTED\n");
+    dir.Write(inb + "call.srf", srif::SrifText({.sysop = "Ann Requester",
+                                                .akas = {"2:5020/1@fidonet"},
+                                                .baud = 115200,
+                                                .minutes = -1,
+                                                .requestList = dir.Path(inb + "0002ff01.req"),
+                                                .responseList = dir.Path(inb + "call.rsp"),
+                                                .protectedSession = true}));
     for (const char* name : {"0002ff01.req", "call.srf"})
         ASSERT_EQ(chown(dir.Path(inb + name).c_str(), ftn.uid, ftn.gid), 0);
     const ProcessResult srif =

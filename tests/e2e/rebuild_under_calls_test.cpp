@@ -24,6 +24,7 @@
 #include "packet_file.h"
 #include "platform/file_lock.h"
 #include "request_list_writer.h"
+#include "srif_writer.h"
 
 namespace kavro::testing {
 
@@ -208,14 +209,12 @@ class RebuildUnderCalls : public ::testing::Test {
         for (const std::string& line : kRequests) requests += line + "\r\n";
         sys.dir().Write(rel + "/call.req", requests);
         sys.dir().Write(rel + "/call.srf",
-                        "Sysop Remote Sysop\nAKA 2:250/1@fidonet\nBaud 9600\n"
-                        "Time -1\nRequestList " +
-                            folder +
-                            "/call.req\n"
-                            "ResponseList " +
-                            folder +
-                            "/out/call.rsp\n"
-                            "RemoteStatus UNPROTECTED\nSystemStatus LISTED\n");
+                        srif::SrifText({.sysop = "Remote Sysop",
+                                        .akas = {"2:250/1@fidonet"},
+                                        .baud = 9600,
+                                        .minutes = -1,
+                                        .requestList = folder + "/call.req",
+                                        .responseList = folder + "/out/call.rsp"}));
         Answer a;
         {
             BackgroundProcess srif(KavroSrifBinary(),

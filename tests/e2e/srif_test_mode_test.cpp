@@ -16,6 +16,7 @@
 #include "harness.h"
 #include "list_text_writer.h"
 #include "log_lines.h"
+#include "srif_writer.h"
 
 namespace kavro::testing {
 
@@ -110,12 +111,13 @@ class System {
         std::string req;
         for (const std::string& line : call.requests) req += line + "\r\n";
         dir_.Write("in/call.req", req);
-        std::ostringstream srif;
-        srif << "Sysop Ann\nAKA 2:5020/1@fidonet\nBaud " << call.baud << "\nTime " << call.minutes
-             << "\nRequestList " << dir_.Path("in/call.req") << "\nResponseList "
-             << dir_.Path("out/call.rsp") << "\nRemoteStatus "
-             << (call.protectedSession ? "PROTECTED" : "UNPROTECTED") << "\n";
-        dir_.Write("out/call.srf", srif.str());
+        dir_.Write("out/call.srf", srif::SrifText({.sysop = "Ann",
+                                                   .akas = {"2:5020/1@fidonet"},
+                                                   .baud = call.baud,
+                                                   .minutes = call.minutes,
+                                                   .requestList = dir_.Path("in/call.req"),
+                                                   .responseList = dir_.Path("out/call.rsp"),
+                                                   .protectedSession = call.protectedSession}));
         return RunKavroSrifProcess({"-C", dir_.Path("etc/kavro.cfg"), dir_.Path("out/call.srf")},
                                    dir_.Path("work"), bbs_.env);
     }
