@@ -241,15 +241,6 @@ std::optional<SplitPath> Split(PathMemory& m, std::string_view dosPath) {
     return split;
 }
 
-// Every component with exactly the name it is given.
-std::optional<std::string> Exact(const SplitPath& split) {
-    HostPath host(std::string(split.Start()));
-    host.Reserve(split.parts);
-    for (std::string_view part : split.parts) host.Append(part);
-    if (host.str().size() > kMaxHostPath) return std::nullopt;
-    return host.str();
-}
-
 // Whether the first folderParts components of split name the folder.
 bool IsFolder(const PathMemory& m, const RememberedFolder& folder, const SplitPath& split,
               std::size_t folderParts) {
@@ -307,188 +298,169 @@ std::optional<std::string_view> NameInLastFolder(const PathMemory& m, std::strin
     return name;
 }
 
-MapsAnswer Unknown(bool writtenOtherwise) {
-    MapsAnswer answer;
-    answer.writtenOtherwise = writtenOtherwise;
-    return answer;
-}
-
-// The map of a folder the maps reached: one listed already, or, below a
-// folder spelt in another case than written, the folder listed now, as the
-// walk would list it at once (see Walk). Otherwise null: the walk decides.
-const FolderListing* ListedAsTheWalkWould(FolderMaps& maps, const std::string& hostDir,
-                                          bool otherCase) {
-    const FolderListing* listing = maps.KnownFolder(hostDir);
-    if (listing == nullptr && otherCase) listing = maps.MappedFolder(hostDir);
-    return listing;
-}
-
-// The entry for a name in a folder the maps know, at the folder's host path.
-MapsAnswer InFolder(HostPath host, const FolderListing& listing, std::string_view name,
-                    PathUse use) {
+// The entry for a name in a folder the maps know, at the folder's host path;
+// nothing when the folder holds none and the path is not for creating.
+std::optional<PathFound> InFolder(HostPath host, const FolderListing& listing,
+                                  std::string_view name, PathUse use) {
     if (const std::optional<std::string> found = listing.EntryFor(name)) {
         host.Append(*found);
     } else if (use == PathUse::Create) {
         host.Append(name);
     } else {
-        return {MapsSay::Absent, {}};
+        return std::nullopt;
     }
-    if (host.str().size() > kMaxHostPath) return {MapsSay::Absent, {}};
-    const std::size_t nameAt = host.str().size() - name.size();
-    return {MapsSay::Found, host.Take(), &listing, nameAt};
+    if (host.str().size() > kMaxHostPath) return std::nullopt;
+    PathFound found;
+    found.nameAt = host.str().size() - name.size();
+    found.host = host.Take();
+    found.folder = &listing;
+    return found;
 }
 
-// The same for a name in the folder looked in last (see NameInLastFolder).
-MapsAnswer InLastFolder(const PathMemory& m, std::string_view name, PathUse use) {
-    return InFolder(HostPath(m.lastFolder.host, name.size()), *m.lastFolder.listing, name, use);
+// The rest of a path from its index-th component on, spelt as written after
+// the host path reached so far.
+std::optional<std::string> AsWritten(const HostPath& reached, const Parts& parts,
+                                     std::size_t index) {
+    HostPath host = reached;
+    for (std::size_t i = index; i < parts.size(); ++i) host.Append(parts[i]);
+    if (host.str().size() > kMaxHostPath) return std::nullopt;
+    return host.Take();
 }
 
-MapsAnswer FromMaps(PathMemory& m, const SplitPath& split, PathUse use) {
-    if (m.maps.Version() == 0) return {};
-    const std::size_t folderParts = split.parts.size() - 1;
-    // Some folder on the way is spelt in another case than written.
-    bool otherCase = false;
+// The look-up, component by component from the path's start. In each folder
+// the name as spelt comes first; else the folder's map, the folder listed
+// once a run (or, without maps, read afresh) and the first case twin in byte
+// order taken. Every shortcut below gives the walk's own answer:
+//   - a folder the run has listed answers from its map, without the host;
+//   - the folder looked in last, or its parent, is not found again;
+//   - at the first folder the maps do not know, one look at the rest of the
+//     path as spelt: when it exists so, every name on the way exists
+//     exactly, which is what each step would take;
+//   - below a folder spelt in another case than written the names most
+//     likely are so too (a Unix tree in lower case): that folder is listed
+//     at once, and its map answers the exact name as well.
+// A folder whose listing failed this run is not read again: a case-blind
+// search of it fails as its listing did.
+std::optional<PathFound> Walk(PathMemory& m, const SplitPath& split, PathUse use) {
+    const Parts& parts = split.parts;
+    const std::size_t folderParts = parts.size() - 1;
+    const bool keep = m.maps.Version() != 0;
+
     HostPath host(std::string{});
-    const FolderListing* listing = nullptr;
-    if (IsFolder(m, m.lastFolder, split, folderParts)) {
-        host = HostPath(m.lastFolder.host, split.parts.back().size());
-        listing = m.lastFolder.listing;
+    std::size_t i = 0;
+    bool otherCase = false;  // some folder on the way is spelt otherwise
+    const FolderListing* remembered = nullptr;
+    bool fromLast = false;
+    bool beside = false;
+    if (keep && IsFolder(m, m.lastFolder, split, folderParts)) {
+        host = HostPath(m.lastFolder.host, parts.back().size());
+        i = folderParts;
+        otherCase = m.lastFolder.otherCase;
+        remembered = m.lastFolder.listing;
+        fromLast = true;
+    } else if (keep && folderParts > 0 && IsFolder(m, m.lastParent, split, folderParts - 1)) {
+        // A folder beside the last one: looked for in their parent's map.
+        host = HostPath(m.lastParent.host);
+        i = folderParts - 1;
+        otherCase = m.lastParent.otherCase;
+        remembered = m.lastParent.listing;
+        beside = true;
     } else {
-        // A folder beside the last one is looked for in their parent's map;
-        // any other from the start.
-        const bool beside = folderParts > 0 && IsFolder(m, m.lastParent, split, folderParts - 1);
-        const std::size_t from = beside ? folderParts - 1 : 0;
-        if (beside) {
-            host = HostPath(m.lastParent.host);
-            otherCase = m.lastParent.otherCase;
-        } else {
-            host = HostPath(std::string(split.Start()));
+        host = HostPath(std::string(split.Start()));
+    }
+    host.Reserve(parts);
+
+    bool restTried = false;
+    // The folder's parent, remembered for the folders beside it.
+    std::string parentHost;
+    const FolderListing* parent = nullptr;
+    bool parentOtherCase = false;
+    for (; i < parts.size(); ++i) {
+        if (host.str().size() > kMaxHostPath) return std::nullopt;
+        const std::string_view part = parts[i];
+        const bool last = i == folderParts;
+        if (part == "..") {
+            host.Append(part);
+            remembered = nullptr;
+            continue;
         }
-        host.Reserve(split.parts);
-        // The folder's parent, remembered for the folders beside it.
-        std::string parentHost;
-        const FolderListing* parent = nullptr;
-        bool parentOtherCase = false;
-        for (std::size_t i = from; i < folderParts; ++i) {
-            if (host.str().size() > kMaxHostPath) return {MapsSay::Absent, {}};
-            const std::string_view part = split.parts[i];
-            if (part == "..") {
+        const FolderListing* listing = remembered;
+        remembered = nullptr;
+        if (listing == nullptr) listing = m.maps.KnownFolder(host.str());
+        if (listing == nullptr && otherCase) listing = m.maps.MappedFolder(host.str());
+        if (listing == nullptr) {
+            if (!otherCase && !restTried) {
+                restTried = true;
+                if (std::optional<std::string> whole = AsWritten(host, parts, i)) {
+                    PathFound found;
+                    if (stat(whole->c_str(), &found.status) == 0) {
+                        found.host = std::move(*whole);
+                        found.statted = true;
+                        return found;
+                    }
+                }
+            }
+            if (host.HasExact(part)) {
                 host.Append(part);
                 continue;
             }
-            const FolderListing* folder = i == from && beside
-                                              ? m.lastParent.listing
-                                              : ListedAsTheWalkWould(m.maps, host.str(), otherCase);
-            if (folder == nullptr) return Unknown(otherCase);
+            listing = m.maps.MappedFolder(host.str());
+        }
+        if (listing != nullptr) {
+            if (last) {
+                if (!fromLast) {
+                    Remember(m, m.lastFolder, split, folderParts, host.str(), listing, otherCase);
+                    if (parent != nullptr && !beside) {
+                        Remember(m, m.lastParent, split, folderParts - 1, parentHost, parent,
+                                 parentOtherCase);
+                    }
+                }
+                if (!split.writtenFolder.empty()) m.lastFolder.written = split.writtenFolder;
+                return InFolder(std::move(host), *listing, part, use);
+            }
+            const std::optional<std::string> found = listing->EntryFor(part);
+            if (!found) return std::nullopt;
             if (i + 1 == folderParts) {
                 parentHost = host.str();
-                parent = folder;
+                parent = listing;
                 parentOtherCase = otherCase;
             }
-            const std::optional<std::string> found = folder->EntryFor(part);
-            if (!found) return {MapsSay::Absent, {}};
             otherCase = otherCase || *found != part;
             host.Append(*found);
-        }
-        if (host.str().size() > kMaxHostPath) return {MapsSay::Absent, {}};
-        listing = ListedAsTheWalkWould(m.maps, host.str(), otherCase);
-        if (listing != nullptr) {
-            Remember(m, m.lastFolder, split, folderParts, host.str(), listing, otherCase);
-            if (parent != nullptr && !beside) {
-                Remember(m, m.lastParent, split, folderParts - 1, parentHost, parent,
-                         parentOtherCase);
-            }
-        }
-    }
-
-    const std::string_view part = split.parts.back();
-    if (part == "..") {
-        host.Append(part);
-        if (host.str().size() > kMaxHostPath) return {MapsSay::Absent, {}};
-        return {MapsSay::Found, host.Take()};
-    }
-    if (listing == nullptr) return Unknown(otherCase);
-    if (!split.writtenFolder.empty()) m.lastFolder.written = split.writtenFolder;
-    return InFolder(std::move(host), *listing, part, use);
-}
-
-// The walk, component by component, of a look-up that neither the maps
-// alone nor the path as written answered.
-std::optional<std::string> Walk(PathMemory& m, const SplitPath& split, PathUse use) {
-    const Parts& parts = split.parts;
-    HostPath host(std::string(split.Start()));
-    // Some folder on the way so far is spelt in another case than written.
-    bool otherCase = false;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (host.str().size() > kMaxHostPath) return std::nullopt;
-        const std::string_view part = parts[i];
-        const bool last = i + 1 == parts.size();
-        if (part == "..") {
-            host.Append(part);
             continue;
         }
-        // A folder the run has listed answers from its map. Another is asked
-        // for the exact name first, which needs no listing; only a name in
-        // another case than written makes the run list it, once. Below a
-        // folder spelt in another case the names are most likely so too
-        // (a Unix tree in lower case): that folder is listed at once, and
-        // its map answers the exact name as well.
-        const FolderListing* listing = m.maps.KnownFolder(host.str());
-        if (listing == nullptr && otherCase) listing = m.maps.MappedFolder(host.str());
-        if (listing == nullptr && host.HasExact(part)) {
-            host.Append(part);
-            continue;
-        }
-        if (listing == nullptr) listing = m.maps.MappedFolder(host.str());
-        if (listing != nullptr) {
-            if (const std::optional<std::string> found = listing->EntryFor(part)) {
-                otherCase = otherCase || *found != part;
+        if (!m.maps.ListingFailed(host.str())) {
+            if (const std::optional<std::string> found = host.FindNoCase(part)) {
+                // The exact name was asked for above: this one differs in case.
+                otherCase = true;
                 host.Append(*found);
                 continue;
             }
-        } else if (m.maps.ListingFailed(host.str())) {
-            // Read once in vain this run: a case-blind search of it fails as
-            // its listing did.
-        } else if (const std::optional<std::string> found = host.FindNoCase(part)) {
-            // The exact name was asked for above: this one differs in case.
-            otherCase = true;
-            host.Append(*found);
-            continue;
         }
         if (!last || use != PathUse::Create) return std::nullopt;
         host.Append(part);
     }
     if (host.str().size() > kMaxHostPath) return std::nullopt;
-    return host.Take();
+    PathFound found;
+    found.host = host.Take();
+    return found;
+}
+
+// The one entry of every look-up.
+std::optional<PathFound> Find(PathMemory& m, std::string_view dosPath, PathUse use) {
+    if (const std::optional<std::string_view> name = NameInLastFolder(m, dosPath)) {
+        return InFolder(HostPath(m.lastFolder.host, name->size()), *m.lastFolder.listing, *name,
+                        use);
+    }
+    const std::optional<SplitPath> split = Split(m, dosPath);
+    if (!split) return std::nullopt;
+    return Walk(m, *split, use);
 }
 
 std::optional<std::string> Map(PathMemory& m, std::string_view dosPath, PathUse use) {
-    if (const std::optional<std::string_view> name = NameInLastFolder(m, dosPath)) {
-        MapsAnswer known = InLastFolder(m, *name, use);
-        if (known.say == MapsSay::Found) return std::move(known.host);
-        return std::nullopt;
-    }
-    std::optional<SplitPath> split = Split(m, dosPath);
-    if (!split) return std::nullopt;
-
-    // Folders the run has listed answer without asking the host, for the
-    // whole run: a name their listing did not hold is missing, and a path
-    // through a folder they know in another case is not looked at as written.
-    const MapsAnswer known = FromMaps(m, *split, use);
-    if (known.say == MapsSay::Found) return known.host;
-    if (known.say == MapsSay::Absent) return std::nullopt;
-
-    // When the path exists as written, every component has an entry of
-    // exactly its name, and an exact name is what the walk below takes
-    // first: one look at the whole path gives the same answer.
-    if (!known.writtenOtherwise) {
-        if (std::optional<std::string> exact = Exact(*split)) {
-            struct stat st;
-            if (stat(exact->c_str(), &st) == 0) return exact;
-        }
-    }
-
-    return Walk(m, *split, use);
+    std::optional<PathFound> found = Find(m, dosPath, use);
+    if (!found) return std::nullopt;
+    return std::move(found->host);
 }
 
 }  // namespace
@@ -529,31 +501,11 @@ std::optional<std::string> DosPaths::MapFolder(std::string_view dosPath) {
     }
 }
 
-std::optional<std::string> DosPaths::LookFurther(std::string_view dosPath) {
+std::optional<PathFound> DosPaths::Find(std::string_view dosPath, PathUse use) {
     try {
-        const std::optional<SplitPath> split = Split(*memory_, dosPath);
-        if (!split) return std::nullopt;
-        return Walk(*memory_, *split, PathUse::Existing);
+        return kavro::Find(*memory_, dosPath, use);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
-    }
-}
-
-FirstLook DosPaths::LookFirst(std::string_view dosPath) {
-    PathMemory& m = *memory_;
-    try {
-        if (const std::optional<std::string_view> name = NameInLastFolder(m, dosPath)) {
-            return {InLastFolder(m, *name, PathUse::Existing), std::nullopt};
-        }
-        const std::optional<SplitPath> split = Split(m, dosPath);
-        if (!split) return {MapsAnswer{MapsSay::Absent, {}}, std::nullopt};
-        FirstLook look{FromMaps(m, *split, PathUse::Existing), std::nullopt};
-        if (look.maps.say == MapsSay::Unknown && !look.maps.writtenOtherwise) {
-            look.exact = Exact(*split);
-        }
-        return look;
-    } catch (const std::bad_alloc&) {
-        return {};
     }
 }
 

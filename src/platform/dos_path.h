@@ -16,6 +16,8 @@
 //     or grows longer than the host allows leads nowhere.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -36,32 +38,17 @@ enum class PathUse {
 // through its host files (platform/host_files.h).
 std::optional<std::string> MapDosPath(std::string_view dosPath, PathUse use = PathUse::Existing);
 
-// What the run's folder maps alone (see platform/folder_maps.h) say of a
-// path, without asking the host: Unknown when a folder on the way has not
-// been listed (or no maps are kept), else the host path that MapDosPath
-// would give from them, or Absent.
-enum class MapsSay { Found, Absent, Unknown };
 class FolderListing;
-struct MapsAnswer {
-    MapsSay say = MapsSay::Unknown;
-    std::string host;  // when Found
-    // When Found through a map: the map of the folder the entry lies in, and
-    // where the entry's name starts in host.
+
+// What a look-up found: the host path and, when its last entry was found
+// through a folder's map, that map and where the entry's name starts in
+// host; when the path was taken as written at once, what stat said of it.
+struct PathFound {
+    std::string host;
     const FolderListing* folder = nullptr;
     std::size_t nameAt = 0;
-    // When Unknown: a folder on the way that the maps know is spelt in
-    // another case than written, so the path as written leads nowhere.
-    bool writtenOtherwise = false;
-};
-
-// The first two looks of a look-up, the path read once: what the maps say
-// and, unless they found it, the host path that MapDosPath gives when every
-// component exists with exactly the name written (nothing when the path can
-// lead nowhere at all). A caller that finds a file there may take it without
-// mapping; otherwise Map decides.
-struct FirstLook {
-    MapsAnswer maps;
-    std::optional<std::string> exact;
+    bool statted = false;
+    struct stat status {};
 };
 
 class FolderMaps;
@@ -83,11 +70,8 @@ class DosPaths {
     // or the root alone ("X:", "X:\\", "\\"), which name a folder of their
     // own. Nothing when it can lead to no folder.
     std::optional<std::string> MapFolder(std::string_view dosPath);
-    FirstLook LookFirst(std::string_view dosPath);
-    // The last look of a look-up, for a path that LookFirst did not find:
-    // the walk with which Map ends (PathUse::Existing), without the two
-    // looks before it again.
-    std::optional<std::string> LookFurther(std::string_view dosPath);
+    // Map, with what the look-up found on the way.
+    std::optional<PathFound> Find(std::string_view dosPath, PathUse use = PathUse::Existing);
 
     FolderMaps& maps();
 

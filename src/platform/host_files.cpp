@@ -109,61 +109,32 @@ bool RunFiles::WorthAHandle(const FolderListing& folder) {
     return ++lastFound_.inARow > kFilesBeforeAHandle;
 }
 
-// The regular file a map found: looked at through a descriptor of its
-// folder, kept while look-ups stay in that folder, so that the host does not
-// walk the whole path again for every file; by path when there is none.
-std::optional<RegularFile> RunFiles::RegularFileFound(const MapsAnswer& known) {
-    if (known.folder == nullptr) return RegularFileAt(known.host, self_);
-    int dir = maps_.OpenFolderHandle(*known.folder);
+// The regular file a look-up found. One found through a folder's map is
+// looked at through a descriptor of that folder, kept while look-ups stay
+// in it, so that the host does not walk the whole path again for every
+// file; one taken as written was looked at on the way.
+std::optional<RegularFile> RunFiles::RegularFileFound(const PathFound& found) {
+    if (found.statted) return RegularFileOf(found.status, self_);
+    if (found.folder == nullptr) return RegularFileAt(found.host, self_);
+    int dir = maps_.OpenFolderHandle(*found.folder);
     if (dir < 0) {
-        if (!WorthAHandle(*known.folder)) return RegularFileAt(known.host, self_);
+        if (!WorthAHandle(*found.folder)) return RegularFileAt(found.host, self_);
         dir =
-            maps_.FolderHandle(*known.folder, std::string_view(known.host).substr(0, known.nameAt));
+            maps_.FolderHandle(*found.folder, std::string_view(found.host).substr(0, found.nameAt));
     }
-    if (dir < 0) return RegularFileAt(known.host, self_);
+    if (dir < 0) return RegularFileAt(found.host, self_);
     struct stat st;
-    if (fstatat(dir, known.host.c_str() + known.nameAt, &st, 0) != 0) return std::nullopt;
+    if (fstatat(dir, found.host.c_str() + found.nameAt, &st, 0) != 0) return std::nullopt;
     return RegularFileOf(st, self_);
 }
 
 std::optional<FoundFile> RunFiles::FindRegularFile(std::string_view dosPath) {
     try {
-        // The run's folder maps answer without asking the host; then the
-        // path as written, the whole look-up for a base spelt as its DOS
-        // paths; only then the walk.
-        FirstLook look = paths_.LookFirst(dosPath);
-        MapsAnswer& known = look.maps;
-        if (known.say == MapsSay::Found) {
-            std::optional<RegularFile> file = RegularFileFound(known);
-            if (!file) return std::nullopt;
-            return FoundFile{std::move(known.host), *file};
-        }
-        if (look.exact) {
-            // What exists as written is what the walk would take.
-            struct stat st;
-            if (stat(look.exact->c_str(), &st) == 0) {
-                std::optional<RegularFile> file = RegularFileOf(st, self_);
-                if (!file) return std::nullopt;
-                return FoundFile{std::move(*look.exact), *file};
-            }
-        }
-        if (known.say == MapsSay::Absent) return std::nullopt;
-        std::optional<std::string> host = paths_.LookFurther(dosPath);
-        if (!host) return std::nullopt;
-        // The walk has most likely listed the file's folder (the first file
-        // looked up in an area): the maps then find the file through the
-        // descriptor the folder was read with, not by its whole path.
-        if (maps_.Version() != 0) {
-            MapsAnswer mapped = paths_.LookFirst(dosPath).maps;
-            if (mapped.say == MapsSay::Found && mapped.host == *host) {
-                std::optional<RegularFile> file = RegularFileFound(mapped);
-                if (!file) return std::nullopt;
-                return FoundFile{std::move(*host), *file};
-            }
-        }
-        std::optional<RegularFile> file = RegularFileAt(*host, self_);
+        std::optional<PathFound> found = paths_.Find(dosPath);
+        if (!found) return std::nullopt;
+        std::optional<RegularFile> file = RegularFileFound(*found);
         if (!file) return std::nullopt;
-        return FoundFile{std::move(*host), *file};
+        return FoundFile{std::move(found->host), *file};
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

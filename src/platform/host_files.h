@@ -110,7 +110,7 @@ class RunFiles final : public HostFiles {
     FolderMaps& maps() { return maps_; }
 
   private:
-    std::optional<RegularFile> RegularFileFound(const MapsAnswer& known);
+    std::optional<RegularFile> RegularFileFound(const PathFound& found);
     bool WorthAHandle(const FolderListing& folder);
 
     FolderMaps maps_;
