@@ -93,10 +93,10 @@ struct ListText {
 };
 
 ListText ReadListText(std::FILE* file) {
+    // Read to the bound and one byte more, which tells whether the file goes
+    // on. The text grows as it is read: a list of a few names takes no room
+    // for the bound, which a limit on the address space could refuse.
     ListText text;
-    // Room for the bound and one byte more, which tells whether the file
-    // goes on; only what is read takes memory.
-    text.bytes.reserve(kMostListBytes + 1);
     std::size_t got = 0;
     for (;;) {
         text.bytes.resize(std::min(got + kStreamBufferSize, kMostListBytes + 1));

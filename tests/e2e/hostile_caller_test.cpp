@@ -190,6 +190,26 @@ TEST(HostileCaller, APacketPastTheFileSizeLimitIsRemovedNotCut) {
     EXPECT_EQ(h.sys.dir().List(DriveCRel(h.sys.paths.workDir)), Lines{"KAVRO.RSP"});
 }
 
+// A short request list takes the room of what it holds, not of the longest
+// list a call reads: under a limit on the address space that leaves a small
+// call its room, the call is answered (the room for the longest list made it
+// fail with "Insufficient memory").
+TEST(HostileCaller, AShortListIsAnsweredUnderALimitOnTheAddressSpace) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit";
+#endif
+    struct stat st;
+    if (stat("/usr/bin/prlimit", &st) != 0) GTEST_SKIP() << "prlimit is not installed";
+    HostileSystem h;
+    const ProcessResult r = h.Run(kRequests, ChildStdio::Pipes,
+                                  {"/usr/bin/prlimit", "--as=" + std::to_string(12 << 20)});
+    ASSERT_EQ(r.exitStatus, 0) << r.stderrText;
+    EXPECT_EQ(r.stderrText.find("Insufficient memory"), std::string::npos) << r.stderrText;
+    const Lines list = SplitCrLf(h.sys.ReadFile(h.sys.paths.responseList));
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list.front(), "+" + std::string(kFile));
+}
+
 // Past 2038-01-19 03:14:07 UTC the packet's date is still right: the full
 // year in the header, two digits in the message's date text.
 TEST(HostileCaller, ThePacketIsDatedRightAfter2038) {
