@@ -111,7 +111,9 @@ struct NameBlock {
     std::string_view At(std::size_t i) const { return Name(spans[i]); }
     void Sort() {
         // Most names differ in their first eight bytes: those, upper-cased
-        // once, decide most compares as one number.
+        // once, decide most compares as one number. The order is the plain
+        // one, a std::sort of the spans by CompareLookUp, which is all that
+        // is left when this goes (docs/performance.md, "Fast paths").
         struct Keyed {
             std::uint64_t prefix;
             Span span;

@@ -6,8 +6,6 @@
 
 #include <dirent.h>
 
-#include <cstddef>
-#include <memory>
 #include <string>
 
 namespace kavro {
@@ -31,32 +29,17 @@ class FolderReader {
     // until the next call.
     const dirent* Next();
 
-    // Hands the open folder's descriptor over to the caller, who closes it;
-    // the reader reads no more. -1 where the reader cannot part with it
-    // (a stream of the C library owns it).
+    // Hands a descriptor of the open folder over to the caller, who closes
+    // it; the reader reads no more. -1 when it cannot be had.
     int Release();
 
     // The errno of the failed open or read; 0 when there was none.
     [[nodiscard]] int error() const { return error_; }
 
   private:
-    // Takes over a folder that open or openat opened (fd, or -1 with errno).
-    void Take(int fd);
-    // The next entry as the host hands them over, "." and ".." included.
-    const dirent* NextRaw();
-
+    DIR* dir_ = nullptr;
     int fd_ = -1;
     int error_ = 0;
-#if defined(__linux__) && defined(__GLIBC__)
-    // Entries as getdents64 returns them, read in large pieces: a folder of
-    // a few hundred entries costs one read and the one that finds its end.
-    std::unique_ptr<char[]> buffer_;
-    std::size_t filled_ = 0;
-    std::size_t next_ = 0;
-    bool ended_ = false;
-#else
-    DIR* dir_ = nullptr;
-#endif
 };
 
 }  // namespace kavro

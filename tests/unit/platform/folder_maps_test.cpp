@@ -247,6 +247,31 @@ TEST(FolderListingTest, RandomFoldersAnswerAsTheirNamesInAnyOrder) {
     }
 }
 
+// A listing is put in order by the first eight bytes of each upper-case
+// name before the whole names: the order must be the plain one, the
+// upper-case spelling and then the bytes, also where names share their
+// first eight bytes, begin one another or differ only in case.
+TEST(FolderListingTest, EntriesComeInTheOrderOfTheirWholeNames) {
+    TempDir tmp;
+    const std::string high(8, '\xE4');  // above every ASCII letter
+    std::vector<std::string> names = {
+        "nodelist.z01",  "NODELIST.Z01", "Nodelist.z02", "nodelist",  "NODELIST.", "nodelis",
+        "nodelist.\xE4", "nodelist._",   "nodelist.~",   "a",         "A",         "ab",
+        high + "a",      high,           "zzzzzzzz",     "ZZZZZZZZz",
+    };
+    for (const std::string& name : names) tmp.Write(name, "");
+    FolderMaps maps(FolderMaps::Keep::Maps);
+    std::vector<std::string> listed;
+    ASSERT_TRUE(
+        maps.EachEntryName(tmp.root(), [&listed](std::string_view n) { listed.emplace_back(n); }));
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const std::string ua = UpperCaseOf(a);
+        const std::string ub = UpperCaseOf(b);
+        return ua != ub ? ua < ub : a < b;
+    });
+    EXPECT_EQ(listed, names);
+}
+
 TEST(FolderListingTest, AFolderThatCannotBeListedSaysSo) {
     TempDir tmp;
     tmp.Write("file", "");
