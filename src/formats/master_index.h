@@ -8,7 +8,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,7 +27,16 @@ inline constexpr std::size_t kIndexFileOffset = 14;  // 2 bytes: record in the a
 // ---- Reading ----------------------------------------------------------------------
 
 // The length of a record's name: its bytes up to the first zero byte, all
-// twelve when there is none. No branch depends on the name.
+// twelve when there is none. The plain rule:
+inline std::size_t PlainIndexNameLength(const unsigned char* record) {
+    std::size_t len = 0;
+    while (len < kIndexNameWidth && record[len] != 0) ++len;
+    return len;
+}
+
+// The same with one compare of the whole record and no branch on the name,
+// which the scans ask of every record that passes the quick test (a row of
+// the fast-path table in docs/performance.md).
 inline std::size_t IndexNameLength(const unsigned char* record) {
 #if defined(__SSE2__)
     static_assert(kIndexRecordBytes == 16 && kIndexNameWidth == 12, "the mask below");
@@ -38,29 +46,7 @@ inline std::size_t IndexNameLength(const unsigned char* record) {
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
     return static_cast<std::size_t>(std::countr_zero(zeros | 0xF000u));
 #else
-    // Eight bytes at a time: a zero byte sets its high bit in
-    // (v - 0x01..01) & ~v & 0x80..80, and every bit below the first zero
-    // byte's stays clear.
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kOnes = 0x0101010101010101;
-        constexpr std::uint64_t kHighs = 0x8080808080808080;
-        std::uint64_t front = 0;
-        std::uint32_t back = 0;
-        std::memcpy(&front, record, sizeof front);
-        std::memcpy(&back, record + sizeof front, sizeof back);
-        // Bytes 12 to 15 of rest stand in as zero: the name ends there at
-        // the latest. A count of trailing zeros of 0 is 64: no zero byte.
-        const std::uint64_t rest = back;
-        const auto inFront =
-            static_cast<std::size_t>(std::countr_zero((front - kOnes) & ~front & kHighs)) / 8;
-        const auto inRest =
-            static_cast<std::size_t>(std::countr_zero((rest - kOnes) & ~rest & kHighs)) / 8;
-        return inFront < sizeof front ? inFront : sizeof front + inRest;
-    } else {
-        std::size_t len = 0;
-        while (len < kIndexNameWidth && record[len] != 0) ++len;
-        return len;
-    }
+    return PlainIndexNameLength(record);
 #endif
 }
 

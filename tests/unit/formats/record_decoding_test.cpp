@@ -3,8 +3,10 @@
 // at the field's end rather than running into the next one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,6 +91,22 @@ TEST(RecordDecoding, IndexRecordsGiveBackTheirFields) {
     EXPECT_EQ(IndexNameLength(Bytes(bytes)), 2u);
     bytes = IndexRecordBytes({"TWELVE_CHARS", 0x4141, 0x4141});
     EXPECT_EQ(IndexNameLength(Bytes(bytes)), kIndexNameWidth);
+}
+
+// The one-compare form against the plain loop: the first zero byte at every
+// place of the name or none, before bytes of every kind, and the numbers
+// behind the name never read as part of it.
+TEST(RecordDecoding, TheNameLengthIsThatOfThePlainLoop) {
+    for (std::size_t zeroAt = 0; zeroAt <= kIndexNameWidth; ++zeroAt) {
+        for (const unsigned char fill : {0x01, 0x41, 0x7F, 0x80, 0xFF}) {
+            unsigned char record[kIndexRecordBytes];
+            std::fill(std::begin(record), std::end(record), fill);
+            if (zeroAt < kIndexNameWidth) record[zeroAt] = 0;
+            EXPECT_EQ(IndexNameLength(record), PlainIndexNameLength(record))
+                << zeroAt << " " << int{fill};
+            EXPECT_EQ(IndexNameLength(record), zeroAt);
+        }
+    }
 }
 
 TEST(RecordDecoding, CatalogueRecordsLeadToTheirDescriptions) {
