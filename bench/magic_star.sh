@@ -11,6 +11,7 @@
 # The data is built in a scratch folder that is removed at the end (KEEP=1
 # keeps it).
 set -eu
+. "$(dirname "$0")/srif_bench_common.sh"
 
 build=$(cd "$1" && pwd)
 files=${2:-100000}
@@ -27,14 +28,7 @@ awk -v n="$files" -v root="$work/lists" 'BEGIN {
 touch "$work/files/area/only.zip"
 
 {
-    echo "index $work/bbs/maxfiles.idx"
-    echo "areas $work/bbs/area.dat"
-    echo "catalogues $work/bbs/cat"
-    echo "log $work/kavro.log"
-    echo "priv NORMAL"
-    echo "address 2:250/10"
-    echo "filelimit 5"
-    echo "packets $work/pkt"
+    config_head
     echo "filearea 0 $work/files/area NORMAL"
     awk -v m="$magic" -v root="$work/lists" 'BEGIN {
         for (k = 0; k < m; k++) printf "magic LIST%02d %s/F%04d9*.ZIP\n", k, root, k;
@@ -43,41 +37,17 @@ touch "$work/files/area/only.zip"
 "$build/kavro-index" -C "$work/kavro.cfg" > /dev/null
 
 printf '*\r\n' > "$work/in/call.req"
-cat > "$work/call.srf" <<EOF
-Sysop Bench Caller
-AKA 2:5020/1@fidonet
-Baud 115200
-Time -1
-RequestList $work/in/call.req
-ResponseList $work/out/call.rsp
-RemoteStatus UNPROTECTED
-SystemStatus LISTED
-EOF
-
-now() { date +%s.%N; }
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+write_call_srf
 
 # One untimed round warms the page cache.
 find "$work/lists" -printf '%s %T@\n' > /dev/null
 "$build/kavro-srif" -C "$work/kavro.cfg" "$work/call.srf" > /dev/null 2>&1 || true
-: > "$work/floor.times"
-: > "$work/srif.times"
-i=0
-while [ "$i" -lt "$runs" ]; do
-    rm -f "$work"/pkt/*
-    t0=$(now)
-    taskset -c 0 find "$work/lists" -printf '%s %T@\n' > /dev/null
-    t1=$(now)
+floor_run() { taskset -c 0 find "$work/lists" -printf '%s %T@\n' > /dev/null; }
+srif_run() {
     taskset -c 0 "$build/kavro-srif" -C "$work/kavro.cfg" "$work/call.srf" > /dev/null 2>&1 || true
-    t2=$(now)
-    echo "$t1 - $t0" | bc >> "$work/floor.times"
-    echo "$t2 - $t1" | bc >> "$work/srif.times"
-    i=$((i + 1))
-done
+}
+time_rounds "$runs"
 
-floor=$(median < "$work/floor.times")
-srif=$(median < "$work/srif.times")
 echo "$magic magic lines on one folder of $files files, '*', $runs runs interleaved, pinned"
 echo "files listed for binkd by the last run: $(grep -c "^+" "$work/out/call.rsp" || true)"
-echo "median find -printf: $floor s"
-echo "median kavro-srif:   $srif s  ($(echo "scale=2; $srif / $floor" | bc) x the floor)"
+print_medians

@@ -12,6 +12,7 @@
 # spread evenly over it; the configuration has `filelimit 5`. The base is
 # built in a scratch folder that is removed at the end (KEEP=1 keeps it).
 set -eu
+. "$(dirname "$0")/srif_bench_common.sh"
 
 build=$(cd "$1" && pwd)
 files=${2:-20000}
@@ -31,14 +32,7 @@ awk -v n="$files" -v d="$folders" -v root="$work/files" 'BEGIN {
 }' | xargs touch
 
 {
-    echo "index $work/bbs/maxfiles.idx"
-    echo "areas $work/bbs/area.dat"
-    echo "catalogues $work/bbs/cat"
-    echo "log $work/kavro.log"
-    echo "priv NORMAL"
-    echo "address 2:250/10"
-    echo "filelimit 5"
-    echo "packets $work/pkt"
+    config_head
     f=0
     while [ "$f" -lt "$folders" ]; do
         printf 'filearea %d %s/files/area%03d NORMAL\n' "$f" "$work" "$f"
@@ -52,19 +46,7 @@ awk -v n="$copies" -v r="$request" -v files="$files" 'BEGIN {
         if (r == "@names") printf "F%07d.ZIP\r\n", int(i * files / n); else printf "%s\r\n", r
     }
 }' > "$work/in/call.req"
-cat > "$work/call.srf" <<EOF
-Sysop Bench Caller
-AKA 2:5020/1@fidonet
-Baud 115200
-Time -1
-RequestList $work/in/call.req
-ResponseList $work/out/call.rsp
-RemoteStatus UNPROTECTED
-SystemStatus LISTED
-EOF
-
-now() { date +%s.%N; }
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+write_call_srf
 
 # One untimed round warms the page cache.
 find "$work/files" -type f -printf '%s %T@\n' > /dev/null
@@ -72,25 +54,11 @@ status=0
 /usr/bin/time -o "$work/peak" -f %M "$build/kavro-srif" -C "$work/kavro.cfg" "$work/call.srf" \
     > /dev/null 2>&1 || status=$?
 peak=$(tail -n 1 "$work/peak")
-: > "$work/floor.times"
-: > "$work/srif.times"
-i=0
-while [ "$i" -lt "$runs" ]; do
-    rm -f "$work"/pkt/*
-    t0=$(now)
-    find "$work/files" -type f -printf '%s %T@\n' > /dev/null
-    t1=$(now)
-    "$build/kavro-srif" -C "$work/kavro.cfg" "$work/call.srf" || true
-    t2=$(now)
-    echo "$t1 - $t0" | bc >> "$work/floor.times"
-    echo "$t2 - $t1" | bc >> "$work/srif.times"
-    i=$((i + 1))
-done
+floor_run() { find "$work/files" -type f -printf '%s %T@\n' > /dev/null; }
+srif_run() { "$build/kavro-srif" -C "$work/kavro.cfg" "$work/call.srf" || true; }
+time_rounds "$runs"
 
-floor=$(median < "$work/floor.times")
-srif=$(median < "$work/srif.times")
 echo "files $files in $folders folders, $copies x '$request', filelimit 5, $runs runs interleaved"
 echo "sent: $(grep -c '^+' "$work/out/call.rsp" || true) files; exit status $status"
 echo "peak memory of kavro-srif: $peak KiB"
-echo "median find -printf: $floor s"
-echo "median kavro-srif:   $srif s  ($(echo "scale=2; $srif / $floor" | bc) x the floor)"
+print_medians
