@@ -392,10 +392,11 @@ std::optional<PathFound> Walk(PathMemory& m, const SplitPath& split, PathUse use
             if (!otherCase && !restTried) {
                 restTried = true;
                 if (std::optional<std::string> whole = AsWritten(host, parts, i)) {
-                    PathFound found;
-                    if (stat(whole->c_str(), &found.status) == 0) {
+                    struct stat st;
+                    if (stat(whole->c_str(), &st) == 0) {
+                        PathFound found;
                         found.host = std::move(*whole);
-                        found.statted = true;
+                        found.status = st;
                         return found;
                     }
                 }

@@ -47,8 +47,7 @@ struct PathFound {
     std::string host;
     const FolderListing* folder = nullptr;
     std::size_t nameAt = 0;
-    bool statted = false;
-    struct stat status {};
+    std::optional<struct stat> status;
 };
 
 class FolderMaps;

@@ -114,7 +114,7 @@ bool RunFiles::WorthAHandle(const FolderListing& folder) {
 // in it, so that the host does not walk the whole path again for every
 // file; one taken as written was looked at on the way.
 std::optional<RegularFile> RunFiles::RegularFileFound(const PathFound& found) {
-    if (found.statted) return RegularFileOf(found.status, self_);
+    if (found.status) return RegularFileOf(*found.status, self_);
     if (found.folder == nullptr) return RegularFileAt(found.host, self_);
     int dir = maps_.OpenFolderHandle(*found.folder);
     if (dir < 0) {
